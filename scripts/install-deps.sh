@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Zeq Ombrex needs on Debian 12.
+# Both README commands call it; it only touches apt when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ ninja-build qt6-base-dev qt6-svg-dev
+  # run: X11/offscreen platform plugins, fonts with the metrics of Arial and Tahoma
+  qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core fonts-wine
+  xvfb xauth
+  # printing and its tests: a real CUPS daemon, PDF text extraction
+  cups cups-client cups-filters poppler-utils
+  # fuzzing the database file decoder
+  clang libfuzzer-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installo: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

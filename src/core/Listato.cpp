@@ -1,0 +1,116 @@
+#include "Listato.h"
+
+#include "Cp1252.h"
+#include "Errore.h"
+#include "NumeriTesto.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace listato {
+
+QString rigaStazione(const QString &nome, Esteso x, Esteso y)
+{
+    return QStringLiteral("Stazione: %1;   X=Nord: %2;  Y=Est: %3")
+        .arg(nome, numeri::fisso(x, 3, 6), numeri::fisso(y, 3, 6));
+}
+
+const QString &rigaSeparatore()
+{
+    static const QString riga = [] {
+        QString s = QStringLiteral("-");
+        for (int i = 1; i < 45; ++i)
+            s += QStringLiteral(" -");
+        return s;
+    }();
+    return riga;
+}
+
+QString rigaPuntoPolare(const QString &nome, const QString &distanza, const QString &angolo)
+{
+    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      Distanza: ") + distanza
+        + QStringLiteral(";      Angolo: ") + angolo;
+}
+
+QString rigaPuntoCartesiano(const QString &nome, const QString &x, const QString &y)
+{
+    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      X=Nord: ") + x
+        + QStringLiteral(";      Y=Est: ") + y;
+}
+
+Campi EstraiCampi(const QString &riga)
+{
+    QString s = riga;
+    auto togliEtichetta = [&s] {
+        const qsizetype p = s.indexOf(QStringLiteral(": "));
+        s.remove(0, p < 0 ? 1 : p + 2);
+    };
+    auto primaDelPuntoEVirgola = [&s] {
+        const qsizetype p = s.indexOf(QLatin1Char(';'));
+        return p < 0 ? QString() : s.left(p);
+    };
+    Campi c;
+    togliEtichetta();
+    c.campo1 = primaDelPuntoEVirgola();
+    togliEtichetta();
+    c.campo2 = primaDelPuntoEVirgola();
+    togliEtichetta();
+    c.campo3 = s;
+    return c;
+}
+
+QByteArray codificaFile(const QStringList &righe)
+{
+    QByteArray dati;
+    qsizetype totale = 0;
+    for (const QString &r : righe)
+        totale += r.size() + 2;
+    dati.reserve(totale);
+    for (const QString &r : righe) {
+        dati += cp1252::codifica(r);
+        dati += "\r\n";
+    }
+    return dati;
+}
+
+QStringList decodificaFile(const QByteArray &dati)
+{
+    QStringList righe;
+    const char *p = dati.constData();
+    const qsizetype n = dati.size();
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\r' && p[i] != '\n')
+            continue;
+        righe.append(cp1252::decodifica(p + inizio, i - inizio));
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        inizio = i + 1;
+    }
+    if (inizio < n)
+        righe.append(cp1252::decodifica(p + inizio, n - inizio));
+    return righe;
+}
+
+void salva(const QString &percorso, const QStringList &righe)
+{
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
+    const QByteArray dati = codificaFile(righe);
+    if (file.write(dati) != dati.size() || !file.commit())
+        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+}
+
+QStringList carica(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
+    return decodificaFile(dati);
+}
+
+} // namespace listato

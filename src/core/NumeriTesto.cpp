@@ -1,0 +1,217 @@
+#include "NumeriTesto.h"
+
+#include "Errore.h"
+
+#include <QLocale>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace numeri {
+namespace {
+
+// A decimal digit string d1 d2 ... with the decimal point after 'punto' digits.
+struct Cifre
+{
+    bool negativo = false;
+    std::string cifre;
+    int punto = 0;
+};
+
+Cifre scomponi(const char *testo)
+{
+    // testo as printed by "%.Ne": [-]d.ddde[+-]xx
+    Cifre c;
+    const char *p = testo;
+    if (*p == '-') {
+        c.negativo = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            c.cifre.push_back(*p);
+    const int esponente = *p == 'e' ? std::atoi(p + 1) : 0;
+    c.punto = esponente + 1;
+    return c;
+}
+
+bool tuttiZeri(const std::string &s)
+{
+    return s.find_first_not_of('0') == std::string::npos;
+}
+
+locale_t localeC()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return c;
+}
+
+ErroreConversione nonNumero(const QString &testo)
+{
+    return ErroreConversione(QStringLiteral("'%1' non è un numero valido").arg(testo));
+}
+
+} // namespace
+
+QChar separatoreDecimale()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QLatin1Char(',');
+    const QString punto = locale.decimalPoint();
+    return punto.size() == 1 ? punto[0] : QLatin1Char(',');
+}
+
+QString fisso(Esteso valore, int decimali, int larghezza)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", valore);
+    Cifre c = scomponi(buf);
+
+    // Half away from zero at the last shown decimal of the 18-digit string.
+    const int tenute = c.punto + decimali;
+    if (tenute < static_cast<int>(c.cifre.size())) {
+        const bool suPerArrotondamento = tenute >= 0 && c.cifre[tenute] >= '5';
+        c.cifre.resize(std::max(tenute, 0));
+        if (suPerArrotondamento) {
+            int i = tenute - 1;
+            while (i >= 0 && c.cifre[i] == '9')
+                c.cifre[i--] = '0';
+            if (i >= 0) {
+                ++c.cifre[i];
+            } else {
+                c.cifre.insert(c.cifre.begin(), '1');
+                ++c.punto;
+            }
+        }
+    }
+
+    // Lay the digits out around the decimal point.
+    std::string intera, frazione;
+    for (int pos = 0; pos < c.punto; ++pos)
+        intera.push_back(pos < static_cast<int>(c.cifre.size()) ? c.cifre[pos] : '0');
+    for (int k = 0; k < decimali; ++k) {
+        const int pos = c.punto + k;
+        frazione.push_back(pos >= 0 && pos < static_cast<int>(c.cifre.size()) ? c.cifre[pos] : '0');
+    }
+    intera.erase(0, std::min(intera.find_first_not_of('0'), intera.size() - 1));
+    if (intera.empty())
+        intera = "0";
+
+    QString s;
+    if (c.negativo && !(tuttiZeri(intera) && tuttiZeri(frazione)))
+        s += QLatin1Char('-');
+    s += QLatin1String(intera.data(), intera.size());
+    if (decimali > 0) {
+        s += separatoreDecimale();
+        s += QLatin1String(frazione.data(), frazione.size());
+    }
+    if (s.size() < larghezza)
+        s.prepend(QString(larghezza - s.size(), QLatin1Char(' ')));
+    return s;
+}
+
+bool prova(const QString &testo, Esteso &valore)
+{
+    const QChar sep = separatoreDecimale();
+    qsizetype i = 0, fine = testo.size();
+    while (i < fine && testo[i].unicode() <= ' ')
+        ++i;
+    while (fine > i && testo[fine - 1].unicode() <= ' ')
+        --fine;
+
+    std::string ascii;
+    auto cifra = [&](qsizetype k) { return k < fine && testo[k] >= QLatin1Char('0') && testo[k] <= QLatin1Char('9'); };
+
+    if (i < fine && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
+        ascii.push_back(static_cast<char>(testo[i++].unicode()));
+    bool mantissa = false;
+    while (cifra(i)) {
+        ascii.push_back(static_cast<char>(testo[i++].unicode()));
+        mantissa = true;
+    }
+    if (i < fine && (testo[i] == sep || testo[i] == QLatin1Char(','))) {
+        ++i;
+        ascii.push_back('.');
+        mantissa = true; // a lone separator reads as 0
+        while (cifra(i))
+            ascii.push_back(static_cast<char>(testo[i++].unicode()));
+    }
+    if (!mantissa)
+        return false;
+    if (i < fine && (testo[i] == QLatin1Char('e') || testo[i] == QLatin1Char('E'))) {
+        ascii.push_back('e');
+        ++i;
+        if (i < fine && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
+            ascii.push_back(static_cast<char>(testo[i++].unicode()));
+        if (!cifra(i))
+            return false;
+        while (cifra(i))
+            ascii.push_back(static_cast<char>(testo[i++].unicode()));
+    }
+    if (i != fine)
+        return false;
+
+    // strtold wants a digit somewhere in the mantissa.
+    const auto punto = ascii.find('.');
+    if (punto != std::string::npos)
+        ascii.insert(punto + 1, "0");
+    const Esteso v = strtold_l(ascii.c_str(), nullptr, localeC());
+    if (std::isinf(v))
+        return false; // beyond the extended range
+    valore = v;
+    return true;
+}
+
+Esteso leggi(const QString &testo)
+{
+    Esteso v = 0;
+    if (!prova(testo, v))
+        throw nonNumero(testo);
+    return v;
+}
+
+QString generale(double valore)
+{
+    if (valore == 0 || !std::isfinite(valore))
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", valore);
+    Cifre c = scomponi(buf);
+    while (c.cifre.size() > 1 && c.cifre.back() == '0')
+        c.cifre.pop_back();
+    const int esponente = c.punto - 1;
+    const QChar sep = separatoreDecimale();
+    QString s;
+    if (c.negativo)
+        s += QLatin1Char('-');
+    const auto n = static_cast<int>(c.cifre.size());
+    if (esponente >= -4 && esponente < 15) {
+        if (c.punto <= 0) {
+            s += QLatin1Char('0');
+            s += sep;
+            s += QString(-c.punto, QLatin1Char('0'));
+            s += QLatin1String(c.cifre.data(), n);
+        } else {
+            for (int k = 0; k < std::max(n, c.punto); ++k) {
+                if (k == c.punto)
+                    s += sep;
+                s += QLatin1Char(k < n ? c.cifre[k] : '0');
+            }
+        }
+    } else {
+        s += QLatin1Char(c.cifre[0]);
+        if (n > 1) {
+            s += sep;
+            s += QLatin1String(c.cifre.data() + 1, n - 1);
+        }
+        s += QLatin1Char('E');
+        s += QString::number(esponente);
+    }
+    return s;
+}
+
+} // namespace numeri

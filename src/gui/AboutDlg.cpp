@@ -1,0 +1,68 @@
+#include "AboutDlg.h"
+
+#include "Caratteri.h"
+#include "Controlli.h"
+#include "Costruzione.h"
+#include "Icone.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QUrl>
+#include <QVBoxLayout>
+
+AboutDlg::AboutDlg(QWidget *genitore) : QDialog(genitore, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("AboutDlg"));
+    setWindowTitle(QStringLiteral("Informazioni Zeq-Ombrex"));
+
+    auto *icona = new QLabel(this);
+    icona->setPixmap(icone::icona(QStringLiteral("programma")).pixmap(32, 32));
+    auto *nome = new QLabel(QStringLiteral(ZEQ_PRODOTTO), this);
+    nome->setObjectName(QStringLiteral("NomeProdotto"));
+    nome->setFont(caratteri::font(QStringLiteral("Tahoma"), 19, true));
+    auto *versione = new QLabel(QStringLiteral("Versione 1.2"), this);
+    versione->setObjectName(QStringLiteral("Versione"));
+    auto *descr = new QLabel(descrizione(), this);
+    descr->setObjectName(QStringLiteral("Descrizione"));
+    descr->setWordWrap(true);
+    auto *autore = new QLabel(QStringLiteral(ZEQ_AUTORE " - " ZEQ_CITTA), this);
+    autore->setObjectName(QStringLiteral("Autore"));
+    auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(ZEQ_SITO)), this);
+    link->setObjectName(QStringLiteral("Collegamento"));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    auto *ok = pulsante(QStringLiteral("OKButton"), QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(icona, 0, Qt::AlignHCenter);
+    l->addWidget(nome, 0, Qt::AlignHCenter);
+    l->addWidget(versione, 0, Qt::AlignHCenter);
+    l->addSpacing(8);
+    l->addWidget(descr);
+    l->addSpacing(8);
+    l->addWidget(autore, 0, Qt::AlignHCenter);
+    l->addWidget(link, 0, Qt::AlignHCenter);
+    l->addWidget(ok, 0, Qt::AlignHCenter);
+    setFixedWidth(360);
+}
+
+QString AboutDlg::descrizione()
+{
+    return QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa. "
+                          "Segnalate eventuali malfunzionamenti e richiedete personalizzazioni "
+                          "con nuove funzioni scrivendo a " ZEQ_EMAIL);
+}
+
+void AboutDlg::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Fade in as it opens.
+    auto *anim = new QPropertyAnimation(this, "windowOpacity", this);
+    anim->setDuration(250);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}

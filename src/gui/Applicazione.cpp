@@ -1,0 +1,57 @@
+#include "Applicazione.h"
+
+#include "Avvisi.h"
+#include "Errore.h"
+#include "Finestre.h"
+#include "FormMain.h"
+#include "Icone.h"
+#include "Messaggi.h"
+
+#include <QProxyStyle>
+
+namespace {
+
+// A hint appears after the pointer has rested 100 ms and goes after 4 s.
+class StileSuggerimenti : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *opzione, const QWidget *widget,
+                  QStyleHintReturn *ritorno) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 100;
+        if (hint == SH_ToolTip_FallAsleepDelay)
+            return 4000;
+        return QProxyStyle::styleHint(hint, opzione, widget, ritorno);
+    }
+};
+
+} // namespace
+
+Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(Titolo);
+    setApplicationVersion(QStringLiteral("1.2"));
+    setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
+    setWindowIcon(icone::icona(QStringLiteral("programma")));
+    avvisi::impostaGestoreErrori([](const QString &testo) { messaggi::errore(testo); });
+}
+
+void Applicazione::creaFinestre()
+{
+    creaFinestreProgramma();
+    FormMain->show();
+}
+
+bool Applicazione::notify(QObject *destinatario, QEvent *evento)
+{
+    try {
+        return QApplication::notify(destinatario, evento);
+    } catch (const Errore &e) {
+        messaggi::segnalaErrore(e.testo());
+    } catch (const std::exception &e) {
+        messaggi::segnalaErrore(QString::fromLocal8Bit(e.what()));
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: title, hint timing, the windows created once at
+// start, and the error report for anything an event handler lets escape.
+class Applicazione : public QApplication
+{
+    Q_OBJECT
+public:
+    static inline const QString Titolo = QStringLiteral("Zeq Ombrex 1.2");
+
+    Applicazione(int &argc, char **argv);
+
+    // Creates every window in the fixed order and shows the main window.
+    void creaFinestre();
+
+    bool notify(QObject *destinatario, QEvent *evento) override;
+};

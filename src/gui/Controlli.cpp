@@ -1,0 +1,176 @@
+#include "Controlli.h"
+
+#include "Cp1252.h"
+#include "Icone.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QValidator>
+
+namespace {
+
+// The listing and database files store Windows-1252: refuse anything else at
+// the keyboard and the clipboard rather than lose it later.
+class ValidatoreCp1252 : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &testo, int &) const override
+    {
+        return cp1252::codificabile(testo) ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+Smussatura::Smussatura(const QString &nome, Forma forma, QWidget *genitore) : QFrame(genitore)
+{
+    setObjectName(nome);
+    setFrameShape(forma == Forma::Cornice ? QFrame::Box : QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+PulsanteFigura::PulsanteFigura(const QString &nome, const QString &testo, const QString &icona, QWidget *genitore,
+                               bool figuraSopra)
+    : QPushButton(testo, genitore), m_figuraSopra(figuraSopra)
+{
+    setObjectName(nome);
+    setIcon(icone::icona(icona));
+    setIconSize(QSize(16, 16));
+    setAutoDefault(false);
+}
+
+void PulsanteFigura::paintEvent(QPaintEvent *e)
+{
+    if (!m_figuraSopra) {
+        QPushButton::paintEvent(e);
+        return;
+    }
+    // Picture above the caption, 2 pixels apart, the pair centred.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    opt.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    const int altezzaTesto = fontMetrics().height();
+    const int alto = (height() - 16 - 2 - altezzaTesto) / 2;
+    const QIcon::Mode modo = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    icon().paint(&p, QRect((width() - 16) / 2, alto, 16, 16), Qt::AlignCenter, modo);
+    p.drawItemText(QRect(0, alto + 18, width(), altezzaTesto), Qt::AlignHCenter | Qt::TextShowMnemonic, palette(),
+                   isEnabled(), text(), QPalette::ButtonText);
+}
+
+PulsanteFigura *pulsanteChiudi(const QString &nome, QWidget *genitore)
+{
+    return new PulsanteFigura(nome, QStringLiteral("&Close"), QStringLiteral("chiudi"), genitore);
+}
+
+PulsanteIncavato::PulsanteIncavato(const QString &nome, const QString &testo, QWidget *genitore)
+    : QPushButton(testo, genitore)
+{
+    setObjectName(nome);
+    setAutoDefault(false);
+}
+
+void PulsanteIncavato::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    QRect r = rect();
+    if (isDown())
+        r.translate(1, 1);
+    const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    p.setPen(palette().color(QPalette::Light));
+    p.drawText(r.translated(1, 1), flags, text());
+    p.setPen(isEnabled() ? palette().color(QPalette::Dark) : palette().color(QPalette::Mid));
+    p.drawText(r, flags, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect fr;
+        fr.initFrom(this);
+        fr.rect = rect().adjusted(4, 4, -4, -4);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, fr);
+    }
+}
+
+QPushButton *pulsante(const QString &nome, const QString &testo, QWidget *genitore)
+{
+    auto *b = new QPushButton(testo, genitore);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+CampoTesto::CampoTesto(const QString &nome, QWidget *genitore) : QLineEdit(genitore)
+{
+    setObjectName(nome);
+    setValidator(new ValidatoreCp1252(this));
+}
+
+void CampoTesto::setTesto(const QString &testo)
+{
+    if (text() != testo)
+        setText(testo);
+}
+
+void CampoTesto::keyPressEvent(QKeyEvent *e)
+{
+    if (!m_filtro || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+
+    // The character the key types, as the filter sees it.  Keys that type
+    // none (arrows, Delete, Home, End) work as in any field; Ctrl with a
+    // letter types a control character, which the filter drops, so the
+    // clipboard shortcuts do nothing here.
+    QChar carattere;
+    const int tasto = e->key();
+    const bool ctrl = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (tasto == Qt::Key_Backspace)
+        carattere = QChar(8);
+    else if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter)
+        carattere = QChar(13);
+    else if (tasto == Qt::Key_Escape)
+        carattere = QChar(27);
+    else if (ctrl && tasto >= Qt::Key_A && tasto <= Qt::Key_Z)
+        carattere = QChar(tasto - Qt::Key_A + 1);
+    else if (!e->text().isEmpty())
+        carattere = e->text().at(0);
+    else {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+
+    const QChar risultato = m_filtro(this, carattere);
+    if (risultato.isNull()) {
+        e->accept();
+        return;
+    }
+    if (risultato == carattere && !ctrl) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const int codice = risultato == QChar(8) ? int(Qt::Key_Backspace) : int(risultato.unicode());
+    QKeyEvent sostituto(QEvent::KeyPress, codice,
+                        Qt::NoModifier, risultato == QChar(8) ? QString() : QString(risultato));
+    QLineEdit::keyPressEvent(&sostituto);
+    e->setAccepted(sostituto.isAccepted());
+}
+
+QLabel *etichetta(const QString &nome, const QString &testo, const QRect &geometria, const QFont &font,
+                  QWidget *genitore, Qt::Alignment allineamento)
+{
+    auto *l = new QLabel(testo, genitore);
+    l->setObjectName(nome);
+    l->setFont(font);
+    l->setGeometry(geometria);
+    l->setAlignment(allineamento);
+    return l;
+}

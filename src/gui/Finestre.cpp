@@ -1,0 +1,12 @@
+#include "Finestre.h"
+
+#include "FormCartPolar.h"
+#include "FormMain.h"
+#include "FormPolarCart.h"
+
+void creaFinestreProgramma()
+{
+    FormMain = new TFormMain();
+    FormCartPolar = new TFormCartPolar(FormMain);
+    FormPolarCart = new TFormPolarCart(FormMain);
+}

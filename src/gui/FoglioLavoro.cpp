@@ -1,0 +1,220 @@
+#include "FoglioLavoro.h"
+
+#include "Caratteri.h"
+#include "Controlli.h"
+#include "DialoghiFile.h"
+#include "Errore.h"
+#include "FiltroTasti.h"
+#include "ListaRighe.h"
+#include "Listato.h"
+#include "Messaggi.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+const QString FoglioLavoro::TestoNuovaStazione = QStringLiteral(
+    "Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
+    "Cliccando su [Cancel] è possibile annullare questa operazione \r\n"
+    "e salvare i dati in memoria col tasto [salva].");
+
+FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
+    : QDialog(genitore, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      m_tipo(tipo)
+{
+    setObjectName(tipo.nomeFinestra);
+    setAutoFillBackground(true);
+
+    auto campo = [this](const char *nome) {
+        auto *c = new CampoTesto(QLatin1String(nome), this);
+        c->setFont(caratteri::msSansSerif(13));
+        c->setText(QStringLiteral("0"));
+        return c;
+    };
+    EditNomeStaz = campo("EditNomeStaz");
+    EditStazX = campo("EditStazX");
+    EditStazY = campo("EditStazY");
+    editNomePunto = campo("editNomePunto");
+    EditPuntoX = campo("EditPuntoX");
+    EditPuntoY = campo("EditPuntoY");
+    EditDistanza = campo("EditDistanza");
+    EditAngolo = campo("EditAngolo");
+
+    ListBox1 = new ListaRighe(QStringLiteral("ListBox1"), this);
+    ListBox1->setFont(caratteri::font(QStringLiteral("Arial"), 13, true));
+
+    ButtonCalcola = pulsante(QStringLiteral("ButtonCalcola"), QStringLiteral("Calcola"), this);
+    ButtonCalcola->setFont(caratteri::msSansSerif(13));
+    BtnDataBase = new PulsanteFigura(QStringLiteral("BtnDataBase"), QStringLiteral("Database"),
+                                     QStringLiteral("database"), this);
+    BitBtn3 = pulsanteChiudi(QStringLiteral("BitBtn3"), this);
+    LMDButton1 = new PulsanteIncavato(QStringLiteral("LMDButton1"), QStringLiteral("Nuova Stazione"), this);
+    LMDButton2 = new PulsanteIncavato(QStringLiteral("LMDButton2"), QStringLiteral("Nuovo Punto"), this);
+    LMDButton1->setFont(caratteri::msSansSerif(11));
+    LMDButton2->setFont(caratteri::msSansSerif(11));
+    BtnSalva = new PulsanteFigura(QStringLiteral("BtnSalva"), QStringLiteral("Salva"), QStringLiteral("salva"), this);
+    BtnApri = new PulsanteFigura(QStringLiteral("BtnApri"), QStringLiteral("Apri"), QStringLiteral("apri"), this);
+    for (QPushButton *b : {static_cast<QPushButton *>(BtnDataBase), static_cast<QPushButton *>(BitBtn3),
+                           static_cast<QPushButton *>(BtnSalva), static_cast<QPushButton *>(BtnApri)})
+        b->setFont(caratteri::msSansSerif(13));
+
+    connect(ButtonCalcola, &QPushButton::clicked, this, [this] { ButtonCalcolaClick(); });
+    connect(LMDButton1, &QPushButton::clicked, this, &FoglioLavoro::LMDButton1Click);
+    connect(LMDButton2, &QPushButton::clicked, this, &FoglioLavoro::LMDButton2Click);
+    connect(BtnSalva, &QPushButton::clicked, this, &FoglioLavoro::BtnSalvaClick);
+    connect(BtnApri, &QPushButton::clicked, this, &FoglioLavoro::BtnApriClick);
+    connect(BtnDataBase, &QPushButton::clicked, this, &FoglioLavoro::BtnDataBaseClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void FoglioLavoro::impostaOrdineTab(const QList<QWidget *> &ordine, const QList<QWidget *> &fermate)
+{
+    for (QWidget *w : ordine)
+        w->setFocusPolicy(fermate.contains(w) ? Qt::StrongFocus : Qt::ClickFocus);
+    for (qsizetype i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+}
+
+void FoglioLavoro::filtraNumeri(const QList<CampoTesto *> &campi)
+{
+    for (CampoTesto *c : campi)
+        c->impostaFiltro([this](CampoTesto *campo, QChar tasto) { return EditKeyPress(campo, tasto); });
+}
+
+void FoglioLavoro::completa()
+{
+    // Key preview: the window sees every key of its controls first.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void FoglioLavoro::mostraModale()
+{
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    exec();
+}
+
+QChar FoglioLavoro::EditKeyPress(CampoTesto *campo, QChar tasto)
+{
+    QString copia = campo->text();
+    FiltraTasto(copia, tasto);
+    if (copia != campo->text()) {
+        // Setting the whole text leaves the caret at the start, nothing selected.
+        campo->setTesto(copia);
+        campo->setCursorPosition(0);
+    }
+    return tasto;
+}
+
+void FoglioLavoro::FormKeyUp()
+{
+    QWidget *inizio = focusWidget();
+    if (!inizio)
+        return;
+    for (QWidget *w = inizio->nextInFocusChain(); w != inizio; w = w->nextInFocusChain()) {
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool FoglioLavoro::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return QDialog::eventFilter(o, e);
+
+    if (e->type() == QEvent::KeyRelease) {
+        if (!k->isAutoRepeat())
+            FormKeyUp();
+        return false;
+    }
+    if (invioAncheInPressione(o))
+        FormKeyUp();
+    // Enter presses a focused push button on the way down (not with Shift,
+    // Ctrl or Alt); the release then moves the focus on.
+    if (auto *b = qobject_cast<QPushButton *>(o); b && b->hasFocus()) {
+        if (!(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            b->click();
+        return true;
+    }
+    return false;
+}
+
+void FoglioLavoro::keyPressEvent(QKeyEvent *e)
+{
+    // Neither Enter nor Escape closes a worksheet: only its Close button and
+    // the window frame do.
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void FoglioLavoro::LMDButton1Click()
+{
+    if (messaggi::tipizzato(messaggi::Tipo::Avviso, TestoNuovaStazione, QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    for (CampoTesto *c : {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza,
+                          EditAngolo})
+        c->setTesto(QStringLiteral("0"));
+    EditNomeStaz->setFocus(Qt::TabFocusReason);
+    RigaStazione.clear();
+    ListBox1->svuota();
+}
+
+void FoglioLavoro::LMDButton2Click()
+{
+    if (RigaStazione.isEmpty()) {
+        RigaStazione = listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
+        ListBox1->aggiungi(RigaStazione);
+    }
+    const QString punto = rigaPunto();
+    ListBox1->aggiungi(listato::rigaSeparatore());
+    ListBox1->aggiungi(punto);
+    for (CampoTesto *c : {editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
+        c->setTesto(QStringLiteral("0"));
+    editNomePunto->setFocus(Qt::TabFocusReason);
+}
+
+void FoglioLavoro::BtnSalvaClick()
+{
+    const QString percorso = dialoghiFile::salva(this, m_tipo.descrizione, m_tipo.estensione);
+    if (percorso.isEmpty())
+        return;
+    listato::salva(percorso, ListBox1->righe());
+}
+
+void FoglioLavoro::BtnApriClick()
+{
+    const QString percorso = dialoghiFile::apri(this, m_tipo.descrizione, m_tipo.estensione);
+    if (percorso.isEmpty())
+        return;
+    const QStringList righe = listato::carica(percorso);
+    if (righe.isEmpty())
+        throw Errore(QStringLiteral("Il file %1 è vuoto: manca la riga della stazione").arg(percorso));
+    ListBox1->imposta(righe);
+    RigaStazione = righe.first();
+    const listato::Campi campi = listato::EstraiCampi(RigaStazione);
+    EditNomeStaz->setTesto(campi.campo1);
+    EditStazX->setTesto(campi.campo2);
+    EditStazY->setTesto(campi.campo3);
+}
+
+void FoglioLavoro::BtnDataBaseClick()
+{
+}
+
+void FoglioLavoro::stampa()
+{
+}

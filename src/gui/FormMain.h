@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class AboutDlg;
+class QToolButton;
+class QPushButton;
+
+// The launcher: two buttons open the worksheets, the title panel the
+// information box, Close ends the program.
+class TFormMain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget *genitore = nullptr);
+
+    QToolButton *SpeedButtonCartPolar;
+    QToolButton *SpeedButtonPolarCart;
+    QWidget *Panel1;
+    QPushButton *BitBtn1;
+    AboutDlg *AboutDlg1;
+
+    void FormCreate();
+    void SpeedButtonCartPolarClick();
+    void SpeedButtonPolarCartClick();
+    void Panel1Click();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool m_posizionata = false;
+};
+
+extern TFormMain *FormMain;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "FoglioLavoro.h"
+
+// Polar to cartesian: the point at a distance and angle from the station.
+class TFormPolarCart : public FoglioLavoro
+{
+    Q_OBJECT
+public:
+    explicit TFormPolarCart(QWidget *genitore);
+
+    PulsanteFigura *BitBtn2;
+
+    void ButtonCalcolaClick() override;
+    void BitBtn2Click() { stampa(); }
+
+protected:
+    QString rigaPunto() const override;
+    bool invioAncheInPressione(QObject *o) const override;
+};
+
+extern TFormPolarCart *FormPolarCart;

@@ -1,0 +1,29 @@
+#include "Icone.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace icone {
+
+QIcon icona(const QString &nome)
+{
+    static QHash<QString, QIcon> cache;
+    if (auto it = cache.constFind(nome); it != cache.cend())
+        return *it;
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(nome));
+    QIcon icon;
+    for (int lato : {16, 32}) {
+        QPixmap pm(lato, lato);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    cache.insert(nome, icon);
+    return icon;
+}
+
+} // namespace icone

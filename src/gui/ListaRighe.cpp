@@ -1,0 +1,68 @@
+#include "ListaRighe.h"
+
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+
+namespace {
+// Every line 16 pixels high, as the listing was designed.
+class AltezzaFissa : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        return {QStyledItemDelegate::sizeHint(o, i).width(), 16};
+    }
+};
+} // namespace
+
+ListaRighe::ListaRighe(const QString &nome, QWidget *genitore)
+    : QListView(genitore), m_modello(new QStringListModel(this))
+{
+    setObjectName(nome);
+    setModel(m_modello);
+    setItemDelegate(new AltezzaFissa(this));
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
+}
+
+QStringList ListaRighe::righe() const
+{
+    return m_modello->stringList();
+}
+
+int ListaRighe::conta() const
+{
+    return m_modello->rowCount();
+}
+
+QString ListaRighe::riga(int i) const
+{
+    return m_modello->index(i).data().toString();
+}
+
+void ListaRighe::aggiungi(const QString &riga)
+{
+    const int n = m_modello->rowCount();
+    m_modello->insertRows(n, 1);
+    m_modello->setData(m_modello->index(n), riga);
+}
+
+void ListaRighe::imposta(const QStringList &righe)
+{
+    m_modello->setStringList(righe);
+}
+
+void ListaRighe::svuota()
+{
+    m_modello->setStringList({});
+}
+
+int ListaRighe::indiceSelezionato() const
+{
+    const QModelIndexList sel = selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}

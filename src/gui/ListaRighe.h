@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+// A list box of text lines: the worksheet listing.  The model is its only
+// store of the lines.
+class ListaRighe : public QListView
+{
+    Q_OBJECT
+public:
+    ListaRighe(const QString &nome, QWidget *genitore);
+
+    QStringList righe() const;
+    int conta() const;
+    QString riga(int i) const;
+    void aggiungi(const QString &riga);
+    void imposta(const QStringList &righe);
+    void svuota();
+    // -1 when no line is selected.
+    int indiceSelezionato() const;
+
+private:
+    QStringListModel *m_modello;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program is built here, so each kind looks the
+// same everywhere: the typed boxes carry the caption and icon of their kind,
+// the plain one has no icon and the application title as caption.
+namespace messaggi {
+
+enum class Tipo { Errore, Avviso, Informazione, Conferma };
+
+QMessageBox::StandardButton tipizzato(Tipo tipo, const QString &testo, QMessageBox::StandardButtons pulsanti,
+                                      QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
+
+// "Error" box with one OK button.
+void errore(const QString &testo);
+
+// No icon, the application title as caption, one OK button.
+void semplice(const QString &testo);
+
+// The application-wide error report: title as caption, error icon, OK; a
+// full stop is added when the text's last character sorts after '.'.
+void segnalaErrore(const QString &testo);
+
+// The caption each kind carries.
+QString titoloTipo(Tipo tipo);
+
+} // namespace messaggi
