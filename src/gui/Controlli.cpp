@@ -1,6 +1,7 @@
 #include "Controlli.h"
 
 #include "Cp1252.h"
+#include "FiltroTasti.h"
 #include "Icone.h"
 
 #include <QKeyEvent>
@@ -162,6 +163,17 @@ void CampoTesto::keyPressEvent(QKeyEvent *e)
                         Qt::NoModifier, risultato == QChar(8) ? QString() : QString(risultato));
     QLineEdit::keyPressEvent(&sostituto);
     e->setAccepted(sostituto.isAccepted());
+}
+
+QChar filtroNumerico(CampoTesto *campo, QChar tasto)
+{
+    QString copia = campo->text();
+    FiltraTasto(copia, tasto);
+    if (copia != campo->text()) {
+        campo->setTesto(copia);
+        campo->setCursorPosition(0);
+    }
+    return tasto;
 }
 
 QLabel *etichetta(const QString &nome, const QString &testo, const QRect &geometria, const QFont &font,

@@ -76,6 +76,11 @@ private:
     Filtro m_filtro;
 };
 
+// The numeric key filter as a field applies it: runs FiltraTasto on a copy
+// of the text, writes the copy back only when it changed (caret to the start,
+// nothing selected) and returns the character to type.
+QChar filtroNumerico(CampoTesto *campo, QChar tasto);
+
 // A label whose text keeps its right edge in place.
 QLabel *etichetta(const QString &nome, const QString &testo, const QRect &geometria, const QFont &font,
                   QWidget *genitore, Qt::Alignment allineamento = Qt::AlignRight | Qt::AlignTop);

@@ -4,7 +4,6 @@
 #include "Controlli.h"
 #include "DialoghiFile.h"
 #include "Errore.h"
-#include "FiltroTasti.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
@@ -97,14 +96,7 @@ void FoglioLavoro::mostraModale()
 
 QChar FoglioLavoro::EditKeyPress(CampoTesto *campo, QChar tasto)
 {
-    QString copia = campo->text();
-    FiltraTasto(copia, tasto);
-    if (copia != campo->text()) {
-        // Setting the whole text leaves the caret at the start, nothing selected.
-        campo->setTesto(copia);
-        campo->setCursorPosition(0);
-    }
-    return tasto;
+    return filtroNumerico(campo, tasto);
 }
 
 void FoglioLavoro::FormKeyUp()

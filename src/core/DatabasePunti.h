@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The known-points database: "Database.zqpt" beside the executable, a
+// headerless sequence of 88-byte records.  Each routine opens the file
+// exclusively, works and closes it before returning.
+
+// One known point exactly as the file stores it:
+//   0 name length (0..20), 1..20 name (Windows-1252), 21..23 filler,
+//   24 X (double, little-endian), 32 Y, 40 sheet (byte),
+//   41 note length (0..40), 42..81 note, 82..87 filler.
+class TRecordPunto
+{
+public:
+    static constexpr int Dimensione = 88;
+    static constexpr int MaxNome = 20;
+    static constexpr int MaxNote = 40;
+
+    // The raw bytes; bytes that carry no meaning are kept as they are.
+    std::array<std::uint8_t, Dimensione> byte{};
+
+    QString Nome() const;
+    // Writes the length byte and the characters; later bytes stay as they were.
+    void setNome(const QString &nome);
+    double X() const;
+    void setX(double x);
+    double Y() const;
+    void setY(double y);
+    std::uint8_t Foglio() const;
+    void setFoglio(std::uint8_t foglio);
+    QString Note() const;
+    void setNote(const QString &note);
+
+    // Name equality as the file defines it: same length, same bytes.
+    bool haNome(const QString &nome) const;
+};
+
+// The process-wide record buffer.
+extern TRecordPunto PuntoCorrente;
+
+namespace database {
+// The database file's path: the executable's folder + "Database.zqpt".
+QString percorso();
+// Tests point the database at another folder; an empty text restores the
+// executable's folder.
+void impostaCartella(const QString &cartella);
+} // namespace database
+
+// The open database file, held exclusively until destroyed.
+class FileDatabase
+{
+public:
+    virtual ~FileDatabase() = default;
+    // True when the position is at (or past) the end of the file.
+    virtual bool allaFine() const = 0;
+    // Reads the next record; throws Errore("Stream read error") when fewer
+    // than 88 bytes are left.
+    virtual TRecordPunto leggi() = 0;
+};
+
+// Opens (creating when missing) the database file; nullptr when it can be
+// neither opened nor created, or another holder has it open.
+std::unique_ptr<FileDatabase> ApriDatabase();
+
+// Appends one record.  Reports "Errore durante apertura file database"
+// through avvisi when the file cannot be opened and returns normally.
+void AggiungiPunto(const TRecordPunto &record);
+// Deletes the first record of that name (moves the last one into its place).
+void CancellaPunto(const QString &nome);
+// The first record of that name; false when there is none or on failure.
+bool CercaPunto(const QString &nome, TRecordPunto &trovato);
+
+// The text of the open-failure message.
+inline const char *const TestoErroreApertura = "Errore durante apertura file database";
