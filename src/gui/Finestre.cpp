@@ -1,6 +1,8 @@
 #include "Finestre.h"
 
+#include "FormAggiungi.h"
 #include "FormCartPolar.h"
+#include "FormDBP.h"
 #include "FormMain.h"
 #include "FormPolarCart.h"
 
@@ -9,4 +11,6 @@ void creaFinestreProgramma()
     FormMain = new TFormMain();
     FormCartPolar = new TFormCartPolar(FormMain);
     FormPolarCart = new TFormPolarCart(FormMain);
+    FormDBP = new TFormDBP(FormMain);
+    FormAggiungi = new TFormAggiungi(FormMain);
 }

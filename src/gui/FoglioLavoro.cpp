@@ -4,6 +4,7 @@
 #include "Controlli.h"
 #include "DialoghiFile.h"
 #include "Errore.h"
+#include "FormDBP.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
@@ -205,6 +206,8 @@ void FoglioLavoro::BtnApriClick()
 
 void FoglioLavoro::BtnDataBaseClick()
 {
+    FormDBP->NomeChiamante = objectName();
+    FormDBP->exec();
 }
 
 void FoglioLavoro::stampa()

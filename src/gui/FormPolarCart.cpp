@@ -2,6 +2,8 @@
 
 #include "Caratteri.h"
 #include "Controlli.h"
+#include "DatabasePunti.h"
+#include "FormAggiungi.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
@@ -51,6 +53,7 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     ListBox1->setGeometry(280, 8, 433, 249);
     ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     ListBox1->setToolTip(QStringLiteral("Doppio clic per memorizzare il punto sul database"));
+    connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TFormPolarCart::ListBox1DblClick);
 
     ButtonCalcola->setGeometry(152, 224, 97, 25);
     BtnDataBase->setGeometry(304, 280, 161, 33);
@@ -87,6 +90,20 @@ void TFormPolarCart::ButtonCalcolaClick()
     EditPuntoX->setTesto(numeri::fisso(Punto.X, 3));
     EditPuntoY->setTesto(numeri::fisso(Punto.Y, 3));
     calcoloRiuscito();
+}
+
+void TFormPolarCart::ListBox1DblClick()
+{
+    const int i = ListBox1->indiceSelezionato();
+    if (i < 0)
+        return;
+    // The texts as they stand in the line; "Salva" reads the numbers back.
+    const listato::Campi campi = listato::EstraiCampi(ListBox1->riga(i));
+    FormAggiungi->EditNome->setTesto(campi.campo1);
+    FormAggiungi->EditX->setTesto(campi.campo2);
+    FormAggiungi->EditY->setTesto(campi.campo3);
+    if (FormAggiungi->exec() == QDialog::Accepted)
+        AggiungiPunto(PuntoCorrente);
 }
 
 QString TFormPolarCart::rigaPunto() const

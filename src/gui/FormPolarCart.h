@@ -13,6 +13,8 @@ public:
 
     void ButtonCalcolaClick() override;
     void BitBtn2Click() { stampa(); }
+    // Offers the selected listing line's point for storing in the database.
+    void ListBox1DblClick();
 
 protected:
     QString rigaPunto() const override;

@@ -1,0 +1,241 @@
+#include "FormDBP.h"
+
+#include "Caratteri.h"
+#include "Controlli.h"
+#include "Cp1252.h"
+#include "DatabasePunti.h"
+#include "FormAggiungi.h"
+#include "FormCartPolar.h"
+#include "FormPolarCart.h"
+#include "GrigliaPunti.h"
+#include "Icone.h"
+#include "Messaggi.h"
+#include "NumeriTesto.h"
+#include "TastiDialogo.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <numeric>
+
+TFormDBP *FormDBP = nullptr;
+
+namespace {
+
+const QString kCartPolar = QStringLiteral("FormCartPolar");
+const QString kPolarCart = QStringLiteral("FormPolarCart");
+
+RigaGriglia rigaDi(const TRecordPunto &r)
+{
+    return {r.Nome(), numeri::generale(r.X()), numeri::generale(r.Y()), QString::number(r.Foglio()), r.Note()};
+}
+
+// The name as "Ordina per nome" compares it: the bytes of its Windows-1252
+// text with only a-z taken as A-Z.  QByteArray's ordering is byte by byte,
+// unsigned, the shorter first when one is the beginning of the other.
+QByteArray chiaveNome(const QString &nome)
+{
+    QByteArray b = cp1252::codifica(nome);
+    for (char &c : b)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return b;
+}
+
+// Ascending and stable: rows with equal keys keep their order, so the result
+// is the one the designed exchange sort gives, in O(n log n) instead of its
+// quadratic number of exchanges.
+template <typename Chiave> std::vector<int> ordineStabile(const std::vector<Chiave> &chiavi)
+{
+    std::vector<int> ordine(chiavi.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](int a, int b) { return chiavi[a] < chiavi[b]; });
+    return ordine;
+}
+
+} // namespace
+
+TFormDBP::TFormDBP(QWidget *genitore)
+    : QDialog(genitore, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                            Qt::WindowCloseButtonHint),
+      m_cornice(QRect(168, 188, 725, 440))
+{
+    setObjectName(QStringLiteral("FormDBP"));
+    setWindowTitle(QStringLiteral("Database punti noti"));
+    setWindowIcon(icone::icona(QStringLiteral("databasepunti")));
+    setFont(caratteri::msSansSerif(12));
+    m_cornice.applica(this);
+
+    // Bevels first so that they stay behind the buttons they frame.
+    Bevel1 = new Smussatura(QStringLiteral("Bevel1"), Smussatura::Forma::Cornice, this);
+    Bevel1->setGeometry(544, 8, 161, 265);
+    Bevel2 = new Smussatura(QStringLiteral("Bevel2"), Smussatura::Forma::Cornice, this);
+    Bevel2->setGeometry(544, 352, 161, 49);
+
+    SGrid = new GrigliaPunti(QStringLiteral("SGrid"), this);
+    SGrid->setGeometry(8, 8, 521, 393);
+
+    BitBtn1 = pulsanteChiudi(QStringLiteral("BitBtn1"), this);
+    BitBtn1->setGeometry(568, 360, 107, 33);
+    auto figura = [this](const char *nome, const char *testo, const char *icona, int alto) {
+        auto *b = new PulsanteFigura(QLatin1String(nome), QString::fromUtf8(testo), QLatin1String(icona), this, true);
+        b->setGeometry(552, alto, 145, 57);
+        return b;
+    };
+    BBtnAggiungi = figura("BBtnAggiungi", "Aggiungi", "aggiungi", 16);
+    BtnTrasferStaz = figura("BtnTrasferStaz", "Trasferisci a stazione", "trasferiscistazione", 80);
+    BitBtn3BtnTrasferPunt = figura("BitBtn3BtnTrasferPunt", "Trasferisci a punto", "trasferiscipunto", 144);
+    BtnCancella = figura("BtnCancella", "Cancella", "cancella", 208);
+    BtnOrdinaNome = pulsante(QStringLiteral("BtnOrdinaNome"), QStringLiteral("Ordina per nome"), this);
+    BtnOrdinaNome->setGeometry(544, 280, 161, 25);
+    BtnOrdinaFoglio = pulsante(QStringLiteral("BtnOrdinaFoglio"), QStringLiteral("Ordina per foglio"), this);
+    BtnOrdinaFoglio->setGeometry(544, 312, 161, 25);
+
+    setTabOrder(SGrid, BitBtn1);
+    setTabOrder(BitBtn1, BBtnAggiungi);
+    setTabOrder(BBtnAggiungi, BtnTrasferStaz);
+    setTabOrder(BtnTrasferStaz, BitBtn3BtnTrasferPunt);
+    setTabOrder(BitBtn3BtnTrasferPunt, BtnCancella);
+    setTabOrder(BtnCancella, BtnOrdinaNome);
+    setTabOrder(BtnOrdinaNome, BtnOrdinaFoglio);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+    connect(BBtnAggiungi, &QPushButton::clicked, this, &TFormDBP::BBtnAggiungiClick);
+    connect(BtnTrasferStaz, &QPushButton::clicked, this, &TFormDBP::BtnTrasferStazClick);
+    connect(BitBtn3BtnTrasferPunt, &QPushButton::clicked, this, &TFormDBP::BitBtn3BtnTrasferPuntClick);
+    connect(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
+    connect(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
+    connect(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+}
+
+void TFormDBP::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    m_cornice.correggi(this);
+    FormShow();
+}
+
+void TFormDBP::keyPressEvent(QKeyEvent *e)
+{
+    // The close button is no cancel button: only it and the frame close.
+    if (!invioEscSenzaPredefiniti(this, e))
+        QDialog::keyPressEvent(e);
+}
+
+void TFormDBP::FormShow()
+{
+    SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
+                                           QStringLiteral("Foglio"), QStringLiteral("Note")});
+    CaricaGriglia();
+}
+
+void TFormDBP::CaricaGriglia()
+{
+    // The header and one empty row, whatever follows.
+    SGrid->modello()->impostaRighe({RigaGriglia{}});
+    SGrid->selezionaRiga(0);
+
+    std::unique_ptr<FileDatabase> file = ApriDatabase();
+    if (!file) {
+        messaggi::errore(QString::fromUtf8(TestoErroreApertura));
+        return;
+    }
+    // Read everything first and hand the rows to the grid in one go; a read
+    // error on a damaged file still leaves the rows read before it.
+    std::vector<RigaGriglia> righe;
+    auto mostra = [this, &righe] {
+        if (righe.empty())
+            return;
+        SGrid->modello()->impostaRighe(std::move(righe));
+        SGrid->selezionaRiga(0);
+    };
+    try {
+        while (!file->allaFine()) {
+            PuntoCorrente = file->leggi();
+            righe.push_back(rigaDi(PuntoCorrente));
+        }
+    } catch (...) {
+        file.reset();
+        mostra();
+        throw;
+    }
+    file.reset();
+    mostra();
+}
+
+QString TFormDBP::nomeSelezionato() const
+{
+    return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
+}
+
+void TFormDBP::BBtnAggiungiClick()
+{
+    if (FormAggiungi->exec() == QDialog::Accepted)
+        AggiungiPunto(PuntoCorrente);
+    CaricaGriglia();
+}
+
+void TFormDBP::BtnCancellaClick()
+{
+    CancellaPunto(nomeSelezionato());
+    CaricaGriglia();
+}
+
+void TFormDBP::BtnTrasferStazClick()
+{
+    TRecordPunto record;
+    if (!CercaPunto(nomeSelezionato(), record))
+        return;
+    FoglioLavoro *foglio = nullptr;
+    if (NomeChiamante == kCartPolar)
+        foglio = FormCartPolar;
+    else if (NomeChiamante == kPolarCart)
+        foglio = FormPolarCart;
+    else
+        return;
+    foglio->EditNomeStaz->setTesto(record.Nome());
+    foglio->EditStazX->setTesto(numeri::generale(record.X()));
+    foglio->EditStazY->setTesto(numeri::generale(record.Y()));
+}
+
+void TFormDBP::BitBtn3BtnTrasferPuntClick()
+{
+    TRecordPunto record;
+    const bool trovato = CercaPunto(nomeSelezionato(), record);
+    // Only the cartesian-to-polar worksheet has point coordinates to fill.
+    if (NomeChiamante != kCartPolar) {
+        messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
+        return;
+    }
+    if (!trovato)
+        return;
+    FormCartPolar->editNomePunto->setTesto(record.Nome());
+    FormCartPolar->EditPuntoX->setTesto(numeri::generale(record.X()));
+    FormCartPolar->EditPuntoY->setTesto(numeri::generale(record.Y()));
+}
+
+void TFormDBP::BtnOrdinaNomeClick()
+{
+    const std::vector<RigaGriglia> &righe = SGrid->modello()->righe();
+    std::vector<QByteArray> chiavi;
+    chiavi.reserve(righe.size());
+    for (const RigaGriglia &r : righe)
+        chiavi.push_back(chiaveNome(r[0]));
+    SGrid->modello()->riordina(ordineStabile(chiavi));
+}
+
+void TFormDBP::BtnOrdinaFoglioClick()
+{
+    // Every sheet cell holds a number CaricaGriglia wrote (or is the empty
+    // row, alone and so never compared).
+    const std::vector<RigaGriglia> &righe = SGrid->modello()->righe();
+    std::vector<int> chiavi;
+    chiavi.reserve(righe.size());
+    for (const RigaGriglia &r : righe)
+        chiavi.push_back(r[3].toInt());
+    SGrid->modello()->riordina(ordineStabile(chiavi));
+}
+
+void ScambiaRighe(int riga1, int riga2)
+{
+    FormDBP->SGrid->modello()->scambia(riga1, riga2);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CorniceEsterna.h"
+
+#include <QDialog>
+
+class GrigliaPunti;
+class PulsanteFigura;
+class QPushButton;
+class Smussatura;
+
+// "Database punti noti": every record of the database file in a grid, with
+// adding, deleting, sorting on screen and the transfer of a point into the
+// worksheet that opened the window.  Every action goes back to the file by
+// the name in column 0 of the selected row.
+class TFormDBP : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormDBP(QWidget *genitore);
+
+    GrigliaPunti *SGrid;
+    PulsanteFigura *BitBtn1;
+    PulsanteFigura *BBtnAggiungi;
+    PulsanteFigura *BtnTrasferStaz;
+    PulsanteFigura *BitBtn3BtnTrasferPunt;
+    PulsanteFigura *BtnCancella;
+    Smussatura *Bevel1;
+    Smussatura *Bevel2;
+    QPushButton *BtnOrdinaNome;
+    QPushButton *BtnOrdinaFoglio;
+
+    // Form name of the worksheet that opened the window: "FormCartPolar" or
+    // "FormPolarCart".  Set by the worksheet, only read here.
+    QString NomeChiamante;
+
+    void FormShow();
+    void CaricaGriglia();
+    void BBtnAggiungiClick();
+    void BtnCancellaClick();
+    void BtnTrasferStazClick();
+    void BitBtn3BtnTrasferPuntClick();
+    void BtnOrdinaNomeClick();
+    void BtnOrdinaFoglioClick();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // The name in column 0 of the topmost selected row.
+    QString nomeSelezionato() const;
+
+    CorniceEsterna m_cornice;
+};
+
+extern TFormDBP *FormDBP;
+
+// Exchanges the texts of two data rows (counted from 0) of FormDBP's grid.
+void ScambiaRighe(int riga1, int riga2);

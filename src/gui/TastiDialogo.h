@@ -1,0 +1,10 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+// Enter and Escape in a window with neither a default nor a cancel button:
+// Escape closes nothing (QDialog would reject), Enter presses only a push
+// button that has the focus, and only without Shift, Ctrl or Alt.  Returns
+// true when the key was one of the two and has been dealt with.
+bool invioEscSenzaPredefiniti(QWidget *finestra, QKeyEvent *e);
