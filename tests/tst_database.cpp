@@ -689,13 +689,20 @@ void TestDatabase::bloccoTraProcessi()
     QCOMPARE(m_avvisi.size(), 1);
     QCOMPARE(QFileInfo(file()).size(), 2 * 88);
 
-    // This copy holds the file: the other is refused, then succeeds.
+    // This copy holds the file: the other is refused, then succeeds.  A
+    // process started meanwhile must not inherit the lock and keep it.
     auto f = ApriDatabase();
     QVERIFY(f);
     QProcess *aggiunge = avvia({QStringLiteral("aggiungi"), QStringLiteral("C")}, m_dir->path());
     QVERIFY(aggiunge->waitForFinished(10000));
     QCOMPARE(aggiunge->readAllStandardOutput().trimmed(), QByteArray("rifiutato"));
+    tiene = avvia({QStringLiteral("tieni")}, m_dir->path());
+    QVERIFY(tiene->waitForReadyRead(10000));
+    QCOMPARE(tiene->readLine().trimmed(), QByteArray("rifiutato"));
     f.reset();
+    QVERIFY(ApriDatabase());
+    tiene->closeWriteChannel();
+    QVERIFY(tiene->waitForFinished(10000));
     aggiunge = avvia({QStringLiteral("aggiungi"), QStringLiteral("C")}, m_dir->path());
     QVERIFY(aggiunge->waitForFinished(10000));
     QCOMPARE(aggiunge->readAllStandardOutput().trimmed(), QByteArray("ok"));
