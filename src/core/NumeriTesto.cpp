@@ -155,10 +155,9 @@ bool prova(const QString &testo, Esteso &valore)
     if (i != fine)
         return false;
 
-    // strtold wants a digit somewhere in the mantissa.
-    const auto punto = ascii.find('.');
-    if (punto != std::string::npos)
-        ascii.insert(punto + 1, "0");
+    // strtold wants a digit somewhere in the mantissa: a leading zero gives
+    // it one without changing the value (a lone separator reads as 0).
+    ascii.insert(ascii[0] == '+' || ascii[0] == '-' ? 1 : 0, "0");
     const Esteso v = strtold_l(ascii.c_str(), nullptr, localeC());
     if (std::isinf(v))
         return false; // beyond the extended range
