@@ -367,7 +367,7 @@ void TestFinestraDB::ordinamentoComeAScambi()
 
     // Few distinct keys, so that most rows tie with many others and only a
     // stable sort keeps their order; X numbers the rows to tell them apart.
-    static const QStringList lettere{"a", "A", "b", "È", "€"};
+    static const QStringList lettere{"a", "A", "b", "È", "è", "€"};
     QRandomGenerator caso(seme);
     QList<PuntoNoto> punti;
     for (int i = 0; i < 200; ++i) {
