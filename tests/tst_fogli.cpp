@@ -27,9 +27,7 @@ void scrivi(CampoTesto *campo, const QString &testo)
 
 void attiva(QWidget *finestra)
 {
-    finestra->raise();
-    finestra->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(finestra));
+    QVERIFY(attivaFinestra(finestra));
 }
 
 void clic(QWidget *w)
