@@ -388,7 +388,7 @@ void TestFogli::numeroNonValido()
     QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
     QCOMPARE(box.icona, QMessageBox::Critical);
     QCOMPARE(box.pulsanti, QStringList{"OK"});
-    // The report adds a full stop after a text ending in a letter or quote.
+    // The report adds a full stop after a text ending in a letter.
     QCOMPARE(box.testo, QStringLiteral("'12a' non è un numero valido."));
     // What was read before the bad field stays read; the results stay.
     QCOMPARE(double(Stazione.X), 11.0);
