@@ -8,6 +8,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Modali.h"
+#include "NumeriTesto.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ private slots:
     void nuovaStazione();
     void salvaEApri_data();
     void salvaEApri();
+    void sovrascritturaChiede();
     void apriFileVuotoNonCambiaNulla();
     void apriFileDellAltroFoglio();
     void numeroNonValido();
@@ -329,6 +331,31 @@ void TestFogli::salvaEApri()
     QCOMPARE(f->ListBox1->conta(), righe.size() + 2);
 }
 
+void TestFogli::sovrascritturaChiede()
+{
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("esistente.zeqcp"));
+    {
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+    }
+    clic(FormCartPolar->LMDButton2);
+    // Typed over an existing file: the dialog asks; No keeps the file and
+    // leaves the dialog open, which is then cancelled.
+    modali::Box domanda;
+    modali::scegliFile(percorso);
+    modali::rispondi(&domanda, QMessageBox::No);
+    modali::scegliFile(QString());
+    clic(FormCartPolar->BtnSalva);
+    QVERIFY(modali::tuttiEseguiti());
+    QVERIFY(domanda.visto);
+    QVERIFY2(domanda.testo.contains(QStringLiteral("esistente.zeqcp")), qPrintable(domanda.testo));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("vecchio\r\n"));
+}
+
 void TestFogli::apriFileVuotoNonCambiaNulla()
 {
     FoglioLavoro *f = FormCartPolar;
@@ -422,9 +449,11 @@ void TestFogli::angoloFuoriLimiti()
     QFETCH(QStringList, risultato);
     FoglioLavoro *f = FormPolarCart;
     scrivi(f->EditStazX, QStringLiteral("0"));
+    scrivi(f->EditStazY, QStringLiteral("0"));
     scrivi(f->EditDistanza, QStringLiteral("100"));
     scrivi(f->EditAngolo, angolo);
     Polare.Distanza = -1;
+    Stazione.Y = 77;
     f->EditStazX->setFocus();
     modali::Box box;
     if (!accettato)
@@ -440,7 +469,11 @@ void TestFogli::angoloFuoriLimiti()
     QCOMPARE(box.testo, QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999"));
     QCOMPARE(f->focusWidget(), f->EditAngolo);
     QCOMPARE(f->EditPuntoX->text(), QStringLiteral("0"));
-    QCOMPARE(double(Polare.Distanza), -1.0); // the distance is read only after the check
+    // The station and the angle were read before the check, the distance
+    // only after it.
+    QCOMPARE(double(Polare.Angolo), double(numeri::leggi(angolo)));
+    QCOMPARE(double(Stazione.Y), 0.0);
+    QCOMPARE(double(Polare.Distanza), -1.0);
 }
 
 void TestFogli::suggerimentoECursore()
