@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t kDim = TRecordPunto::Dimensione;
@@ -27,14 +29,22 @@ constexpr std::size_t kDim = TRecordPunto::Dimensione;
         }                                                                                          \
     } while (0)
 
+char g_cartella[] = "/tmp/fuzz_database.XXXXXX";
+
+void togliCartella()
+{
+    QFile::remove(database::percorso());
+    rmdir(g_cartella);
+}
+
 const QString &cartella()
 {
     static const QString c = [] {
-        char modello[] = "/tmp/fuzz_database.XXXXXX";
-        const char *d = mkdtemp(modello);
-        VERIFICA(d);
+        VERIFICA(mkdtemp(g_cartella));
+        std::atexit(togliCartella);
+        // Every open in a private folder must work: a report is a fault.
         avvisi::impostaGestoreErrori([](const QString &) { std::abort(); });
-        return QString::fromLocal8Bit(d);
+        return QString::fromLocal8Bit(g_cartella);
     }();
     return c;
 }
