@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -33,7 +34,9 @@ char g_cartella[] = "/tmp/fuzz_database.XXXXXX";
 
 void togliCartella()
 {
-    QFile::remove(database::percorso());
+    // Plain C: the statics behind database::percorso() are gone by now.
+    const std::string file = std::string(g_cartella) + "/Database.zqpt";
+    unlink(file.c_str());
     rmdir(g_cartella);
 }
 
