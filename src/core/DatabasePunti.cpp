@@ -1,0 +1,390 @@
+#include "DatabasePunti.h"
+
+#include "Avvisi.h"
+#include "Cp1252.h"
+#include "Errore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TRecordPunto PuntoCorrente;
+
+namespace {
+
+constexpr int kDim = TRecordPunto::Dimensione;
+constexpr int kNome = 0;
+constexpr int kX = 24;
+constexpr int kY = 32;
+constexpr int kFoglio = 40;
+constexpr int kNote = 41;
+
+// A damaged file may hold a length byte above the capacity: the text is cut
+// at the capacity so that it never reaches into the next field.
+QString prendiTesto(const std::uint8_t *campo, int capacita)
+{
+    const int n = std::min<int>(campo[0], capacita);
+    return cp1252::decodifica(reinterpret_cast<const char *>(campo + 1), n);
+}
+
+void mettiTesto(std::uint8_t *campo, int capacita, const QString &testo)
+{
+    const QByteArray b = cp1252::codifica(testo);
+    const int n = std::min<int>(b.size(), capacita);
+    campo[0] = static_cast<std::uint8_t>(n);
+    std::memcpy(campo + 1, b.constData(), n);
+}
+
+double prendiDouble(const std::uint8_t *p)
+{
+    std::uint64_t u;
+    std::memcpy(&u, p, sizeof u);
+    return std::bit_cast<double>(qFromLittleEndian(u));
+}
+
+void mettiDouble(std::uint8_t *p, double d)
+{
+    const std::uint64_t u = qToLittleEndian(std::bit_cast<std::uint64_t>(d));
+    std::memcpy(p, &u, sizeof u);
+}
+
+// A name as the file compares it: its Windows-1252 bytes.  A name with a
+// character the code page lacks can equal no stored name.
+struct NomeCercato
+{
+    QByteArray byte;
+    bool valido = false;
+
+    explicit NomeCercato(const QString &nome)
+        : byte(cp1252::codifica(nome))
+        , valido(cp1252::codificabile(nome) && nome.size() <= TRecordPunto::MaxNome)
+    {
+    }
+
+    bool uguale(const std::uint8_t *record) const
+    {
+        const int n = std::min<int>(record[kNome], TRecordPunto::MaxNome);
+        return valido && n == byte.size() && std::memcmp(record + kNome + 1, byte.constData(), n) == 0;
+    }
+};
+
+[[noreturn]] void erroreLettura()
+{
+    throw Errore(QStringLiteral("Stream read error"));
+}
+
+[[noreturn]] void erroreScrittura()
+{
+    throw Errore(QStringLiteral("Stream write error"));
+}
+
+bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
+{
+    while (n > 0) {
+        const ssize_t r = ::pwrite(fd, dati, n, pos);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        dati += r;
+        n -= static_cast<std::size_t>(r);
+        pos += r;
+    }
+    return true;
+}
+
+bool leggiTutto(int fd, std::uint8_t *dati, std::size_t n, off_t pos)
+{
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, dati, n, pos);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        dati += r;
+        n -= static_cast<std::size_t>(r);
+        pos += r;
+    }
+    return true;
+}
+
+// The database file held open with an exclusive flock.  Records are read
+// through a buffer of whole records, so a scan of the file costs a few large
+// reads rather than one per record; a record cut short still fails on its own.
+class FileAperto final : public FileDatabase
+{
+public:
+    static std::unique_ptr<FileAperto> apri(const QString &percorso)
+    {
+        const QByteArray nome = QFile::encodeName(percorso);
+        // One open without O_TRUNC both opens an existing file and creates a
+        // missing one, so a file another copy has just created is never emptied.
+        int fd;
+        do
+            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return nullptr;
+        struct stat st;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<FileAperto>(new FileAperto(fd, st.st_size));
+    }
+
+    ~FileAperto() override { ::close(m_fd); }
+
+    // The length is taken at open: while the lock is held only this object
+    // changes the file.
+    bool allaFine() const override { return posizione() >= m_lunghezza; }
+
+    TRecordPunto leggi() override
+    {
+        TRecordPunto r;
+        std::memcpy(r.byte.data(), prossimo(), kDim);
+        return r;
+    }
+
+    qint64 posizione() const { return m_letto - (m_fine - m_inizio); }
+    qint64 lunghezza() const { return m_lunghezza; }
+
+    // The next record's bytes, valid until the next call.
+    const std::uint8_t *prossimo()
+    {
+        if (m_fine - m_inizio < kDim)
+            riempi();
+        if (m_fine - m_inizio < kDim)
+            erroreLettura();
+        const std::uint8_t *p = m_buffer.data() + m_inizio;
+        m_inizio += kDim;
+        return p;
+    }
+
+    // Appends after the last complete record, so a cut-short tail is replaced
+    // and never lengthened.  A write that fails part-way (disk full) is undone:
+    // the file gets back its length and its tail.
+    void aggiungi(const TRecordPunto &record)
+    {
+        const qint64 pos = m_lunghezza - m_lunghezza % kDim;
+        std::uint8_t coda[kDim];
+        const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
+        if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
+            erroreLettura();
+        if (!scriviTutto(m_fd, record.byte.data(), kDim, pos)) {
+            if (::ftruncate(m_fd, m_lunghezza) == 0 && nCoda > 0)
+                scriviTutto(m_fd, coda, nCoda, pos);
+            erroreScrittura();
+        }
+        m_lunghezza = pos + kDim;
+    }
+
+    // Deletes the record at pos (whose bytes are originale) by moving the
+    // last complete record into its place and cutting the file after the
+    // complete records that remain; a cut-short tail goes with the cut.
+    void togli(qint64 pos, const std::uint8_t *originale)
+    {
+        const qint64 ultimo = m_lunghezza - m_lunghezza % kDim - kDim;
+        bool spostato = false;
+        if (ultimo != pos) {
+            std::uint8_t r[kDim];
+            if (!leggiTutto(m_fd, r, kDim, ultimo))
+                erroreLettura();
+            if (!scriviTutto(m_fd, r, kDim, pos)) {
+                scriviTutto(m_fd, originale, kDim, pos);
+                erroreScrittura();
+            }
+            spostato = true;
+        }
+        if (::ftruncate(m_fd, ultimo) != 0) {
+            if (spostato)
+                scriviTutto(m_fd, originale, kDim, pos);
+            erroreScrittura();
+        }
+        m_lunghezza = ultimo;
+    }
+
+private:
+    FileAperto(int fd, qint64 lunghezza) : m_fd(fd), m_lunghezza(lunghezza) {}
+
+    void riempi()
+    {
+        // About 128 KiB of whole records, less for a small file.
+        constexpr qint64 kMassimo = qint64(kDim) * 1489;
+        if (m_buffer.empty()) {
+            const qint64 resto = std::max<qint64>(m_lunghezza - m_letto, kDim);
+            m_buffer.resize(static_cast<std::size_t>(std::min(kMassimo, (resto + kDim - 1) / kDim * kDim)));
+        }
+        const qint64 rimasti = m_fine - m_inizio;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_inizio, static_cast<std::size_t>(rimasti));
+        m_inizio = 0;
+        m_fine = rimasti;
+        while (m_fine < kDim) {
+            const ssize_t r = ::pread(m_fd, m_buffer.data() + m_fine, m_buffer.size() - m_fine, m_letto);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return;
+            m_fine += r;
+            m_letto += r;
+        }
+    }
+
+    int m_fd;
+    qint64 m_lunghezza;
+    std::vector<std::uint8_t> m_buffer;
+    qint64 m_inizio = 0; // next unread byte in the buffer
+    qint64 m_fine = 0;   // end of the valid bytes in the buffer
+    qint64 m_letto = 0;  // file offset just after the buffer's bytes
+};
+
+QString &cartellaImpostata()
+{
+    static QString cartella;
+    return cartella;
+}
+
+std::unique_ptr<FileAperto> apriOSegnala()
+{
+    auto f = FileAperto::apri(database::percorso());
+    if (!f)
+        avvisi::erroreTipizzato(QString::fromLatin1(TestoErroreApertura));
+    return f;
+}
+
+// The first record of that name, leaving the file positioned after it;
+// nullptr at the end.  Reading a cut-short record on the way throws.
+const std::uint8_t *trova(FileAperto &f, const NomeCercato &nome, qint64 &pos)
+{
+    while (!f.allaFine()) {
+        pos = f.posizione();
+        const std::uint8_t *r = f.prossimo();
+        if (nome.uguale(r))
+            return r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString TRecordPunto::Nome() const
+{
+    return prendiTesto(byte.data() + kNome, MaxNome);
+}
+
+void TRecordPunto::setNome(const QString &nome)
+{
+    mettiTesto(byte.data() + kNome, MaxNome, nome);
+}
+
+double TRecordPunto::X() const
+{
+    return prendiDouble(byte.data() + kX);
+}
+
+void TRecordPunto::setX(double x)
+{
+    mettiDouble(byte.data() + kX, x);
+}
+
+double TRecordPunto::Y() const
+{
+    return prendiDouble(byte.data() + kY);
+}
+
+void TRecordPunto::setY(double y)
+{
+    mettiDouble(byte.data() + kY, y);
+}
+
+std::uint8_t TRecordPunto::Foglio() const
+{
+    return byte[kFoglio];
+}
+
+void TRecordPunto::setFoglio(std::uint8_t foglio)
+{
+    byte[kFoglio] = foglio;
+}
+
+QString TRecordPunto::Note() const
+{
+    return prendiTesto(byte.data() + kNote, MaxNote);
+}
+
+void TRecordPunto::setNote(const QString &note)
+{
+    mettiTesto(byte.data() + kNote, MaxNote, note);
+}
+
+bool TRecordPunto::haNome(const QString &nome) const
+{
+    return NomeCercato(nome).uguale(byte.data());
+}
+
+namespace database {
+
+QString percorso()
+{
+    QString cartella = cartellaImpostata();
+    if (cartella.isEmpty())
+        cartella = QCoreApplication::applicationDirPath();
+    if (!cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    return cartella + QStringLiteral("Database.zqpt");
+}
+
+void impostaCartella(const QString &cartella)
+{
+    cartellaImpostata() = cartella;
+}
+
+} // namespace database
+
+std::unique_ptr<FileDatabase> ApriDatabase()
+{
+    return FileAperto::apri(database::percorso());
+}
+
+void AggiungiPunto(const TRecordPunto &record)
+{
+    if (auto f = apriOSegnala())
+        f->aggiungi(record);
+}
+
+void CancellaPunto(const QString &nome)
+{
+    auto f = apriOSegnala();
+    if (!f || f->lunghezza() == 0)
+        return;
+    qint64 pos = 0;
+    if (const std::uint8_t *r = trova(*f, NomeCercato(nome), pos)) {
+        std::uint8_t originale[kDim];
+        std::memcpy(originale, r, kDim);
+        f->togli(pos, originale);
+    }
+}
+
+bool CercaPunto(const QString &nome, TRecordPunto &trovato)
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return false;
+    qint64 pos = 0;
+    const std::uint8_t *r = trova(*f, NomeCercato(nome), pos);
+    if (!r)
+        return false;
+    std::memcpy(trovato.byte.data(), r, kDim);
+    return true;
+}
