@@ -69,7 +69,8 @@ QStringList caratteri()
 
 QString famigliaEffettiva(const QString &nome)
 {
-    return QFontInfo(QFont(nome)).family();
+    // Matching a font costs a font load; installed names stand for themselves.
+    return QFontDatabase::hasFamily(nome) ? nome : QFontInfo(QFont(nome)).family();
 }
 
 QList<int> dimensioni(const QString &nome)
