@@ -327,9 +327,10 @@ void TestStampa::stampaDalFoglio()
             QVERIFY2(qAbs(r.y0 - y) < 0.5, qPrintable(QStringLiteral("riga %1 a %2 invece di %3").arg(k).arg(r.y0).arg(y)));
             const double x = sinistra + rientro(righe[k], v.Font, v.Size);
             QVERIFY2(qAbs(r.x0 - x) < 1, qPrintable(QStringLiteral("riga %1 a x %2 invece di %3").arg(k).arg(r.x0).arg(x)));
-            // In the chosen size, against the banner's 10 points.
-            QVERIFY2(qAbs(r.altezza() / prima[0].altezza() - v.Size / 10.0) < 0.1 || v.Font != QLatin1String("Arial"),
-                     qPrintable(QString::number(r.altezza())));
+            // In the chosen size: in the banner's family, heights go with the size.
+            if (v.Font == QLatin1String("Arial"))
+                QVERIFY2(qAbs(r.altezza() / prima[0].altezza() - v.Size / 10.0) < 0.1,
+                         qPrintable(QString::number(r.altezza())));
             QVERIFY2(r.y1 <= fondo, qPrintable(QStringLiteral("riga %1 oltre il fondo: %2").arg(k).arg(r.y1)));
         }
         // A page ends only where the next line would not have fit.
