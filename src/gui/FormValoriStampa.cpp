@@ -67,8 +67,11 @@ SceltaCarattere::SceltaCarattere(const QString &nome, QWidget *genitore) : QComb
     for (const QString &carattere : stampante::caratteri()) {
         const bool scalabile = QFontDatabase::isScalable(stampante::famigliaEffettiva(carattere));
         addItem(scalabile ? simbolo : QIcon(), carattere);
+        // Set in full, so nothing of the window's bold font shows through.
         QFont proprio(carattere);
         proprio.setPixelSize(13);
+        proprio.setWeight(QFont::Normal);
+        proprio.setItalic(false);
         setItemData(count() - 1, proprio, Qt::FontRole);
     }
     // Adding the first entry selects it; the start-up selection is made later.
