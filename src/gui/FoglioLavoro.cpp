@@ -7,6 +7,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
+#include "StampaLista.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -217,4 +218,5 @@ void FoglioLavoro::BtnDataBaseClick()
 
 void FoglioLavoro::stampa()
 {
+    StampaLista(ListBox1);
 }
