@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ ninja-build qt6-base-dev qt6-svg-dev
-  # run: X11/offscreen platform plugins, fonts with the metrics of Arial and Tahoma
-  qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core fonts-wine
+  # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
+  qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils

@@ -1,7 +1,16 @@
 #include "Applicazione.h"
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "Zeq Ombrex: nessuno schermo disponibile (DISPLAY non impostato); "
+                             "avviarlo da una sessione grafica o con: xvfb-run -a %s\n",
+                     argv[0]);
+        return 1;
+    }
     Applicazione app(argc, argv);
     app.creaFinestre();
     return app.exec();

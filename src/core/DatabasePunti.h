@@ -68,10 +68,15 @@ std::unique_ptr<FileDatabase> ApriDatabase();
 
 // Appends one record.  Reports "Errore durante apertura file database"
 // through avvisi when the file cannot be opened and returns normally.
+// A failed write throws Errore("Stream write error") and leaves the file as
+// it was.  A cut-short record at the end of a damaged file is replaced.
 void AggiungiPunto(const TRecordPunto &record);
 // Deletes the first record of that name (moves the last one into its place).
+// Reaching a cut-short record throws Errore("Stream read error"); a deletion
+// in a damaged file drops the cut-short tail with the record.
 void CancellaPunto(const QString &nome);
 // The first record of that name; false when there is none or on failure.
+// Reaching a cut-short record throws Errore("Stream read error").
 bool CercaPunto(const QString &nome, TRecordPunto &trovato);
 
 // The text of the open-failure message.

@@ -97,9 +97,9 @@ QString fisso(Esteso valore, int decimali, int larghezza)
         const int pos = c.punto + k;
         frazione.push_back(pos >= 0 && pos < static_cast<int>(c.cifre.size()) ? c.cifre[pos] : '0');
     }
-    intera.erase(0, std::min(intera.find_first_not_of('0'), intera.size() - 1));
-    if (intera.empty())
-        intera = "0";
+    // No leading zeros, but keep one digit before the separator.
+    const auto primaCifra = intera.find_first_not_of('0');
+    intera = primaCifra == std::string::npos ? std::string("0") : intera.substr(primaCifra);
 
     QString s;
     if (c.negativo && !(tuttiZeri(intera) && tuttiZeri(frazione)))
@@ -128,20 +128,24 @@ bool prova(const QString &testo, Esteso &valore)
 
     if (i < fine && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
         ascii.push_back(static_cast<char>(testo[i++].unicode()));
-    bool mantissa = false;
+    bool cifre = false, separatore = false;
     while (cifra(i)) {
         ascii.push_back(static_cast<char>(testo[i++].unicode()));
-        mantissa = true;
+        cifre = true;
     }
     if (i < fine && (testo[i] == sep || testo[i] == QLatin1Char(','))) {
         ++i;
         ascii.push_back('.');
-        mantissa = true; // a lone separator reads as 0
-        while (cifra(i))
+        separatore = true;
+        while (cifra(i)) {
             ascii.push_back(static_cast<char>(testo[i++].unicode()));
+            cifre = true;
+        }
     }
-    if (!mantissa)
+    if (!cifre && !separatore)
         return false;
+    if (!cifre)
+        ascii.push_back('0'); // a lone separator reads as 0
     if (i < fine && (testo[i] == QLatin1Char('e') || testo[i] == QLatin1Char('E'))) {
         ascii.push_back('e');
         ++i;
@@ -155,9 +159,6 @@ bool prova(const QString &testo, Esteso &valore)
     if (i != fine)
         return false;
 
-    // strtold wants a digit somewhere in the mantissa: a leading zero gives
-    // it one without changing the value (a lone separator reads as 0).
-    ascii.insert(ascii[0] == '+' || ascii[0] == '-' ? 1 : 0, "0");
     const Esteso v = strtold_l(ascii.c_str(), nullptr, localeC());
     if (std::isinf(v))
         return false; // beyond the extended range

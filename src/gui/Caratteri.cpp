@@ -7,9 +7,9 @@ namespace caratteri {
 
 QString famigliaDisponibile(const QString &nomeWindows)
 {
-    // fontconfig already maps Arial to Liberation Sans and Tahoma to Wine's
-    // Tahoma; the old bitmap "MS Sans Serif" has no such twin, Arial's
-    // metrics are the closest.
+    // Liberation Sans has Arial's metrics.  The bitmap MS Sans Serif has no
+    // scalable twin, Arial's metrics are the closest; DejaVu Sans is the
+    // nearest to Tahoma's wide, open shapes.
     static const struct
     {
         const char *windows;

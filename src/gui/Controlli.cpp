@@ -90,7 +90,7 @@ void PulsanteIncavato::paintEvent(QPaintEvent *)
     const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
     p.setPen(palette().color(QPalette::Light));
     p.drawText(r.translated(1, 1), flags, text());
-    p.setPen(isEnabled() ? palette().color(QPalette::Dark) : palette().color(QPalette::Mid));
+    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid));
     p.drawText(r, flags, text());
     if (hasFocus()) {
         QStyleOptionFocusRect fr;

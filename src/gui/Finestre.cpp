@@ -5,6 +5,7 @@
 #include "FormDBP.h"
 #include "FormMain.h"
 #include "FormPolarCart.h"
+#include "FormValoriStampa.h"
 
 void creaFinestreProgramma()
 {
@@ -13,4 +14,5 @@ void creaFinestreProgramma()
     FormPolarCart = new TFormPolarCart(FormMain);
     FormDBP = new TFormDBP(FormMain);
     FormAggiungi = new TFormAggiungi(FormMain);
+    FormValoriStampa = new TFormValoriStampa(FormMain);
 }

@@ -8,6 +8,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
+#include "StampaLista.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -183,16 +184,24 @@ void FoglioLavoro::LMDButton2Click()
 void FoglioLavoro::BtnSalvaClick()
 {
     const QString percorso = dialoghiFile::salva(this, m_tipo.descrizione, m_tipo.estensione);
-    if (percorso.isEmpty())
-        return;
+    if (!percorso.isEmpty())
+        salvaListato(percorso);
+}
+
+void FoglioLavoro::salvaListato(const QString &percorso)
+{
     listato::salva(percorso, ListBox1->righe());
 }
 
 void FoglioLavoro::BtnApriClick()
 {
     const QString percorso = dialoghiFile::apri(this, m_tipo.descrizione, m_tipo.estensione);
-    if (percorso.isEmpty())
-        return;
+    if (!percorso.isEmpty())
+        apriListato(percorso);
+}
+
+void FoglioLavoro::apriListato(const QString &percorso)
+{
     const QStringList righe = listato::carica(percorso);
     if (righe.isEmpty())
         throw Errore(QStringLiteral("Il file %1 è vuoto: manca la riga della stazione").arg(percorso));
@@ -212,4 +221,5 @@ void FoglioLavoro::BtnDataBaseClick()
 
 void FoglioLavoro::stampa()
 {
+    StampaLista(ListBox1);
 }

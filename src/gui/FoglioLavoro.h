@@ -51,6 +51,10 @@ public:
     void BtnSalvaClick();
     void BtnApriClick();
     void BtnDataBaseClick();
+
+    // What "Salva" and "Apri" do once the dialog has given a file.
+    void salvaListato(const QString &percorso);
+    void apriListato(const QString &percorso);
     void stampa();
 
     // Numeric key filter of the numeric fields.

@@ -5,6 +5,16 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+// The resources live in a static library: register them before first use.
+static void registraRisorse()
+{
+    static const bool fatto = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(fatto);
+}
+
 namespace icone {
 
 QIcon icona(const QString &nome)
@@ -12,6 +22,7 @@ QIcon icona(const QString &nome)
     static QHash<QString, QIcon> cache;
     if (auto it = cache.constFind(nome); it != cache.cend())
         return *it;
+    registraRisorse();
     QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(nome));
     QIcon icon;
     for (int lato : {16, 32}) {

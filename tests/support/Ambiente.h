@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Applicazione.h"
+#include "Finestre.h"
+
 #include <QLocale>
+#include <QTest>
+#include <QWidget>
 
 // Tests read and write numbers in the Italian convention unless they say
 // otherwise.
@@ -8,3 +13,32 @@ inline void localeItaliano()
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 }
+
+// Shows and activates a window, so that keys and focus behave as for a user.
+// Returns false if the platform did not activate it.
+inline bool attivaFinestra(QWidget *finestra)
+{
+    // Let the platform finish any activation change a hidden window left.
+    QTest::qWait(20);
+    finestra->show();
+    finestra->raise();
+    finestra->activateWindow();
+    if (!QTest::qWaitForWindowActive(finestra))
+        return false;
+    QTest::qWait(20);
+    return finestra->isActiveWindow();
+}
+
+// main() for tests of the windows: the program's own application object
+// (title, error report) with every window created as at start-up.
+#define ZEQ_TEST_MAIN(Classe)                                                                                          \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                                      \
+        Applicazione app(argc, argv);                                                                                  \
+        localeItaliano();                                                                                              \
+        creaFinestreProgramma();                                                                                       \
+        Classe t;                                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&t, argc, argv);                                                                           \
+    }

@@ -1,0 +1,125 @@
+// The database routines on a file of 100,000 records (8.8 MB), each set
+// beside the time `cat` takes to read the same file to /dev/null.
+#include "DatabasePunti.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRecord = 100000;
+constexpr int kRipetizioni = 9;
+
+TRecordPunto recordDi(int i)
+{
+    TRecordPunto r;
+    r.setNome(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')));
+    r.setX(5000000.0 + i * 0.001);
+    r.setY(1500000.0 - i * 0.001);
+    r.setFoglio(std::uint8_t(i % 256));
+    r.setNote(QStringLiteral("caposaldo %1").arg(i));
+    return r;
+}
+
+QByteArray byteDi(const TRecordPunto &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+}
+
+// Median milliseconds of op; prepara runs before each timing, untimed.
+double misura(const std::function<void()> &op, const std::function<void()> &prepara = {})
+{
+    std::vector<double> tempi;
+    for (int i = 0; i < kRipetizioni; ++i) {
+        if (prepara)
+            prepara();
+        QElapsedTimer t;
+        t.start();
+        op();
+        tempi.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(tempi.begin(), tempi.end());
+    return tempi[tempi.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    database::impostaCartella(dir.path());
+    const QString percorso = database::percorso();
+
+    QByteArray originale;
+    originale.reserve(qsizetype(kRecord) * TRecordPunto::Dimensione);
+    for (int i = 0; i < kRecord; ++i)
+        originale += byteDi(recordDi(i));
+    auto ripristina = [&] {
+        QFile f(percorso);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(originale) != originale.size())
+            qFatal("cannot write %s", qPrintable(percorso));
+    };
+    ripristina();
+
+    // Started with posix_spawn, which costs far less than QProcess's set-up,
+    // so the figure is close to cat's own work.
+    const QByteArray percorsoLocale = QFile::encodeName(percorso);
+    const double cat = misura([&] {
+        posix_spawn_file_actions_t azioni;
+        posix_spawn_file_actions_init(&azioni);
+        posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(percorsoLocale.constData()), nullptr};
+        pid_t pid;
+        int stato = 0;
+        if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0
+            || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+            qFatal("cat failed");
+        posix_spawn_file_actions_destroy(&azioni);
+    });
+
+    const TRecordPunto nuovo = recordDi(kRecord);
+    const QString primo = recordDi(0).Nome();
+    const QString ultimo = recordDi(kRecord - 1).Nome();
+    struct Riga
+    {
+        const char *nome;
+        double ms;
+    };
+    std::vector<Riga> righe;
+    righe.push_back({"append one", misura([&] { AggiungiPunto(nuovo); }, ripristina)});
+    righe.push_back({"find the last", misura([&] {
+                         TRecordPunto r;
+                         if (!CercaPunto(ultimo, r))
+                             qFatal("last record not found");
+                     })});
+    righe.push_back({"delete the first", misura([&] { CancellaPunto(primo); }, ripristina)});
+    righe.push_back({"read all", misura([&] {
+                         auto f = ApriDatabase();
+                         if (!f)
+                             qFatal("cannot open");
+                         while (!f->allaFine())
+                             PuntoCorrente = f->leggi();
+                     })});
+
+    std::printf("database, %d records (%.1f MB), median of %d runs\n", kRecord,
+                originale.size() / 1e6, kRipetizioni);
+    std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
+    for (const Riga &r : righe)
+        std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);
+    return 0;
+}

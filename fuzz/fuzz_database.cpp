@@ -1,0 +1,196 @@
+// Feeds arbitrary bytes to the record decoding and, as a database file, to
+// the read-all loop, find, delete and append; checks each against a plain
+// model of the file: whole records followed by a cut-short tail.
+#include "Avvisi.h"
+#include "DatabasePunti.h"
+#include "Errore.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kDim = TRecordPunto::Dimensione;
+
+#define VERIFICA(c)                                                                                \
+    do {                                                                                           \
+        if (!(c)) {                                                                                \
+            std::fprintf(stderr, "check failed: %s (line %d)\n", #c, __LINE__);                    \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
+
+char g_cartella[] = "/tmp/fuzz_database.XXXXXX";
+
+void togliCartella()
+{
+    // Plain C: the statics behind database::percorso() are gone by now.
+    const std::string file = std::string(g_cartella) + "/Database.zqpt";
+    unlink(file.c_str());
+    rmdir(g_cartella);
+}
+
+const QString &cartella()
+{
+    static const QString c = [] {
+        VERIFICA(mkdtemp(g_cartella));
+        std::atexit(togliCartella);
+        // Every open in a private folder must work: a report is a fault.
+        avvisi::impostaGestoreErrori([](const QString &) { std::abort(); });
+        return QString::fromLocal8Bit(g_cartella);
+    }();
+    return c;
+}
+
+QByteArray leggiFile()
+{
+    QFile f(database::percorso());
+    VERIFICA(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void scriviFile(const QByteArray &dati)
+{
+    QFile f(database::percorso());
+    VERIFICA(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    VERIFICA(f.write(dati) == dati.size());
+}
+
+// The name bytes a record stands for: its length byte cut at the field.
+QByteArray nomeGrezzo(const QByteArray &record)
+{
+    const int n = std::min<int>(static_cast<std::uint8_t>(record[0]), TRecordPunto::MaxNome);
+    return record.mid(1, n);
+}
+
+TRecordPunto comeRecord(const QByteArray &b)
+{
+    TRecordPunto r;
+    std::memcpy(r.byte.data(), b.constData(), kDim);
+    return r;
+}
+
+QByteArray grezzo(const TRecordPunto &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.byte.data()), kDim);
+}
+
+// Runs op and gives back the text of the Errore it throws, if any.
+template<typename F>
+std::optional<QString> errore(F &&op)
+{
+    try {
+        op();
+    } catch (const Errore &e) {
+        return e.testo();
+    }
+    return std::nullopt;
+}
+
+void decodifica(const QByteArray &b)
+{
+    const TRecordPunto r = comeRecord(b);
+    const QString nome = r.Nome();
+    const QString note = r.Note();
+    VERIFICA(nome.size() <= TRecordPunto::MaxNome && note.size() <= TRecordPunto::MaxNote);
+    VERIFICA(r.haNome(nome));
+
+    // Putting back what was taken out changes nothing but an over-long
+    // length byte, which comes back cut at the field.
+    TRecordPunto copia = r;
+    copia.setNome(nome);
+    copia.setNote(note);
+    copia.setX(r.X());
+    copia.setY(r.Y());
+    copia.setFoglio(r.Foglio());
+    QByteArray atteso = b;
+    atteso[0] = char(nome.size());
+    atteso[41] = char(note.size());
+    VERIFICA(grezzo(copia) == atteso);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dimensione)
+{
+    database::impostaCartella(cartella());
+    const QByteArray file(reinterpret_cast<const char *>(dati), static_cast<qsizetype>(dimensione));
+    const qsizetype completi = file.size() / kDim;
+    const bool coda = file.size() % kDim != 0;
+    std::vector<QByteArray> record;
+    for (qsizetype i = 0; i < completi; ++i)
+        record.push_back(file.mid(i * kDim, kDim));
+
+    for (const QByteArray &r : record)
+        decodifica(r);
+
+    // Read all: every complete record as it stands, then the read error.
+    scriviFile(file);
+    qsizetype letti = 0;
+    const auto e = errore([&] {
+        auto f = ApriDatabase();
+        VERIFICA(f);
+        while (!f->allaFine()) {
+            const TRecordPunto r = f->leggi();
+            VERIFICA(grezzo(r) == record[static_cast<std::size_t>(letti)]);
+            ++letti;
+        }
+    });
+    VERIFICA(letti == completi);
+    VERIFICA(e.has_value() == coda);
+    VERIFICA(!e || *e == QLatin1String("Stream read error"));
+
+    // A name to look for: one of the records' (chosen by the first byte), or
+    // one no record has.
+    QString nome = QStringLiteral("\u0141 nessuno");
+    if (!file.isEmpty() && completi > 0) {
+        const auto k = static_cast<std::size_t>(static_cast<std::uint8_t>(file[0])) % (record.size() + 1);
+        if (k < record.size())
+            nome = comeRecord(record[k]).Nome();
+    }
+    std::optional<std::size_t> primo;
+    for (std::size_t i = 0; i < record.size() && !primo; ++i)
+        if (comeRecord(record[i]).haNome(nome))
+            primo = i;
+    VERIFICA(!primo || nomeGrezzo(record[*primo]).size() == nome.size());
+
+    TRecordPunto trovato;
+    bool esito = false;
+    const auto eCerca = errore([&] { esito = CercaPunto(nome, trovato); });
+    VERIFICA(eCerca.has_value() == (!primo && coda));
+    VERIFICA(esito == primo.has_value());
+    VERIFICA(!primo || grezzo(trovato) == record[*primo]);
+    VERIFICA(leggiFile() == file);
+
+    // Delete: the last complete record fills the hole and the tail goes.
+    const auto eCancella = errore([&] { CancellaPunto(nome); });
+    VERIFICA(eCancella.has_value() == (!primo && coda));
+    QByteArray atteso = file;
+    if (primo) {
+        std::vector<QByteArray> resto = record;
+        resto[*primo] = resto.back();
+        resto.pop_back();
+        atteso.clear();
+        for (const QByteArray &r : resto)
+            atteso += r;
+    }
+    VERIFICA(leggiFile() == atteso);
+
+    // Append: after the last complete record.
+    scriviFile(file);
+    TRecordPunto nuovo;
+    nuovo.setNome(QStringLiteral("Nuovo"));
+    AggiungiPunto(nuovo);
+    VERIFICA(leggiFile() == file.left(completi * kDim) + grezzo(nuovo));
+    return 0;
+}

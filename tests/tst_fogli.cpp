@@ -1,0 +1,488 @@
+// The two worksheets driven as a user would: typing, clicking, answering the
+// message boxes and file dialogs.
+#include "Ambiente.h"
+#include "Calcoli.h"
+#include "Controlli.h"
+#include "FormCartPolar.h"
+#include "FormPolarCart.h"
+#include "ListaRighe.h"
+#include "Listato.h"
+#include "Modali.h"
+#include "NumeriTesto.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+FoglioLavoro *foglio(const QString &nome)
+{
+    return nome == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
+                                                  : static_cast<FoglioLavoro *>(FormPolarCart);
+}
+
+void scrivi(CampoTesto *campo, const QString &testo)
+{
+    campo->setText(testo);
+}
+
+void attiva(QWidget *finestra)
+{
+    QVERIFY(attivaFinestra(finestra));
+}
+
+void clic(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// "Nuova Stazione" answered with OK: a fresh worksheet.
+void ricomincia(FoglioLavoro *f)
+{
+    modali::rispondi(nullptr, QMessageBox::Ok);
+    clic(f->LMDButton1);
+    QVERIFY(modali::tuttiEseguiti());
+}
+
+QStringList campi(FoglioLavoro *f)
+{
+    return {f->EditNomeStaz->text(), f->EditStazX->text(), f->EditStazY->text(), f->editNomePunto->text(),
+            f->EditPuntoX->text(),   f->EditPuntoY->text(), f->EditDistanza->text(), f->EditAngolo->text()};
+}
+
+const QString kSeparatore = listato::rigaSeparatore();
+
+} // namespace
+
+class TestFogli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void finestraNuova_data();
+    void finestraNuova();
+    void disposizione_data();
+    void disposizione();
+    void calcolaENuovoPunto_data();
+    void calcolaENuovoPunto();
+    void stazioneDelProprioCalcolo();
+    void nuovaStazione_data();
+    void nuovaStazione();
+    void salvaEApri_data();
+    void salvaEApri();
+    void sovrascritturaChiede();
+    void apriFileVuotoNonCambiaNulla();
+    void apriFileDellAltroFoglio();
+    void numeroNonValido();
+    void angoloFuoriLimiti_data();
+    void angoloFuoriLimiti();
+    void suggerimentoECursore();
+};
+
+void TestFogli::init()
+{
+    for (FoglioLavoro *f : {static_cast<FoglioLavoro *>(FormCartPolar), static_cast<FoglioLavoro *>(FormPolarCart)}) {
+        f->show();
+        ricomincia(f);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(FormPolarCart));
+}
+
+void TestFogli::cleanup()
+{
+    FormCartPolar->hide();
+    FormPolarCart->hide();
+}
+
+void TestFogli::finestraNuova_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("titolo");
+    QTest::addColumn<QSize>("dimensione");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "Cartesiane -> Polari" << QSize(727, 391);
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "Polari -> Cartesiane" << QSize(718, 374);
+}
+
+void TestFogli::finestraNuova()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, titolo);
+    QFETCH(QSize, dimensione);
+    FoglioLavoro *f = foglio(nome);
+    QCOMPARE(f->windowTitle(), titolo);
+    QCOMPARE(f->size(), dimensione);
+    QCOMPARE(f->minimumSize(), f->maximumSize());
+    QCOMPARE(campi(f), QStringList(8, QStringLiteral("0")));
+    QCOMPARE(f->ListBox1->conta(), 0);
+    QVERIFY(f->RigaStazione.isEmpty());
+}
+
+void TestFogli::disposizione_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ordineTab");
+    QTest::addColumn<QStringList>("risultati");
+    QTest::newRow("cartesiane-polari")
+        << "FormCartPolar"
+        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditPuntoX", "EditPuntoY",
+                       "ButtonCalcola", "LMDButton2"}
+        << QStringList{"EditDistanza", "EditAngolo"};
+    QTest::newRow("polari-cartesiane")
+        << "FormPolarCart"
+        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditDistanza", "EditAngolo",
+                       "ButtonCalcola", "LMDButton2"}
+        << QStringList{"EditPuntoX", "EditPuntoY"};
+}
+
+void TestFogli::disposizione()
+{
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ordineTab);
+    QFETCH(QStringList, risultati);
+    FoglioLavoro *f = foglio(nome);
+    attiva(f);
+    f->EditNomeStaz->setFocus();
+    QStringList visitati;
+    for (int i = 0; i < ordineTab.size(); ++i) {
+        QVERIFY(QApplication::focusWidget());
+        visitati << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visitati, ordineTab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), ordineTab.first());
+    for (const QString &r : risultati) {
+        auto *c = f->findChild<CampoTesto *>(r);
+        QVERIFY(c->isReadOnly());
+        QVERIFY(!(c->focusPolicy() & Qt::TabFocus));
+    }
+    QCOMPARE(f->EditNomeStaz->geometry(), QRect(128, 24, 121, 24));
+    QCOMPARE(f->ButtonCalcola->geometry(), QRect(152, 224, 97, 25));
+    QCOMPARE(f->LMDButton2->geometry(), QRect(144, 336, 129, 25));
+    QCOMPARE(f->BtnSalva->geometry(), QRect(472, 280, 105, 33));
+    QCOMPARE(f->BitBtn3->text(), QStringLiteral("&Close"));
+}
+
+void TestFogli::calcolaENuovoPunto_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi"); // fields of the point: X and Y, or distance and angle
+    QTest::addColumn<QStringList>("risultati");
+    QTest::addColumn<QString>("rigaPunto");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << QStringList{"1180,75", "-250,5"}
+                                       << QStringList{"98,641", "150,0000"}
+                                       << "Punto: P1;      Distanza: 98,641;      Angolo: 150,0000";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << QStringList{"98,641", "150"}
+                                       << QStringList{"1180,750", "-250,500"}
+                                       << "Punto: P1;      X=Nord: 1180,750;      Y=Est: -250,500";
+}
+
+void TestFogli::calcolaENuovoPunto()
+{
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(QStringList, risultati);
+    QFETCH(QString, rigaPunto);
+    FoglioLavoro *f = foglio(nome);
+    const bool cartPolar = nome == QLatin1String("FormCartPolar");
+    CampoTesto *in1 = cartPolar ? f->EditPuntoX : f->EditDistanza;
+    CampoTesto *in2 = cartPolar ? f->EditPuntoY : f->EditAngolo;
+    CampoTesto *out1 = cartPolar ? f->EditDistanza : f->EditPuntoX;
+    CampoTesto *out2 = cartPolar ? f->EditAngolo : f->EditPuntoY;
+
+    scrivi(f->EditNomeStaz, QStringLiteral("S1"));
+    scrivi(f->EditStazX, QStringLiteral("1250,5"));
+    scrivi(f->EditStazY, QStringLiteral("-320,25"));
+    scrivi(f->editNomePunto, QStringLiteral("P1"));
+    scrivi(in1, ingressi[0]);
+    scrivi(in2, ingressi[1]);
+    clic(f->ButtonCalcola);
+    QCOMPARE((QStringList{out1->text(), out2->text()}), risultati);
+    QCOMPARE(f->ListBox1->conta(), 0);
+
+    clic(f->LMDButton2);
+    const QString rigaStazione = QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250");
+    QCOMPARE(f->ListBox1->righe(), (QStringList{rigaStazione, kSeparatore, rigaPunto}));
+    QCOMPARE(f->RigaStazione, rigaStazione);
+    QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
+    QCOMPARE(f->focusWidget(), f->editNomePunto);
+
+    // The next point adds a separator and its line only, and takes whatever
+    // the result fields show.
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), 5);
+    QCOMPARE(f->ListBox1->riga(3), kSeparatore);
+    QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: 0;      ")));
+}
+
+void TestFogli::stazioneDelProprioCalcolo()
+{
+    // The station line takes this worksheet's own last computation, not the
+    // other worksheet's later one nor the fields as they were edited since.
+    scrivi(FormCartPolar->EditNomeStaz, QStringLiteral("Base"));
+    scrivi(FormCartPolar->EditStazX, QStringLiteral("3"));
+    clic(FormCartPolar->ButtonCalcola);
+    scrivi(FormCartPolar->EditStazX, QStringLiteral("99"));
+    scrivi(FormPolarCart->EditStazX, QStringLiteral("7"));
+    scrivi(FormPolarCart->EditStazY, QStringLiteral("8"));
+    clic(FormPolarCart->ButtonCalcola);
+    QCOMPARE(double(Stazione.X), 7.0);
+
+    clic(FormCartPolar->LMDButton2);
+    QCOMPARE(FormCartPolar->ListBox1->riga(0), QStringLiteral("Stazione: Base;   X=Nord:  3,000;  Y=Est:  0,000"));
+}
+
+void TestFogli::nuovaStazione_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("cartesiane-polari Cancel") << "FormCartPolar" << int(QMessageBox::Cancel);
+    QTest::newRow("cartesiane-polari OK") << "FormCartPolar" << int(QMessageBox::Ok);
+    QTest::newRow("polari-cartesiane Cancel") << "FormPolarCart" << int(QMessageBox::Cancel);
+    QTest::newRow("polari-cartesiane OK") << "FormPolarCart" << int(QMessageBox::Ok);
+}
+
+void TestFogli::nuovaStazione()
+{
+    QFETCH(QString, nome);
+    QFETCH(int, risposta);
+    FoglioLavoro *f = foglio(nome);
+    scrivi(f->EditNomeStaz, QStringLiteral("S9"));
+    scrivi(f->EditStazX, QStringLiteral("12"));
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    const TPuntoXY stazionePrima = Stazione;
+    const QStringList prima = campi(f);
+    f->EditStazX->setFocus();
+
+    modali::Box box;
+    modali::rispondi(&box, QMessageBox::StandardButton(risposta));
+    clic(f->LMDButton1);
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Warning"));
+    QCOMPARE(box.icona, QMessageBox::Warning);
+    QCOMPARE(box.pulsanti, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(box.testo.split(QStringLiteral("\r\n")),
+             (QStringList{"Attenzione: tutti i calcoli eseguiti finora verranno cancellati.",
+                          "Cliccando su [Cancel] è possibile annullare questa operazione ",
+                          "e salvare i dati in memoria col tasto [salva]."}));
+    if (risposta == QMessageBox::Cancel) {
+        QCOMPARE(campi(f), prima);
+        QCOMPARE(f->ListBox1->conta(), 3);
+        QVERIFY(!f->RigaStazione.isEmpty());
+    } else {
+        QCOMPARE(campi(f), QStringList(8, QStringLiteral("0")));
+        QCOMPARE(f->ListBox1->conta(), 0);
+        QVERIFY(f->RigaStazione.isEmpty());
+        QCOMPARE(f->focusWidget(), f->EditNomeStaz);
+    }
+    QCOMPARE(double(Stazione.X), double(stazionePrima.X));
+}
+
+void TestFogli::salvaEApri_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("estensione");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "zeqcp";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "zeqpc";
+}
+
+void TestFogli::salvaEApri()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, estensione);
+    FoglioLavoro *f = foglio(nome);
+    scrivi(f->EditNomeStaz, QStringLiteral("Torre è"));
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    clic(f->LMDButton2);
+    const QStringList righe = f->ListBox1->righe();
+
+    QTemporaryDir dir;
+    modali::scegliFile(dir.filePath(QStringLiteral("rilievo"))); // typed without extension
+    clic(f->BtnSalva);
+    QVERIFY(modali::tuttiEseguiti());
+    const QString percorso = dir.filePath(QStringLiteral("rilievo.") + estensione);
+    QFile file(percorso);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), listato::codificaFile(righe));
+    QVERIFY(listato::codificaFile(righe).contains("Torre \xe8;"));
+
+    ricomincia(f);
+    scrivi(f->EditPuntoX, QStringLiteral("5"));
+    modali::scegliFile(percorso);
+    clic(f->BtnApri);
+    QCOMPARE(f->ListBox1->righe(), righe);
+    QCOMPARE(f->RigaStazione, righe.first());
+    // The station fields take the texts of the first line as they stand,
+    // padding blank included; the point fields stay.
+    QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("Torre è"));
+    QCOMPARE(f->EditStazX->text(), QStringLiteral(" 0,000"));
+    QCOMPARE(f->EditStazY->text(), QStringLiteral(" 0,000"));
+    QCOMPARE(f->EditPuntoX->text(), QStringLiteral("5"));
+    // Going on appends to the opened listing without a second station line.
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), righe.size() + 2);
+
+    // Cancelling either dialog changes nothing.
+    modali::scegliFile(QString());
+    clic(f->BtnApri);
+    QCOMPARE(f->ListBox1->conta(), righe.size() + 2);
+}
+
+void TestFogli::sovrascritturaChiede()
+{
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("esistente.zeqcp"));
+    {
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+    }
+    clic(FormCartPolar->LMDButton2);
+    // Typed over an existing file: the dialog asks; No keeps the file and
+    // leaves the dialog open, which is then cancelled.
+    modali::Box domanda;
+    modali::scegliFile(percorso);
+    modali::rispondi(&domanda, QMessageBox::No);
+    modali::scegliFile(QString());
+    clic(FormCartPolar->BtnSalva);
+    QVERIFY(modali::tuttiEseguiti());
+    QVERIFY(domanda.visto);
+    QVERIFY2(domanda.testo.contains(QStringLiteral("esistente.zeqcp")), qPrintable(domanda.testo));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("vecchio\r\n"));
+}
+
+void TestFogli::apriFileVuotoNonCambiaNulla()
+{
+    FoglioLavoro *f = FormCartPolar;
+    scrivi(f->EditNomeStaz, QStringLiteral("S1"));
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    const QStringList righe = f->ListBox1->righe();
+    const QString riga = f->RigaStazione;
+
+    QTemporaryDir dir;
+    const QString vuoto = dir.filePath(QStringLiteral("vuoto.zeqcp"));
+    QFile(vuoto).open(QIODevice::WriteOnly);
+    modali::scegliFile(vuoto);
+    modali::Box box;
+    modali::rispondi(&box, QMessageBox::Ok);
+    clic(f->BtnApri);
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
+    QCOMPARE(box.icona, QMessageBox::Critical);
+    QVERIFY2(box.testo.contains(QStringLiteral("vuoto")), qPrintable(box.testo));
+    QCOMPARE(f->ListBox1->righe(), righe);
+    QCOMPARE(f->RigaStazione, riga);
+    QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("S1"));
+}
+
+void TestFogli::apriFileDellAltroFoglio()
+{
+    scrivi(FormCartPolar->EditNomeStaz, QStringLiteral("Altra"));
+    scrivi(FormCartPolar->EditStazX, QStringLiteral("10"));
+    clic(FormCartPolar->ButtonCalcola);
+    clic(FormCartPolar->LMDButton2);
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("da.zeqcp"));
+    modali::scegliFile(percorso);
+    clic(FormCartPolar->BtnSalva);
+
+    modali::scegliFile(percorso);
+    clic(FormPolarCart->BtnApri);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(FormPolarCart->ListBox1->righe(), FormCartPolar->ListBox1->righe());
+    QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("Altra"));
+    QCOMPARE(FormPolarCart->EditStazX->text(), QStringLiteral("10,000"));
+}
+
+void TestFogli::numeroNonValido()
+{
+    FoglioLavoro *f = FormCartPolar;
+    scrivi(f->EditStazX, QStringLiteral("11"));
+    scrivi(f->EditStazY, QStringLiteral("22"));
+    scrivi(f->EditPuntoX, QStringLiteral("33"));
+    scrivi(f->EditPuntoY, QStringLiteral("12a"));
+    Punto.Y = 4;
+    modali::Box box;
+    modali::rispondi(&box, QMessageBox::Ok);
+    clic(f->ButtonCalcola);
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
+    QCOMPARE(box.icona, QMessageBox::Critical);
+    QCOMPARE(box.pulsanti, QStringList{"OK"});
+    // The report adds a full stop after a text ending in a letter.
+    QCOMPARE(box.testo, QStringLiteral("'12a' non è un numero valido."));
+    // What was read before the bad field stays read; the results stay.
+    QCOMPARE(double(Stazione.X), 11.0);
+    QCOMPARE(double(Stazione.Y), 22.0);
+    QCOMPARE(double(Punto.X), 33.0);
+    QCOMPARE(double(Punto.Y), 4.0);
+    QCOMPARE(f->EditDistanza->text(), QStringLiteral("0"));
+    // The program goes on.
+    scrivi(f->EditPuntoY, QStringLiteral("22"));
+    clic(f->ButtonCalcola);
+    QCOMPARE(f->EditDistanza->text(), QStringLiteral("22,000"));
+}
+
+void TestFogli::angoloFuoriLimiti_data()
+{
+    QTest::addColumn<QString>("angolo");
+    QTest::addColumn<bool>("accettato");
+    QTest::addColumn<QStringList>("risultato");
+    QTest::newRow("0") << "0" << true << QStringList{"100,000", "0,000"};
+    QTest::newRow("399,9999") << "399,9999" << true << QStringList{"100,000", "0,000"};
+    QTest::newRow("399,99991") << "399,99991" << false << QStringList{};
+    QTest::newRow("400") << "400" << false << QStringList{};
+    QTest::newRow("-0,0001") << "-0,0001" << false << QStringList{};
+    QTest::newRow("300 esatto") << "300" << true << QStringList{"0,000", "-100,000"};
+}
+
+void TestFogli::angoloFuoriLimiti()
+{
+    QFETCH(QString, angolo);
+    QFETCH(bool, accettato);
+    QFETCH(QStringList, risultato);
+    FoglioLavoro *f = FormPolarCart;
+    scrivi(f->EditStazX, QStringLiteral("0"));
+    scrivi(f->EditStazY, QStringLiteral("0"));
+    scrivi(f->EditDistanza, QStringLiteral("100"));
+    scrivi(f->EditAngolo, angolo);
+    Polare.Distanza = -1;
+    Stazione.Y = 77;
+    f->EditStazX->setFocus();
+    modali::Box box;
+    if (!accettato)
+        modali::rispondi(&box, QMessageBox::Ok);
+    clic(f->ButtonCalcola);
+    if (accettato) {
+        QCOMPARE((QStringList{f->EditPuntoX->text(), f->EditPuntoY->text()}), risultato);
+        return;
+    }
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Error"));
+    QCOMPARE(box.icona, QMessageBox::Critical);
+    QCOMPARE(box.testo, QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999"));
+    QCOMPARE(f->focusWidget(), f->EditAngolo);
+    QCOMPARE(f->EditPuntoX->text(), QStringLiteral("0"));
+    // The station and the angle were read before the check, the distance
+    // only after it.
+    QCOMPARE(double(Polare.Angolo), double(numeri::leggi(angolo)));
+    QCOMPARE(double(Stazione.Y), 0.0);
+    QCOMPARE(double(Polare.Distanza), -1.0);
+}
+
+void TestFogli::suggerimentoECursore()
+{
+    QCOMPARE(FormPolarCart->ListBox1->toolTip(), QStringLiteral("Doppio clic per memorizzare il punto sul database"));
+    QCOMPARE(FormPolarCart->ListBox1->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(FormCartPolar->ListBox1->toolTip().isEmpty());
+    QCOMPARE(FormCartPolar->ListBox1->viewport()->cursor().shape(), Qt::ForbiddenCursor);
+}
+
+ZEQ_TEST_MAIN(TestFogli)
+#include "tst_fogli.moc"

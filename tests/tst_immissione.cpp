@@ -1,0 +1,258 @@
+// Typing numbers and moving with Enter in the worksheets, with real key events.
+#include "Ambiente.h"
+#include "Controlli.h"
+#include "FormCartPolar.h"
+#include "FormPolarCart.h"
+#include "ListaRighe.h"
+#include "Modali.h"
+
+#include <QClipboard>
+
+namespace {
+
+void attiva(QWidget *finestra)
+{
+    QVERIFY(attivaFinestra(finestra));
+}
+
+// The field focused with its whole text selected, as after Tab or Enter.
+void entraCol(CampoTesto *campo, const QString &testo)
+{
+    campo->setText(testo);
+    campo->setFocus(Qt::TabFocusReason);
+    campo->selectAll();
+}
+
+// Types any text, characters beyond ASCII included, one key event each.
+void digita(QWidget *w, const QString &testo)
+{
+    for (QChar c : testo) {
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &giu);
+        QApplication::sendEvent(w, &su);
+    }
+}
+
+QString nome(QWidget *w)
+{
+    return w ? w->objectName() : QStringLiteral("(nessuno)");
+}
+
+} // namespace
+
+class TestImmissione : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { attiva(FormCartPolar); }
+    void tasti_data();
+    void tasti();
+    void cursoreESelezioneRestano();
+    void scorciatoieAppunti();
+    void tastiSenzaCarattere();
+    void nomiAccettanoSoloCp1252();
+    void invioPercorreEChiude_data();
+    void invioPercorreEChiude();
+    void invioSuiPulsanti_data();
+    void invioSuiPulsanti();
+    void invioNeiCampiRisultato();
+    void invioSelezionaTutto();
+};
+
+void TestImmissione::tasti_data()
+{
+    QTest::addColumn<QString>("prima");
+    QTest::addColumn<bool>("tuttoSelezionato"); // otherwise caret at the end
+    QTest::addColumn<QString>("tasti");
+    QTest::addColumn<QString>("dopo");
+    QTest::addColumn<int>("cursore");
+    QTest::newRow("punto diventa virgola") << "" << false << "12.5" << "12,5" << 4;
+    QTest::newRow("virgola doppia") << "12,5" << false << "," << "12,5" << 4;
+    QTest::newRow("punto doppio") << "12,5" << false << "." << "12,5" << 4;
+    QTest::newRow("meno su zero selezionato") << "0" << true << "-3" << "-3" << 2;
+    QTest::newRow("meno davanti") << "12" << false << "-" << "-12" << 0;
+    QTest::newRow("meno poi cifra") << "12" << false << "-5" << "5-12" << 1;
+    QTest::newRow("meno su meno") << "-12" << false << "-" << "--12" << 0;
+    QTest::newRow("meno dopo una cifra") << "5" << false << "-" << "5-" << 2;
+    QTest::newRow("meno su tutto selezionato") << "12,5" << true << "-" << "-12,5" << 0;
+    QTest::newRow("virgola su selezione con virgola") << "12,5" << true << "," << "12,5" << 4;
+    QTest::newRow("cifra sostituisce la selezione") << "12,5" << true << "7" << "7" << 1;
+    QTest::newRow("scartati") << "12" << false << "a +e*" << "12" << 2;
+}
+
+void TestImmissione::tasti()
+{
+    QFETCH(QString, prima);
+    QFETCH(bool, tuttoSelezionato);
+    QFETCH(QString, tasti);
+    QFETCH(QString, dopo);
+    QFETCH(int, cursore);
+    CampoTesto *campo = FormCartPolar->EditPuntoX;
+    entraCol(campo, prima);
+    if (!tuttoSelezionato)
+        campo->end(false);
+    QTest::keyClicks(campo, tasti);
+    QCOMPARE(campo->text(), dopo);
+    QCOMPARE(campo->cursorPosition(), cursore);
+    QVERIFY(!campo->hasSelectedText() || dopo == prima);
+}
+
+void TestImmissione::cursoreESelezioneRestano()
+{
+    CampoTesto *campo = FormCartPolar->EditStazX;
+    entraCol(campo, QStringLiteral("12,5"));
+    campo->setSelection(1, 2);
+    for (Qt::Key k : {Qt::Key_Comma, Qt::Key_Period, Qt::Key_Escape, Qt::Key_A, Qt::Key_Space})
+        QTest::keyClick(campo, k);
+    QCOMPARE(campo->text(), QStringLiteral("12,5"));
+    QCOMPARE(campo->selectionStart(), 1);
+    QCOMPARE(campo->selectedText(), QStringLiteral("2,"));
+    campo->end(false);
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QCOMPARE(campo->text(), QStringLiteral("12,"));
+}
+
+void TestImmissione::scorciatoieAppunti()
+{
+    CampoTesto *campo = FormCartPolar->EditStazY;
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    entraCol(campo, QStringLiteral("12"));
+    for (Qt::Key k : {Qt::Key_V, Qt::Key_X, Qt::Key_C, Qt::Key_Z})
+        QTest::keyClick(campo, k, Qt::ControlModifier);
+    QCOMPARE(campo->text(), QStringLiteral("12"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("99"));
+    // Pasting another way does not pass the filter.
+    campo->end(false);
+    campo->paste();
+    QCOMPARE(campo->text(), QStringLiteral("1299"));
+}
+
+void TestImmissione::tastiSenzaCarattere()
+{
+    CampoTesto *campo = FormCartPolar->EditPuntoY;
+    entraCol(campo, QStringLiteral("123"));
+    QTest::keyClick(campo, Qt::Key_Home);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QTest::keyClick(campo, Qt::Key_Right);
+    QTest::keyClick(campo, Qt::Key_0);
+    QTest::keyClick(campo, Qt::Key_End);
+    QTest::keyClick(campo, Qt::Key_Left);
+    QTest::keyClick(campo, Qt::Key_Period);
+    QCOMPARE(campo->text(), QStringLiteral("20,3"));
+}
+
+void TestImmissione::nomiAccettanoSoloCp1252()
+{
+    CampoTesto *campo = FormCartPolar->EditNomeStaz;
+    entraCol(campo, QString());
+    digita(campo, QStringLiteral("Pè-1 a€ā"));
+    QCOMPARE(campo->text(), QStringLiteral("Pè-1 a€"));
+}
+
+void TestImmissione::invioPercorreEChiude_data()
+{
+    QTest::addColumn<QString>("finestra");
+    QTest::addColumn<QStringList>("giro");
+    QTest::newRow("cartesiane-polari")
+        << "FormCartPolar"
+        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditPuntoX", "EditPuntoY",
+                       "ButtonCalcola"};
+    // Enter in EditStazY moves twice there: down and up.
+    QTest::newRow("polari-cartesiane")
+        << "FormPolarCart" << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "EditDistanza", "EditAngolo",
+                                          "ButtonCalcola"};
+}
+
+void TestImmissione::invioPercorreEChiude()
+{
+    QFETCH(QString, finestra);
+    QFETCH(QStringList, giro);
+    FoglioLavoro *f = finestra == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
+                                                                 : static_cast<FoglioLavoro *>(FormPolarCart);
+    attiva(f);
+    f->EditNomeStaz->setFocus(Qt::TabFocusReason);
+    QStringList visti;
+    for (int i = 0; i < giro.size(); ++i) {
+        visti << nome(f->focusWidget());
+        if (i + 1 < giro.size())
+            QTest::keyClick(f->focusWidget(), Qt::Key_Return, i % 2 ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QCOMPARE(visti, giro);
+    // From "Nuovo Punto" Shift+Enter wraps to the first field without pressing it.
+    const int righe = f->ListBox1->conta();
+    f->LMDButton2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->LMDButton2, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(nome(f->focusWidget()), QStringLiteral("EditNomeStaz"));
+    QCOMPARE(f->ListBox1->conta(), righe);
+    // Enter types nothing into the numeric fields.
+    f->EditStazX->setText(QStringLiteral("5"));
+    f->EditStazX->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->EditStazX, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f->EditStazX->text(), QStringLiteral("5"));
+    QCOMPARE(nome(f->focusWidget()), QStringLiteral("EditStazY"));
+    f->hide();
+}
+
+void TestImmissione::invioSuiPulsanti_data()
+{
+    QTest::addColumn<QString>("finestra");
+    QTest::addColumn<QString>("dopoNuovoPunto");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "EditPuntoX";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "EditDistanza";
+}
+
+void TestImmissione::invioSuiPulsanti()
+{
+    QFETCH(QString, finestra);
+    QFETCH(QString, dopoNuovoPunto);
+    FoglioLavoro *f = finestra == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
+                                                                 : static_cast<FoglioLavoro *>(FormPolarCart);
+    attiva(f);
+    f->EditStazX->setText(QStringLiteral("1"));
+    f->EditStazY->setText(QStringLiteral("2"));
+    f->EditAngolo->setText(QStringLiteral("0"));
+    f->EditDistanza->setText(QStringLiteral("0"));
+    f->EditPuntoX->setText(QStringLiteral("1"));
+    f->EditPuntoY->setText(QStringLiteral("2"));
+    const QString risultatoPrima = f->EditAngolo->text() + f->EditPuntoX->text();
+    f->ButtonCalcola->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->ButtonCalcola, Qt::Key_Return);
+    QCOMPARE(nome(f->focusWidget()), QStringLiteral("LMDButton2"));
+    const int righe = f->ListBox1->conta();
+    QTest::keyClick(f->LMDButton2, Qt::Key_Return);
+    QVERIFY(f->ListBox1->conta() > righe);
+    QCOMPARE(nome(f->focusWidget()), dopoNuovoPunto);
+    QVERIFY(f->EditAngolo->text() + f->EditPuntoX->text() != risultatoPrima); // Calcola ran
+    f->hide();
+}
+
+void TestImmissione::invioNeiCampiRisultato()
+{
+    attiva(FormCartPolar);
+    QTest::mouseClick(FormCartPolar->EditDistanza, Qt::LeftButton);
+    QCOMPARE(nome(FormCartPolar->focusWidget()), QStringLiteral("EditDistanza"));
+    QTest::keyClick(FormCartPolar->EditDistanza, Qt::Key_Return);
+    QCOMPARE(nome(FormCartPolar->focusWidget()), QStringLiteral("LMDButton2"));
+    FormCartPolar->ListBox1->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(FormCartPolar->ListBox1, Qt::Key_Return);
+    QCOMPARE(nome(FormCartPolar->focusWidget()), QStringLiteral("LMDButton2"));
+}
+
+void TestImmissione::invioSelezionaTutto()
+{
+    attiva(FormCartPolar);
+    FormCartPolar->EditStazX->setText(QStringLiteral("123,4"));
+    FormCartPolar->EditNomeStaz->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(FormCartPolar->EditNomeStaz, Qt::Key_Return);
+    QCOMPARE(FormCartPolar->EditStazX->selectedText(), QStringLiteral("123,4"));
+    QTest::keyClick(FormCartPolar->EditStazX, Qt::Key_9);
+    QCOMPARE(FormCartPolar->EditStazX->text(), QStringLiteral("9"));
+    // A mouse click places the caret instead.
+    FormCartPolar->EditStazY->setText(QStringLiteral("456"));
+    QTest::mouseClick(FormCartPolar->EditStazY, Qt::LeftButton, {}, QPoint(100, 12));
+    QVERIFY(!FormCartPolar->EditStazY->hasSelectedText());
+}
+
+ZEQ_TEST_MAIN(TestImmissione)
+#include "tst_immissione.moc"
