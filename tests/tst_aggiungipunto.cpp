@@ -2,7 +2,6 @@
 // driven as a user would on the offscreen platform.
 #include "Ambiente.h"
 #include "Controlli.h"
-#include "Finestre.h"
 #include "FormAggiungi.h"
 #include "FormDBP.h"
 #include "FormPolarCart.h"
@@ -62,7 +61,6 @@ class TestAggiungiPunto : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -80,12 +78,6 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
 };
-
-void TestAggiungiPunto::initTestCase()
-{
-    localeItaliano();
-    creaFinestreProgramma();
-}
 
 void TestAggiungiPunto::init()
 {
@@ -400,5 +392,5 @@ void TestAggiungiPunto::doppioClicPoiAggiungi()
     QCOMPARE(leggiDatabase(), QList<PuntoNoto>());
 }
 
-ZEQ_MAIN_APPLICAZIONE(TestAggiungiPunto)
+ZEQ_TEST_MAIN(TestAggiungiPunto)
 #include "tst_aggiungipunto.moc"

@@ -2,7 +2,6 @@
 // offscreen platform, the database file in a temporary folder.
 #include "Ambiente.h"
 #include "Controlli.h"
-#include "Finestre.h"
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormDBP.h"
@@ -179,7 +178,6 @@ class TestFinestraDB : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -209,12 +207,6 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
 };
-
-void TestFinestraDB::initTestCase()
-{
-    localeItaliano();
-    creaFinestreProgramma();
-}
 
 void TestFinestraDB::init()
 {
@@ -687,5 +679,5 @@ void TestFinestraDB::fileDanneggiato()
     QCOMPARE(puntoDi(PuntoCorrente), punti.last());
 }
 
-ZEQ_MAIN_APPLICAZIONE(TestFinestraDB)
+ZEQ_TEST_MAIN(TestFinestraDB)
 #include "tst_finestradb.moc"

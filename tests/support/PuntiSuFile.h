@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Applicazione.h"
 #include "DatabasePunti.h"
 
 #include <QFile>
@@ -73,15 +72,3 @@ inline QList<PuntoNoto> leggiDatabase()
     }
     return punti;
 }
-
-// Tests of the windows run under the program's own application object, so
-// that an error escaping a handler reaches the real error report.
-#define ZEQ_MAIN_APPLICAZIONE(Classe)                                                                                  \
-    int main(int argc, char **argv)                                                                                    \
-    {                                                                                                                  \
-        Applicazione app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        Classe prova;                                                                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&prova, argc, argv);                                                                       \
-    }
