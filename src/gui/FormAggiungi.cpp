@@ -66,8 +66,6 @@ TFormAggiungi::TFormAggiungi(QWidget *genitore)
     setObjectName(QStringLiteral("FormAggiungi"));
     setWindowTitle(QStringLiteral("Inserimento nuovo punto"));
     setFont(caratteri::msSansSerif(11));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
     setSizeGripEnabled(false);
     m_cornice.applica(this);
 
