@@ -66,6 +66,7 @@ private slots:
 
     void salva_data();
     void salva();
+    void coordinataOltreIDouble();
     void domandaRispostaNo();
     void annullare_data();
     void annullare();
@@ -210,6 +211,25 @@ void TestAggiungiPunto::salva()
     // Nothing clears the fields; an empty sheet field now shows 0.
     const QString atteso = campo == QLatin1String("EditFoglio") && testo.isEmpty() ? QStringLiteral("0") : testo;
     QCOMPARE(::campo(campo)->text(), atteso);
+}
+
+void TestAggiungiPunto::coordinataOltreIDouble()
+{
+    // Readable in extended precision, but no double holds it: the rounding
+    // into the record is an error for the error report, never an infinity.
+    FormAggiungi->EditX->setText(QStringLiteral("1E400"));
+    modali::Box errore;
+    const int esito = mostraEAgisci([&] {
+        modali::rispondi(nullptr, QMessageBox::Yes);
+        modali::rispondi(&errore, QMessageBox::Ok);
+        clicca(FormAggiungi->BitBtn1);
+        clicca(FormAggiungi->BitBtn2);
+    });
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(esito, int(QDialog::Rejected));
+    QCOMPARE(errore.testo, QStringLiteral("Overflow in virgola mobile."));
+    QCOMPARE(errore.icona, QMessageBox::Critical);
+    QCOMPARE(puntoDi(PuntoCorrente), (PuntoNoto{"P1", 0, 0, 0, ""}));
 }
 
 void TestAggiungiPunto::domandaRispostaNo()

@@ -111,7 +111,10 @@ void TFormDBP::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     m_cornice.correggi(this);
-    FormShow();
+    // A window restored from the task bar is shown again by the window
+    // system; only a real showing rereads the file.
+    if (!e->spontaneous())
+        FormShow();
 }
 
 void TFormDBP::keyPressEvent(QKeyEvent *e)
