@@ -89,10 +89,12 @@ struct NomeCercato
     throw Errore(QStringLiteral("Stream write error"));
 }
 
-bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
+// pread/pwrite until all n bytes are through; false on an error or end of file.
+template<typename Byte, typename Operazione>
+bool trasferisciTutto(Operazione op, int fd, Byte *dati, std::size_t n, off_t pos)
 {
     while (n > 0) {
-        const ssize_t r = ::pwrite(fd, dati, n, pos);
+        const ssize_t r = op(fd, dati, n, pos);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -104,19 +106,14 @@ bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
     return true;
 }
 
+bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
+{
+    return trasferisciTutto(::pwrite, fd, dati, n, pos);
+}
+
 bool leggiTutto(int fd, std::uint8_t *dati, std::size_t n, off_t pos)
 {
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, dati, n, pos);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        dati += r;
-        n -= static_cast<std::size_t>(r);
-        pos += r;
-    }
-    return true;
+    return trasferisciTutto(::pread, fd, dati, n, pos);
 }
 
 // The database file held open with an exclusive flock.  Records are read
