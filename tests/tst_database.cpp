@@ -1,6 +1,7 @@
 #include "Avvisi.h"
 #include "DatabasePunti.h"
 #include "Errore.h"
+#include "LimiteFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,24 +146,6 @@ int aiutante(int argc, char **argv)
     }
     return 2;
 }
-
-// Lowers the largest file this process may write, as a full disk would.
-class LimiteFile
-{
-public:
-    explicit LimiteFile(rlim_t massimo)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_prima);
-        rlimit r = m_prima;
-        r.rlim_cur = massimo;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~LimiteFile() { setrlimit(RLIMIT_FSIZE, &m_prima); }
-
-private:
-    rlimit m_prima{};
-};
 
 } // namespace
 

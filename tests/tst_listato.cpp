@@ -1,5 +1,6 @@
 #include "Cp1252.h"
 #include "Errore.h"
+#include "LimiteFile.h"
 #include "Listato.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ private slots:
     void fineRiga();
     void tuttiI256ByteSopravvivono();
     void salvataggioFallitoNonTocca();
+    void discoPienoLasciaIlFilePrecedente();
     void fileIlleggibile();
 };
 
@@ -125,6 +127,27 @@ void TestListato::salvataggioFallitoNonTocca()
     QVERIFY(QDir().mkdir(comeCartella));
     QVERIFY_THROWS_EXCEPTION(Errore, listato::salva(comeCartella, {"a"}));
     QVERIFY(QFileInfo(comeCartella).isDir());
+}
+
+void TestListato::discoPienoLasciaIlFilePrecedente()
+{
+    // The write stops part-way, as on a full disk: the error is reported
+    // and the file being replaced keeps every byte it had.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("rilievo.zeqcp"));
+    listato::salva(percorso, {QStringLiteral("Stazione: S1;   X=Nord:  0,000;  Y=Est:  0,000")});
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    const QStringList grande(5000, listato::rigaSeparatore());
+    {
+        LimiteFile limite(64 * 1024);
+        QVERIFY_THROWS_EXCEPTION(Errore, listato::salva(percorso, grande));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), prima);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"rilievo.zeqcp"});
 }
 
 void TestListato::fileIlleggibile()
