@@ -86,8 +86,8 @@ int main(int argc, char **argv)
         char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(percorsoLocale.constData()), nullptr};
         pid_t pid;
         int stato = 0;
-        if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0
-            || waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+        if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
+            !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
             qFatal("cat failed");
         posix_spawn_file_actions_destroy(&azioni);
     });
@@ -116,8 +116,7 @@ int main(int argc, char **argv)
                              PuntoCorrente = f->leggi();
                      })});
 
-    std::printf("database, %d records (%.1f MB), median of %d runs\n", kRecord,
-                originale.size() / 1e6, kRipetizioni);
+    std::printf("database, %d records (%.1f MB), median of %d runs\n", kRecord, originale.size() / 1e6, kRipetizioni);
     std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
     for (const Riga &r : righe)
         std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);

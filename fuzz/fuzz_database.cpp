@@ -22,12 +22,12 @@ namespace {
 
 constexpr std::size_t kDim = TRecordPunto::Dimensione;
 
-#define VERIFICA(c)                                                                                \
-    do {                                                                                           \
-        if (!(c)) {                                                                                \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #c, __LINE__);                    \
-            std::abort();                                                                          \
-        }                                                                                          \
+#define VERIFICA(c)                                                                                                    \
+    do {                                                                                                               \
+        if (!(c)) {                                                                                                    \
+            std::fprintf(stderr, "check failed: %s (line %d)\n", #c, __LINE__);                                        \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 char g_cartella[] = "/tmp/fuzz_database.XXXXXX";
@@ -86,8 +86,7 @@ QByteArray grezzo(const TRecordPunto &r)
 }
 
 // Runs op and gives back the text of the Errore it throws, if any.
-template<typename F>
-std::optional<QString> errore(F &&op)
+template <typename F> std::optional<QString> errore(F &&op)
 {
     try {
         op();

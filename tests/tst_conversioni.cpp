@@ -30,16 +30,26 @@ void TestConversioni::cartesianePolari_data()
     QTest::addColumn<double>("py");
     QTest::addColumn<QString>("distanza");
     QTest::addColumn<QString>("angolo");
-    QTest::newRow("primo quadrante") << 0.0 << 0.0 << 100.0 << 100.0 << "141,421" << "50,0000";
-    QTest::newRow("est") << 1000.0 << 2000.0 << 1000.0 << 2100.0 << "100,000" << "100,0000";
-    QTest::newRow("sud") << 0.0 << 0.0 << -100.0 << 0.0 << "100,000" << "200,0000";
-    QTest::newRow("ovest alzato di 400") << 0.0 << 0.0 << 0.0 << -100.0 << "100,000" << "300,0000";
-    QTest::newRow("terzo quadrante") << 500.0 << 500.0 << 400.0 << 400.0 << "141,421" << "250,0000";
-    QTest::newRow("secondo quadrante") << 0.0 << 0.0 << -30.0 << 40.0 << "50,000" << "140,9666";
-    QTest::newRow("stazione decentrata") << 1250.5 << -320.25 << 1180.75 << -250.5 << "98,641" << "150,0000";
-    QTest::newRow("quasi nord da ovest") << 0.0 << 0.0 << 100.0 << -0.001 << "100,000" << "399,9994";
-    QTest::newRow("arrotonda a 400") << 0.0 << 0.0 << 100.0 << -0.00000001 << "100,000" << "400,0000";
-    QTest::newRow("punto sulla stazione") << 12.5 << 7.25 << 12.5 << 7.25 << "0,000" << "0,0000";
+    QTest::newRow("primo quadrante") << 0.0 << 0.0 << 100.0 << 100.0 << "141,421"
+                                     << "50,0000";
+    QTest::newRow("est") << 1000.0 << 2000.0 << 1000.0 << 2100.0 << "100,000"
+                         << "100,0000";
+    QTest::newRow("sud") << 0.0 << 0.0 << -100.0 << 0.0 << "100,000"
+                         << "200,0000";
+    QTest::newRow("ovest alzato di 400") << 0.0 << 0.0 << 0.0 << -100.0 << "100,000"
+                                         << "300,0000";
+    QTest::newRow("terzo quadrante") << 500.0 << 500.0 << 400.0 << 400.0 << "141,421"
+                                     << "250,0000";
+    QTest::newRow("secondo quadrante") << 0.0 << 0.0 << -30.0 << 40.0 << "50,000"
+                                       << "140,9666";
+    QTest::newRow("stazione decentrata") << 1250.5 << -320.25 << 1180.75 << -250.5 << "98,641"
+                                         << "150,0000";
+    QTest::newRow("quasi nord da ovest") << 0.0 << 0.0 << 100.0 << -0.001 << "100,000"
+                                         << "399,9994";
+    QTest::newRow("arrotonda a 400") << 0.0 << 0.0 << 100.0 << -0.00000001 << "100,000"
+                                     << "400,0000";
+    QTest::newRow("punto sulla stazione") << 12.5 << 7.25 << 12.5 << 7.25 << "0,000"
+                                          << "0,0000";
 }
 
 void TestConversioni::cartesianePolari()
@@ -63,18 +73,30 @@ void TestConversioni::polariCartesiane_data()
     QTest::addColumn<double>("angolo");
     QTest::addColumn<QString>("x");
     QTest::addColumn<QString>("y");
-    QTest::newRow("nord esatto") << 100.0 << 200.0 << 50.0 << 0.0 << "150,000" << "200,000";
-    QTest::newRow("est esatto") << 100.0 << 200.0 << 50.0 << 100.0 << "100,000" << "250,000";
-    QTest::newRow("sud esatto") << 100.0 << 200.0 << 50.0 << 200.0 << "50,000" << "200,000";
-    QTest::newRow("ovest esatto") << 100.0 << 200.0 << 50.0 << 300.0 << "100,000" << "150,000";
-    QTest::newRow("50 gon") << 0.0 << 0.0 << 100.0 << 50.0 << "70,711" << "70,711";
-    QTest::newRow("250 gon") << 0.0 << 0.0 << 100.0 << 250.0 << "-70,711" << "-70,711";
-    QTest::newRow("133,3333 gon") << 0.0 << 0.0 << 10.0 << 133.3333 << "-5,000" << "8,660";
-    QTest::newRow("75,25 gon") << 5000.0 << 3000.0 << 250.5 << 75.25 << "5094,953" << "3231,806";
-    QTest::newRow("275,25 gon") << 5000.0 << 3000.0 << 250.5 << 275.25 << "4905,047" << "2768,194";
-    QTest::newRow("150 gon") << 1250.5 << -320.25 << 98.641 << 150.0 << "1180,750" << "-250,500";
-    QTest::newRow("399,9999 senza meno") << 0.0 << 0.0 << 100.0 << 399.9999 << "100,000" << "0,000";
-    QTest::newRow("distanza negativa") << 0.0 << 0.0 << -10.0 << 100.0 << "0,000" << "-10,000";
+    QTest::newRow("nord esatto") << 100.0 << 200.0 << 50.0 << 0.0 << "150,000"
+                                 << "200,000";
+    QTest::newRow("est esatto") << 100.0 << 200.0 << 50.0 << 100.0 << "100,000"
+                                << "250,000";
+    QTest::newRow("sud esatto") << 100.0 << 200.0 << 50.0 << 200.0 << "50,000"
+                                << "200,000";
+    QTest::newRow("ovest esatto") << 100.0 << 200.0 << 50.0 << 300.0 << "100,000"
+                                  << "150,000";
+    QTest::newRow("50 gon") << 0.0 << 0.0 << 100.0 << 50.0 << "70,711"
+                            << "70,711";
+    QTest::newRow("250 gon") << 0.0 << 0.0 << 100.0 << 250.0 << "-70,711"
+                             << "-70,711";
+    QTest::newRow("133,3333 gon") << 0.0 << 0.0 << 10.0 << 133.3333 << "-5,000"
+                                  << "8,660";
+    QTest::newRow("75,25 gon") << 5000.0 << 3000.0 << 250.5 << 75.25 << "5094,953"
+                               << "3231,806";
+    QTest::newRow("275,25 gon") << 5000.0 << 3000.0 << 250.5 << 275.25 << "4905,047"
+                                << "2768,194";
+    QTest::newRow("150 gon") << 1250.5 << -320.25 << 98.641 << 150.0 << "1180,750"
+                             << "-250,500";
+    QTest::newRow("399,9999 senza meno") << 0.0 << 0.0 << 100.0 << 399.9999 << "100,000"
+                                         << "0,000";
+    QTest::newRow("distanza negativa") << 0.0 << 0.0 << -10.0 << 100.0 << "0,000"
+                                       << "-10,000";
 }
 
 void TestConversioni::polariCartesiane()

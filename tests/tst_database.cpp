@@ -238,19 +238,17 @@ void TestDatabase::formato_data()
     const char *zero = "0000000000000000";
     QTest::newRow("tutto vuoto") << fisso("", zero, zero, 0, "") << "" << 0.0 << 0.0 << 0 << "";
     QTest::newRow("nome di 20, nota di 40")
-        << fisso("ABCDEFGHIJKLMNOPQRST", "adfa5c6d454a9340", zero, 1,
-                 "0123456789012345678901234567890123456789")
-        << "ABCDEFGHIJKLMNOPQRST" << 1234.5678 << 0.0 << 1
-        << "0123456789012345678901234567890123456789";
+        << fisso("ABCDEFGHIJKLMNOPQRST", "adfa5c6d454a9340", zero, 1, "0123456789012345678901234567890123456789")
+        << "ABCDEFGHIJKLMNOPQRST" << 1234.5678 << 0.0 << 1 << "0123456789012345678901234567890123456789";
     QTest::newRow("coordinate negative") << fisso("PF12", "4eb7e6c7b22753c1", "8ab0e1e9d61cf8c0", 17, "spigolo")
                                          << "PF12" << -5021387.123456789 << -98765.4321 << 17 << "spigolo";
-    QTest::newRow("molti decimali") << fisso("V", "78ba35bfd46c5141", "cd68cb9f0c24fe40", 3, "")
-                                    << "V" << 4567890.987654321 << 123456.78901234567 << 3 << "";
-    QTest::newRow("quasi zero") << fisso("t", "fca9f1d24d6250bf", "59f3f8c21f6ea501", 0, "")
-                                << "t" << -0.001 << 1e-300 << 0 << "";
+    QTest::newRow("molti decimali") << fisso("V", "78ba35bfd46c5141", "cd68cb9f0c24fe40", 3, "") << "V"
+                                    << 4567890.987654321 << 123456.78901234567 << 3 << "";
+    QTest::newRow("quasi zero") << fisso("t", "fca9f1d24d6250bf", "59f3f8c21f6ea501", 0, "") << "t" << -0.001 << 1e-300
+                                << 0 << "";
     QTest::newRow("foglio 255") << fisso("F", zero, zero, 255, "ultimo") << "F" << 0.0 << 0.0 << 255 << "ultimo";
-    QTest::newRow("accentati") << fisso("Gi\xe0\x80", zero, zero, 9, "Citt\xe0 \xe9")
-                               << QStringLiteral("Già€") << 0.0 << 0.0 << 9 << QStringLiteral("Città é");
+    QTest::newRow("accentati") << fisso("Gi\xe0\x80", zero, zero, 9, "Citt\xe0 \xe9") << QStringLiteral("Già€") << 0.0
+                               << 0.0 << 9 << QStringLiteral("Città é");
 }
 
 // The same record three ways: decoded from the fixture, built with the
@@ -303,7 +301,9 @@ void TestDatabase::byteSenzaSignificato()
 
     QByteArray atteso = prima;
     atteso.replace(0, 3, "\x02XY");
-    atteso.replace(41, 6, "\x05" "breve");
+    atteso.replace(41, 6,
+                   "\x05"
+                   "breve");
     QCOMPARE(byteDi(r), atteso);
     QCOMPARE(r.Nome(), QStringLiteral("XY"));
     QCOMPARE(r.Note(), QStringLiteral("breve"));
@@ -418,15 +418,14 @@ void TestDatabase::cancella_data()
     QTest::newRow("ultimo") << QStringList{"A", "B", "C"} << QStringList{"C"} << QList<int>{0, 1};
     QTest::newRow("unico") << QStringList{"A"} << QStringList{"A"} << QList<int>{};
     QTest::newRow("doppioni") << QStringList{"P1", "X", "P1"} << QStringList{"P1"} << QList<int>{2, 1};
-    QTest::newRow("doppioni due volte")
-        << QStringList{"P1", "X", "P1"} << QStringList{"P1", "P1"} << QList<int>{1};
+    QTest::newRow("doppioni due volte") << QStringList{"P1", "X", "P1"} << QStringList{"P1", "P1"} << QList<int>{1};
     QTest::newRow("maiuscole") << QStringList{"P1"} << QStringList{"p1"} << QList<int>{0};
     QTest::newRow("spazio finale") << QStringList{"P1"} << QStringList{"P1 "} << QList<int>{0};
     QTest::newRow("spazio finale salvato") << QStringList{"P1 ", "P1"} << QStringList{"P1"} << QList<int>{0};
     QTest::newRow("file vuoto") << QStringList{} << QStringList{"A"} << QList<int>{};
     QTest::newRow("non trovato") << QStringList{"A", "B"} << QStringList{"Z"} << QList<int>{0, 1};
-    QTest::newRow("tutti uno per volta")
-        << QStringList{"A", "B", "C", "D"} << QStringList{"B", "D", "A", "C"} << QList<int>{};
+    QTest::newRow("tutti uno per volta") << QStringList{"A", "B", "C", "D"} << QStringList{"B", "D", "A", "C"}
+                                         << QList<int>{};
 }
 
 void TestDatabase::cancella()
@@ -761,7 +760,8 @@ void TestDatabase::cartellaEseguibile()
 
     QProcess p;
     p.setWorkingDirectory(lavoro);
-    p.start(copia, {QStringLiteral("aiutante"), QStringLiteral("-"), QStringLiteral("aggiungi"), QStringLiteral("Qui")});
+    p.start(copia,
+            {QStringLiteral("aiutante"), QStringLiteral("-"), QStringLiteral("aggiungi"), QStringLiteral("Qui")});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("ok"));
     QCOMPARE(leggiFile(bin + QStringLiteral("/Database.zqpt")), byteDi(recordDi(QStringLiteral("Qui"), 1)));

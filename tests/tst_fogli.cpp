@@ -46,7 +46,7 @@ void ricomincia(FoglioLavoro *f)
 
 QStringList campi(FoglioLavoro *f)
 {
-    return {f->EditNomeStaz->text(), f->EditStazX->text(), f->EditStazY->text(), f->editNomePunto->text(),
+    return {f->EditNomeStaz->text(), f->EditStazX->text(),  f->EditStazY->text(),    f->editNomePunto->text(),
             f->EditPuntoX->text(),   f->EditPuntoY->text(), f->EditDistanza->text(), f->EditAngolo->text()};
 }
 
@@ -101,8 +101,10 @@ void TestFogli::finestraNuova_data()
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("titolo");
     QTest::addColumn<QSize>("dimensione");
-    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "Cartesiane -> Polari" << QSize(727, 391);
-    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "Polari -> Cartesiane" << QSize(718, 374);
+    QTest::newRow("cartesiane-polari") << "FormCartPolar"
+                                       << "Cartesiane -> Polari" << QSize(727, 391);
+    QTest::newRow("polari-cartesiane") << "FormPolarCart"
+                                       << "Polari -> Cartesiane" << QSize(718, 374);
 }
 
 void TestFogli::finestraNuova()
@@ -124,16 +126,14 @@ void TestFogli::disposizione_data()
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QStringList>("ordineTab");
     QTest::addColumn<QStringList>("risultati");
-    QTest::newRow("cartesiane-polari")
-        << "FormCartPolar"
-        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditPuntoX", "EditPuntoY",
-                       "ButtonCalcola", "LMDButton2"}
-        << QStringList{"EditDistanza", "EditAngolo"};
-    QTest::newRow("polari-cartesiane")
-        << "FormPolarCart"
-        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditDistanza", "EditAngolo",
-                       "ButtonCalcola", "LMDButton2"}
-        << QStringList{"EditPuntoX", "EditPuntoY"};
+    QTest::newRow("cartesiane-polari") << "FormCartPolar"
+                                       << QStringList{"EditNomeStaz", "EditStazX",  "EditStazY",     "editNomePunto",
+                                                      "EditPuntoX",   "EditPuntoY", "ButtonCalcola", "LMDButton2"}
+                                       << QStringList{"EditDistanza", "EditAngolo"};
+    QTest::newRow("polari-cartesiane") << "FormPolarCart"
+                                       << QStringList{"EditNomeStaz", "EditStazX",  "EditStazY",     "editNomePunto",
+                                                      "EditDistanza", "EditAngolo", "ButtonCalcola", "LMDButton2"}
+                                       << QStringList{"EditPuntoX", "EditPuntoY"};
 }
 
 void TestFogli::disposizione()
@@ -284,8 +284,10 @@ void TestFogli::salvaEApri_data()
 {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("estensione");
-    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "zeqcp";
-    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "zeqpc";
+    QTest::newRow("cartesiane-polari") << "FormCartPolar"
+                                       << "zeqcp";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart"
+                                       << "zeqpc";
 }
 
 void TestFogli::salvaEApri()

@@ -67,18 +67,30 @@ void TestImmissione::tasti_data()
     QTest::addColumn<QString>("tasti");
     QTest::addColumn<QString>("dopo");
     QTest::addColumn<int>("cursore");
-    QTest::newRow("punto diventa virgola") << "" << false << "12.5" << "12,5" << 4;
-    QTest::newRow("virgola doppia") << "12,5" << false << "," << "12,5" << 4;
-    QTest::newRow("punto doppio") << "12,5" << false << "." << "12,5" << 4;
-    QTest::newRow("meno su zero selezionato") << "0" << true << "-3" << "-3" << 2;
-    QTest::newRow("meno davanti") << "12" << false << "-" << "-12" << 0;
-    QTest::newRow("meno poi cifra") << "12" << false << "-5" << "5-12" << 1;
-    QTest::newRow("meno su meno") << "-12" << false << "-" << "--12" << 0;
-    QTest::newRow("meno dopo una cifra") << "5" << false << "-" << "5-" << 2;
-    QTest::newRow("meno su tutto selezionato") << "12,5" << true << "-" << "-12,5" << 0;
-    QTest::newRow("virgola su selezione con virgola") << "12,5" << true << "," << "12,5" << 4;
-    QTest::newRow("cifra sostituisce la selezione") << "12,5" << true << "7" << "7" << 1;
-    QTest::newRow("scartati") << "12" << false << "a +e*" << "12" << 2;
+    QTest::newRow("punto diventa virgola") << "" << false << "12.5"
+                                           << "12,5" << 4;
+    QTest::newRow("virgola doppia") << "12,5" << false << ","
+                                    << "12,5" << 4;
+    QTest::newRow("punto doppio") << "12,5" << false << "."
+                                  << "12,5" << 4;
+    QTest::newRow("meno su zero selezionato") << "0" << true << "-3"
+                                              << "-3" << 2;
+    QTest::newRow("meno davanti") << "12" << false << "-"
+                                  << "-12" << 0;
+    QTest::newRow("meno poi cifra") << "12" << false << "-5"
+                                    << "5-12" << 1;
+    QTest::newRow("meno su meno") << "-12" << false << "-"
+                                  << "--12" << 0;
+    QTest::newRow("meno dopo una cifra") << "5" << false << "-"
+                                         << "5-" << 2;
+    QTest::newRow("meno su tutto selezionato") << "12,5" << true << "-"
+                                               << "-12,5" << 0;
+    QTest::newRow("virgola su selezione con virgola") << "12,5" << true << ","
+                                                      << "12,5" << 4;
+    QTest::newRow("cifra sostituisce la selezione") << "12,5" << true << "7"
+                                                    << "7" << 1;
+    QTest::newRow("scartati") << "12" << false << "a +e*"
+                              << "12" << 2;
 }
 
 void TestImmissione::tasti()
@@ -154,14 +166,12 @@ void TestImmissione::invioPercorreEChiude_data()
 {
     QTest::addColumn<QString>("finestra");
     QTest::addColumn<QStringList>("giro");
-    QTest::newRow("cartesiane-polari")
-        << "FormCartPolar"
-        << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "editNomePunto", "EditPuntoX", "EditPuntoY",
-                       "ButtonCalcola"};
+    QTest::newRow("cartesiane-polari") << "FormCartPolar"
+                                       << QStringList{"EditNomeStaz", "EditStazX",  "EditStazY",    "editNomePunto",
+                                                      "EditPuntoX",   "EditPuntoY", "ButtonCalcola"};
     // Enter in EditStazY moves twice there: down and up.
-    QTest::newRow("polari-cartesiane")
-        << "FormPolarCart" << QStringList{"EditNomeStaz", "EditStazX", "EditStazY", "EditDistanza", "EditAngolo",
-                                          "ButtonCalcola"};
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << QStringList{"EditNomeStaz", "EditStazX",  "EditStazY",
+                                                                         "EditDistanza", "EditAngolo", "ButtonCalcola"};
 }
 
 void TestImmissione::invioPercorreEChiude()
@@ -198,8 +208,10 @@ void TestImmissione::invioSuiPulsanti_data()
 {
     QTest::addColumn<QString>("finestra");
     QTest::addColumn<QString>("dopoNuovoPunto");
-    QTest::newRow("cartesiane-polari") << "FormCartPolar" << "EditPuntoX";
-    QTest::newRow("polari-cartesiane") << "FormPolarCart" << "EditDistanza";
+    QTest::newRow("cartesiane-polari") << "FormCartPolar"
+                                       << "EditPuntoX";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart"
+                                       << "EditDistanza";
 }
 
 void TestImmissione::invioSuiPulsanti()

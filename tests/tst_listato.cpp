@@ -27,7 +27,8 @@ void TestListato::righe()
 {
     QCOMPARE(listato::rigaStazione(QStringLiteral("S1"), 1250.5L, -320.25L),
              QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250"));
-    QCOMPARE(listato::rigaStazione(QString(), 0, 12.5L), QStringLiteral("Stazione: ;   X=Nord:  0,000;  Y=Est: 12,500"));
+    QCOMPARE(listato::rigaStazione(QString(), 0, 12.5L),
+             QStringLiteral("Stazione: ;   X=Nord:  0,000;  Y=Est: 12,500"));
     QCOMPARE(listato::rigaSeparatore().size(), 89);
     QVERIFY(listato::rigaSeparatore().startsWith(QStringLiteral("- - -")));
     QVERIFY(listato::rigaSeparatore().endsWith(QStringLiteral("- -")));
@@ -50,11 +51,10 @@ void TestListato::estraiCampi_data()
                                   << QStringList{"P1", "98,641", "150,0000"};
     QTest::newRow("punto cartesiano") << "Punto: P1;      X=Nord: 1180,750;      Y=Est: -250,500"
                                       << QStringList{"P1", "1180,750", "-250,500"};
-    QTest::newRow("separatore") << listato::rigaSeparatore()
-                                << QStringList{"", "", listato::rigaSeparatore().mid(3)};
+    QTest::newRow("separatore") << listato::rigaSeparatore() << QStringList{"", "", listato::rigaSeparatore().mid(3)};
     QTest::newRow("vuota") << "" << QStringList{"", "", ""};
-    QTest::newRow("nome con punto e virgola") << "Stazione: A;B;   X=Nord: 1,000;  Y=Est: 2,000"
-                                              << QStringList{"A", "1,000", "2,000"};
+    QTest::newRow("nome con punto e virgola")
+        << "Stazione: A;B;   X=Nord: 1,000;  Y=Est: 2,000" << QStringList{"A", "1,000", "2,000"};
     QTest::newRow("nome con due punti") << "Stazione: A: B;   X=Nord: 1,000;  Y=Est: 2,000"
                                         << QStringList{"A: B", "B", "1,000;  Y=Est: 2,000"};
 }

@@ -79,8 +79,8 @@ void TestNumeri::leggi()
 void TestNumeri::nonNumeriSonoErroriCheNominanoIlTesto_data()
 {
     QTest::addColumn<QString>("testo");
-    for (const char *t : {"", " ", "-", "+", "12a", "1,2,3", "--12", "5-12", "1e", "1e+", "e5", "1 2", "1.5",
-                          "0x10", "inf", "nan", "1e99999"})
+    for (const char *t : {"", " ", "-", "+", "12a", "1,2,3", "--12", "5-12", "1e", "1e+", "e5", "1 2", "1.5", "0x10",
+                          "inf", "nan", "1e99999"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
@@ -100,9 +100,12 @@ void TestNumeri::separatoreSecondoLaLocale_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("scritto");
     QTest::addColumn<QString>("conPunto"); // reading "1.5"
-    QTest::newRow("italiano") << QLocale(QLocale::Italian) << "1,500" << "errore";
-    QTest::newRow("inglese") << QLocale(QLocale::English) << "1.500" << "1.5";
-    QTest::newRow("C usa la virgola") << QLocale(QLocale::C) << "1,500" << "errore";
+    QTest::newRow("italiano") << QLocale(QLocale::Italian) << "1,500"
+                              << "errore";
+    QTest::newRow("inglese") << QLocale(QLocale::English) << "1.500"
+                             << "1.5";
+    QTest::newRow("C usa la virgola") << QLocale(QLocale::C) << "1,500"
+                                      << "errore";
 }
 
 void TestNumeri::separatoreSecondoLaLocale()

@@ -27,7 +27,8 @@ constexpr quint32 Nero = 0x000000, Blu = 0xFF0000, Marrone = 0x000080, BluMarino
 
 QString banner()
 {
-    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO "   \xC2\xA7----\xC2\xA7");
+    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO
+                             "   \xC2\xA7----\xC2\xA7");
 }
 
 const QString Titolo = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
@@ -99,9 +100,9 @@ void TestPaginaStampa::impagina_data()
 
     // Before the first OK: spacing 0 overprints everything at (200, 200);
     // the empty font leaves Arial, size 0 the printer's default size.
-    QTest::newRow("prima del primo OK")
-        << tre << RValoriStampa{} << qint64(3208) << qint64(50)
-        << intestazione(0) + elenco(tre, {{0, 200, 3}}, 0, "Arial", stampa::DimensionePredefinita, Nero);
+    QTest::newRow("prima del primo OK") << tre << RValoriStampa{} << qint64(3208) << qint64(50)
+                                        << intestazione(0) + elenco(tre, {{0, 200, 3}}, 0, "Arial",
+                                                                    stampa::DimensionePredefinita, Nero);
 
     QTest::newRow("elenco vuoto") << QStringList() << avvio << qint64(3208) << qint64(68) << intestazione(100);
 
@@ -123,15 +124,17 @@ void TestPaginaStampa::impagina_data()
         << intestazione(100) + elenco(nove, {{0, 600, 4}, {1, 200, 5}}, 100, "Arial", 14, Nero);
 
     // 900 + 100 = 1000 fits exactly; 1001 does not.
-    QTest::newRow("riga che sta al punto") << righe(4) << avvio << qint64(1000) << qint64(100)
-                                           << intestazione(100) + elenco(righe(4), {{0, 600, 4}}, 100, "Arial", 14, Nero);
+    QTest::newRow("riga che sta al punto")
+        << righe(4) << avvio << qint64(1000) << qint64(100)
+        << intestazione(100) + elenco(righe(4), {{0, 600, 4}}, 100, "Arial", 14, Nero);
     QTest::newRow("riga che sfora di un punto")
         << righe(4) << avvio << qint64(999) << qint64(100)
         << intestazione(100) + elenco(righe(4), {{0, 600, 3}, {1, 200, 1}}, 100, "Arial", 14, Nero);
 
     QTest::newRow("terza pagina") << righe(12) << avvio << qint64(700) << qint64(60)
-                                  << intestazione(100)
-            + elenco(righe(12), {{0, 600, 1}, {1, 200, 5}, {2, 200, 5}, {3, 200, 1}}, 100, "Arial", 14, Nero);
+                                  << intestazione(100) + elenco(righe(12),
+                                                                {{0, 600, 1}, {1, 200, 5}, {2, 200, 5}, {3, 200, 1}},
+                                                                100, "Arial", 14, Nero);
 
     // The first line does not fit below the heading: page 1 keeps the heading alone.
     QTest::newRow("intestazione sola sulla prima pagina")
@@ -154,10 +157,10 @@ void TestPaginaStampa::impagina_data()
         << intestazione(5000) + elenco(tre, {{1, 200, 1}, {2, 200, 1}, {3, 200, 1}}, 5000, "Arial", 999, Nero);
 
     // Far beyond 32 bits: 200 + 4 x 2e9 must not wrap round onto the page.
-    QTest::newRow("interlinea enorme")
-        << righe(2) << RValoriStampa{"Arial", 14, 0, 2000000000} << qint64(3208) << qint64(68)
-        << intestazione(2000000000)
-            + elenco(righe(2), {{1, 200, 1}, {2, 200, 1}}, 2000000000, "Arial", 14, Nero);
+    QTest::newRow("interlinea enorme") << righe(2) << RValoriStampa{"Arial", 14, 0, 2000000000} << qint64(3208)
+                                       << qint64(68)
+                                       << intestazione(2000000000) + elenco(righe(2), {{1, 200, 1}, {2, 200, 1}},
+                                                                            2000000000, "Arial", 14, Nero);
 }
 
 void TestPaginaStampa::impagina()

@@ -66,8 +66,10 @@ void TestShell::fogliModaliConservanoIlContenuto_data()
 {
     QTest::addColumn<QString>("pulsante");
     QTest::addColumn<QString>("foglio");
-    QTest::newRow("cartesiane-polari") << "SpeedButtonCartPolar" << "FormCartPolar";
-    QTest::newRow("polari-cartesiane") << "SpeedButtonPolarCart" << "FormPolarCart";
+    QTest::newRow("cartesiane-polari") << "SpeedButtonCartPolar"
+                                       << "FormCartPolar";
+    QTest::newRow("polari-cartesiane") << "SpeedButtonPolarCart"
+                                       << "FormPolarCart";
 }
 
 void TestShell::fogliModaliConservanoIlContenuto()
@@ -130,13 +132,20 @@ void TestShell::puntoFinaleDelRapporto_data()
 {
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QString>("mostrato");
-    QTest::newRow("lettera") << "File non trovato" << "File non trovato.";
-    QTest::newRow("apice") << "Nome 'P1'" << "Nome 'P1'";
-    QTest::newRow("cifra") << "Errore 5" << "Errore 5.";
-    QTest::newRow("punto") << "Fatto." << "Fatto.";
-    QTest::newRow("parentesi") << "Errore (5)" << "Errore (5)";
-    QTest::newRow("esclamativo") << "Attenzione!" << "Attenzione!";
-    QTest::newRow("vuoto") << "" << "";
+    QTest::newRow("lettera") << "File non trovato"
+                             << "File non trovato.";
+    QTest::newRow("apice") << "Nome 'P1'"
+                           << "Nome 'P1'";
+    QTest::newRow("cifra") << "Errore 5"
+                           << "Errore 5.";
+    QTest::newRow("punto") << "Fatto."
+                           << "Fatto.";
+    QTest::newRow("parentesi") << "Errore (5)"
+                               << "Errore (5)";
+    QTest::newRow("esclamativo") << "Attenzione!"
+                                 << "Attenzione!";
+    QTest::newRow("vuoto") << ""
+                           << "";
 }
 
 void TestShell::puntoFinaleDelRapporto()

@@ -72,8 +72,8 @@ QList<Pagina> leggiPdf(const QString &pdf, QString *errore)
                         xml.readElementText()};
             // Words of one line share their top.
             Pagina &pagina = pagine.last();
-            auto riga = std::find_if(pagina.begin(), pagina.end(),
-                                     [&](const Riga &r) { return qAbs(r.y0 - parola.y0) < 0.5; });
+            auto riga =
+                std::find_if(pagina.begin(), pagina.end(), [&](const Riga &r) { return qAbs(r.y0 - parola.y0) < 0.5; });
             if (riga == pagina.end()) {
                 pagina.append(parola);
             } else if (parola.x0 < riga->x0) {
@@ -98,11 +98,11 @@ QImage disegnaPrimaPagina(const QString &pdf, const QString &cartella)
 {
     const QString base = cartella + QStringLiteral("/pagina");
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"),
-                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                          QStringLiteral("1"), QStringLiteral("-aa"), QStringLiteral("no"),
-                                          QStringLiteral("-aaVector"), QStringLiteral("no"),
-                                          QStringLiteral("-singlefile"), pdf, base});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-aa"),
+             QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-singlefile"),
+             pdf, base});
     p.waitForFinished(30000);
     return QImage(base + QStringLiteral(".png"));
 }
@@ -146,7 +146,8 @@ double rientro(const QString &riga, const QString &font, int dimensione)
 
 QString banner()
 {
-    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO "   \xC2\xA7----\xC2\xA7");
+    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO
+                             "   \xC2\xA7----\xC2\xA7");
 }
 const QString Titolo = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
 
@@ -240,10 +241,10 @@ void TestStampa::stampaDalFoglio_data()
     QTest::addColumn<int>("pagine");
 
     const RValoriStampa avvio{QStringLiteral("Arial"), 14, 0, 100};
-    const QStringList cartPolari = {listato::rigaStazione(QStringLiteral("S1"), 1000, 2000), listato::rigaSeparatore(),
-                                    listato::rigaPuntoPolare(QStringLiteral("P1"), QStringLiteral("141,421"),
-                                                             QStringLiteral("50,0000")),
-                                    QStringLiteral("   rientrata di tre spazi")};
+    const QStringList cartPolari = {
+        listato::rigaStazione(QStringLiteral("S1"), 1000, 2000), listato::rigaSeparatore(),
+        listato::rigaPuntoPolare(QStringLiteral("P1"), QStringLiteral("141,421"), QStringLiteral("50,0000")),
+        QStringLiteral("   rientrata di tre spazi")};
     QTest::newRow("cartesiane-polari") << "FormCartPolar" << cartPolari << false << avvio << 1;
 
     QStringList lunga = {listato::rigaStazione(QStringLiteral("S2"), 0, 0)};
@@ -307,10 +308,12 @@ void TestStampa::stampaDalFoglio()
     QVERIFY(prima.size() >= 2);
     QCOMPARE(prima[0].testo, banner().simplified());
     QVERIFY2(qAbs(prima[0].y0 - alto) < 0.5, qPrintable(QString::number(prima[0].y0)));
-    QVERIFY2(qAbs(prima[0].x0 - (sinistra + rientro(banner(), "Arial", 10))) < 1, qPrintable(QString::number(prima[0].x0)));
+    QVERIFY2(qAbs(prima[0].x0 - (sinistra + rientro(banner(), "Arial", 10))) < 1,
+             qPrintable(QString::number(prima[0].x0)));
     QCOMPARE(prima[1].testo, Titolo.simplified());
     QVERIFY2(qAbs(prima[1].y0 - (alto + L)) < 0.5, qPrintable(QString::number(prima[1].y0)));
-    QVERIFY2(qAbs(prima[1].x0 - (sinistra + rientro(Titolo, "Arial", 10))) < 1, qPrintable(QString::number(prima[1].x0)));
+    QVERIFY2(qAbs(prima[1].x0 - (sinistra + rientro(Titolo, "Arial", 10))) < 1,
+             qPrintable(QString::number(prima[1].x0)));
 
     // Every listing line, in order: the first 4L below the banner, then one
     // every L; on a further page from the top again (y 200).
@@ -324,9 +327,11 @@ void TestStampa::stampaDalFoglio()
             QVERIFY2(k < righe.size(), qPrintable(QStringLiteral("riga in più: ") + r.testo));
             lette << r.testo;
             const double y = p == 0 ? alto + (4 + k) * L : alto + (i - inizio) * L;
-            QVERIFY2(qAbs(r.y0 - y) < 0.5, qPrintable(QStringLiteral("riga %1 a %2 invece di %3").arg(k).arg(r.y0).arg(y)));
+            QVERIFY2(qAbs(r.y0 - y) < 0.5,
+                     qPrintable(QStringLiteral("riga %1 a %2 invece di %3").arg(k).arg(r.y0).arg(y)));
             const double x = sinistra + rientro(righe[k], v.Font, v.Size);
-            QVERIFY2(qAbs(r.x0 - x) < 1, qPrintable(QStringLiteral("riga %1 a x %2 invece di %3").arg(k).arg(r.x0).arg(x)));
+            QVERIFY2(qAbs(r.x0 - x) < 1,
+                     qPrintable(QStringLiteral("riga %1 a x %2 invece di %3").arg(k).arg(r.x0).arg(x)));
             // In the chosen size: in the banner's family, heights go with the size.
             if (v.Font == QLatin1String("Arial"))
                 QVERIFY2(qAbs(r.altezza() / prima[0].altezza() - v.Size / 10.0) < 0.1,

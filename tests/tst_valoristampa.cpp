@@ -275,11 +275,16 @@ void TestValoriStampa::cambioCarattere_data()
 {
     QTest::addColumn<QString>("dimensionePrima");
     QTest::addColumn<QString>("dimensioneDopo");
-    QTest::newRow("il numero passa al nuovo carattere") << "14" << "14";
-    QTest::newRow("fuori lista passa anche") << "13" << "13";
-    QTest::newRow("1000 diventa 10") << "1000" << "10";
-    QTest::newRow("0 diventa 10") << "0" << "10";
-    QTest::newRow("vuoto diventa 10") << "" << "10";
+    QTest::newRow("il numero passa al nuovo carattere") << "14"
+                                                        << "14";
+    QTest::newRow("fuori lista passa anche") << "13"
+                                             << "13";
+    QTest::newRow("1000 diventa 10") << "1000"
+                                     << "10";
+    QTest::newRow("0 diventa 10") << "0"
+                                  << "10";
+    QTest::newRow("vuoto diventa 10") << ""
+                                      << "10";
 }
 
 void TestValoriStampa::cambioCarattere()
@@ -309,10 +314,10 @@ void TestValoriStampa::colori_data()
     {
         const char *nome;
         qint32 valore;
-    } attesi[] = {{"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000},  {"Olive", 0x008080},
-                  {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},   {"Gray", 0x808080},
-                  {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},   {"Yellow", 0x00FFFF},
-                  {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF}};
+    } attesi[] = {{"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+                  {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+                  {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+                  {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF}};
     int posizione = 0;
     for (const auto &c : attesi)
         QTest::newRow(c.nome) << QString::fromLatin1(c.nome) << c.valore << posizione++;

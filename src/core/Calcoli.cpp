@@ -16,8 +16,7 @@ constexpr int kEccezioni = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 // Runs a computation with the floating-point flags cleared first and turns
 // any overflow, invalid operation or division by zero into an error instead
 // of letting an infinity or NaN reach the fields.
-template<typename F>
-auto sorvegliato(F &&calcolo)
+template <typename F> auto sorvegliato(F &&calcolo)
 {
     std::fenv_t prima;
     std::feholdexcept(&prima);

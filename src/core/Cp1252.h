@@ -10,7 +10,10 @@
 namespace cp1252 {
 
 QString decodifica(const char *dati, qsizetype lunghezza);
-inline QString decodifica(const QByteArray &dati) { return decodifica(dati.constData(), dati.size()); }
+inline QString decodifica(const QByteArray &dati)
+{
+    return decodifica(dati.constData(), dati.size());
+}
 
 // Characters that have no byte in the code page must not reach here: the text
 // fields refuse them (see codificabile).  Should one slip through it becomes '?'.

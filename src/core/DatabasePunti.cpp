@@ -67,8 +67,7 @@ struct NomeCercato
     bool valido = false;
 
     explicit NomeCercato(const QString &nome)
-        : byte(cp1252::codifica(nome))
-        , valido(cp1252::codificabile(nome) && nome.size() <= TRecordPunto::MaxNome)
+        : byte(cp1252::codifica(nome)), valido(cp1252::codificabile(nome) && nome.size() <= TRecordPunto::MaxNome)
     {
     }
 
@@ -90,7 +89,7 @@ struct NomeCercato
 }
 
 // pread/pwrite until all n bytes are through; false on an error or end of file.
-template<typename Byte, typename Operazione>
+template <typename Byte, typename Operazione>
 bool trasferisciTutto(Operazione op, int fd, Byte *dati, std::size_t n, off_t pos)
 {
     while (n > 0) {

@@ -28,14 +28,14 @@ const QString &rigaSeparatore()
 
 QString rigaPuntoPolare(const QString &nome, const QString &distanza, const QString &angolo)
 {
-    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      Distanza: ") + distanza
-        + QStringLiteral(";      Angolo: ") + angolo;
+    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      Distanza: ") + distanza +
+           QStringLiteral(";      Angolo: ") + angolo;
 }
 
 QString rigaPuntoCartesiano(const QString &nome, const QString &x, const QString &y)
 {
-    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      X=Nord: ") + x
-        + QStringLiteral(";      Y=Est: ") + y;
+    return QStringLiteral("Punto: ") + nome + QStringLiteral(";      X=Nord: ") + x + QStringLiteral(";      Y=Est: ") +
+           y;
 }
 
 Campi EstraiCampi(const QString &riga)

@@ -35,8 +35,8 @@ constexpr Colore Marrone = Rgb(128, 0, 0);
 
 QString testoIntestazione()
 {
-    return QStringLiteral(" \u00A7----\u00A7   ") + QString::fromUtf8(ZEQ_EDITORE) + QStringLiteral(" -=[\u00A4]=- ")
-        + QString::fromUtf8(ZEQ_SITO) + QStringLiteral("   \u00A7----\u00A7");
+    return QStringLiteral(" \u00A7----\u00A7   ") + QString::fromUtf8(ZEQ_EDITORE) + QStringLiteral(" -=[\u00A4]=- ") +
+           QString::fromUtf8(ZEQ_SITO) + QStringLiteral("   \u00A7----\u00A7");
 }
 
 QString testoTitolo()
@@ -55,8 +55,7 @@ int puntiRighe(const RValoriStampa &valori)
     return valori.Size > 0 ? valori.Size : DimensionePredefinita;
 }
 
-QList<Testo> impagina(const QStringList &righe, const RValoriStampa &valori, qint64 altezzaArea,
-                      qint64 altezzaRiga)
+QList<Testo> impagina(const QStringList &righe, const RValoriStampa &valori, qint64 altezzaArea, qint64 altezzaRiga)
 {
     const qint64 L = valori.Interlinea;
     // A value with bits above the 24 of red, green and blue names no colour

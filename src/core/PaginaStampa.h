@@ -14,7 +14,10 @@ namespace stampa {
 
 // A colour as the settings store it: red in the lowest byte, green, blue.
 using Colore = quint32;
-inline constexpr Colore Rgb(quint8 r, quint8 g, quint8 b) { return r | (g << 8) | (Colore(b) << 16); }
+inline constexpr Colore Rgb(quint8 r, quint8 g, quint8 b)
+{
+    return r | (g << 8) | (Colore(b) << 16);
+}
 
 // The sixteen colours the settings offer, in the order they are offered.
 struct ColoreBase
@@ -61,7 +64,6 @@ int puntiRighe(const RValoriStampa &valori);
 // of the printable area and altezzaRiga that of one listing line, both in
 // printer dots: a line that would not fit whole below the previous ones goes
 // at the top of a new page instead of being lost.
-QList<Testo> impagina(const QStringList &righe, const RValoriStampa &valori, qint64 altezzaArea,
-                      qint64 altezzaRiga);
+QList<Testo> impagina(const QStringList &righe, const RValoriStampa &valori, qint64 altezzaArea, qint64 altezzaRiga);
 
 } // namespace stampa

@@ -13,6 +13,9 @@ QString famigliaDisponibile(const QString &nomeWindows);
 QFont font(const QString &nomeWindows, int altezza, bool grassetto = false, bool corsivo = false,
            bool sottolineato = false);
 
-inline QFont msSansSerif(int altezza, bool grassetto = true) { return font(QStringLiteral("MS Sans Serif"), altezza, grassetto); }
+inline QFont msSansSerif(int altezza, bool grassetto = true)
+{
+    return font(QStringLiteral("MS Sans Serif"), altezza, grassetto);
+}
 
 } // namespace caratteri

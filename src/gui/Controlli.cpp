@@ -18,10 +18,7 @@ class ValidatoreCp1252 : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &testo, int &) const override
-    {
-        return cp1252::codificabile(testo) ? Acceptable : Invalid;
-    }
+    State validate(QString &testo, int &) const override { return cp1252::codificabile(testo) ? Acceptable : Invalid; }
 };
 
 } // namespace
@@ -159,8 +156,8 @@ void CampoTesto::keyPressEvent(QKeyEvent *e)
         return;
     }
     const int codice = risultato == QChar(8) ? int(Qt::Key_Backspace) : int(risultato.unicode());
-    QKeyEvent sostituto(QEvent::KeyPress, codice,
-                        Qt::NoModifier, risultato == QChar(8) ? QString() : QString(risultato));
+    QKeyEvent sostituto(QEvent::KeyPress, codice, Qt::NoModifier,
+                        risultato == QChar(8) ? QString() : QString(risultato));
     QLineEdit::keyPressEvent(&sostituto);
     e->setAccepted(sostituto.isAccepted());
 }

@@ -5,8 +5,7 @@
 namespace dialoghiFile {
 namespace {
 
-QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione,
-               const QString &estensione)
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione, const QString &estensione)
 {
     QFileDialog d(genitore);
     d.setObjectName(modo == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));

@@ -14,13 +14,14 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-const QString FoglioLavoro::TestoNuovaStazione = QStringLiteral(
-    "Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
-    "Cliccando su [Cancel] è possibile annullare questa operazione \r\n"
-    "e salvare i dati in memoria col tasto [salva].");
+const QString FoglioLavoro::TestoNuovaStazione =
+    QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
+                   "Cliccando su [Cancel] è possibile annullare questa operazione \r\n"
+                   "e salvare i dati in memoria col tasto [salva].");
 
 FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
-    : QDialog(genitore, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+    : QDialog(genitore,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
       m_tipo(tipo)
 {
     setObjectName(tipo.nomeFinestra);
@@ -46,8 +47,8 @@ FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
 
     ButtonCalcola = pulsante(QStringLiteral("ButtonCalcola"), QStringLiteral("Calcola"), this);
     ButtonCalcola->setFont(caratteri::msSansSerif(13));
-    BtnDataBase = new PulsanteFigura(QStringLiteral("BtnDataBase"), QStringLiteral("Database"),
-                                     QStringLiteral("database"), this);
+    BtnDataBase =
+        new PulsanteFigura(QStringLiteral("BtnDataBase"), QStringLiteral("Database"), QStringLiteral("database"), this);
     BitBtn3 = pulsanteChiudi(QStringLiteral("BitBtn3"), this);
     LMDButton1 = new PulsanteIncavato(QStringLiteral("LMDButton1"), QStringLiteral("Nuova Stazione"), this);
     LMDButton2 = new PulsanteIncavato(QStringLiteral("LMDButton2"), QStringLiteral("Nuovo Punto"), this);
@@ -156,11 +157,11 @@ void FoglioLavoro::keyPressEvent(QKeyEvent *e)
 
 void FoglioLavoro::LMDButton1Click()
 {
-    if (messaggi::tipizzato(messaggi::Tipo::Avviso, TestoNuovaStazione, QMessageBox::Ok | QMessageBox::Cancel)
-        != QMessageBox::Ok)
+    if (messaggi::tipizzato(messaggi::Tipo::Avviso, TestoNuovaStazione, QMessageBox::Ok | QMessageBox::Cancel) !=
+        QMessageBox::Ok)
         return;
-    for (CampoTesto *c : {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza,
-                          EditAngolo})
+    for (CampoTesto *c :
+         {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
     EditNomeStaz->setFocus(Qt::TabFocusReason);
     RigaStazione.clear();

@@ -48,7 +48,8 @@ TFormCartPolar::TFormCartPolar(QWidget *genitore)
 
     ButtonCalcola->setGeometry(152, 224, 97, 25);
     BtnDataBase->setGeometry(304, 280, 161, 33);
-    BtnStampa = new PulsanteFigura(QStringLiteral("BtnStampa"), QStringLiteral("Stampa"), QStringLiteral("stampa"), this);
+    BtnStampa =
+        new PulsanteFigura(QStringLiteral("BtnStampa"), QStringLiteral("Stampa"), QStringLiteral("stampa"), this);
     BtnStampa->setFont(grande);
     BtnStampa->setGeometry(304, 320, 161, 33);
     connect(BtnStampa, &QPushButton::clicked, this, &TFormCartPolar::BtnStampaClick);
@@ -58,11 +59,10 @@ TFormCartPolar::TFormCartPolar(QWidget *genitore)
     BtnSalva->setGeometry(472, 280, 105, 33);
     BtnApri->setGeometry(472, 320, 105, 33);
 
-    impostaOrdineTab({EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, ButtonCalcola,
-                      EditDistanza, EditAngolo, ListBox1, BtnDataBase, BtnStampa, BitBtn3, LMDButton1, LMDButton2,
-                      BtnSalva, BtnApri},
-                     {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, ButtonCalcola,
-                      LMDButton2});
+    impostaOrdineTab(
+        {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, ButtonCalcola, EditDistanza,
+         EditAngolo, ListBox1, BtnDataBase, BtnStampa, BitBtn3, LMDButton1, LMDButton2, BtnSalva, BtnApri},
+        {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, ButtonCalcola, LMDButton2});
     completa();
 }
 

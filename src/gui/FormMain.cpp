@@ -138,10 +138,12 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     auto *fill = new Sfumatura(this);
     fill->setGeometry(8, 120, 297, 137);
 
-    SpeedButtonCartPolar = pulsanteVeloce(QStringLiteral("SpeedButtonCartPolar"), QStringLiteral("Cartesiane -> Polari"),
-                                          QStringLiteral("cartpolar"), QRect(40, 152, 233, 33), this);
-    SpeedButtonPolarCart = pulsanteVeloce(QStringLiteral("SpeedButtonPolarCart"), QStringLiteral("Polari -> Cartesiane"),
-                                          QStringLiteral("polarcart"), QRect(40, 184, 233, 33), this);
+    SpeedButtonCartPolar =
+        pulsanteVeloce(QStringLiteral("SpeedButtonCartPolar"), QStringLiteral("Cartesiane -> Polari"),
+                       QStringLiteral("cartpolar"), QRect(40, 152, 233, 33), this);
+    SpeedButtonPolarCart =
+        pulsanteVeloce(QStringLiteral("SpeedButtonPolarCart"), QStringLiteral("Polari -> Cartesiane"),
+                       QStringLiteral("polarcart"), QRect(40, 184, 233, 33), this);
     connect(SpeedButtonCartPolar, &QToolButton::clicked, this, &TFormMain::SpeedButtonCartPolarClick);
     connect(SpeedButtonPolarCart, &QToolButton::clicked, this, &TFormMain::SpeedButtonPolarCartClick);
 

@@ -67,11 +67,10 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     BtnApri->setGeometry(472, 320, 105, 33);
     BtnSalva->setGeometry(472, 280, 105, 33);
 
-    impostaOrdineTab({EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditDistanza, EditAngolo, ButtonCalcola,
-                      EditPuntoX, EditPuntoY, ListBox1, BtnDataBase, BitBtn2, BitBtn3, LMDButton1, LMDButton2, BtnApri,
-                      BtnSalva},
-                     {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditDistanza, EditAngolo, ButtonCalcola,
-                      LMDButton2});
+    impostaOrdineTab(
+        {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditDistanza, EditAngolo, ButtonCalcola, EditPuntoX,
+         EditPuntoY, ListBox1, BtnDataBase, BitBtn2, BitBtn3, LMDButton1, LMDButton2, BtnApri, BtnSalva},
+        {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditDistanza, EditAngolo, ButtonCalcola, LMDButton2});
     completa();
 }
 

@@ -23,10 +23,9 @@ const QRegularExpression SoloCifreESegni(QStringLiteral("[0-9+-]*"));
 
 bool soloCifreESegni(const QString &testo)
 {
-    return SoloCifreESegni.match(testo, 0, QRegularExpression::NormalMatch,
-                                 QRegularExpression::AnchorAtOffsetMatchOption)
-               .capturedLength()
-        == testo.size();
+    return SoloCifreESegni
+               .match(testo, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+               .capturedLength() == testo.size();
 }
 
 // The small symbol before a scalable (TrueType-like) font's name.

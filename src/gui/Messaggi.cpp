@@ -52,8 +52,8 @@ QString titoloTipo(Tipo tipo)
 QMessageBox::StandardButton tipizzato(Tipo tipo, const QString &testo, QMessageBox::StandardButtons pulsanti,
                                       QMessageBox::StandardButton predefinito)
 {
-    static constexpr QMessageBox::Icon icone[] = {QMessageBox::Critical, QMessageBox::Warning,
-                                                  QMessageBox::Information, QMessageBox::Question};
+    static constexpr QMessageBox::Icon icone[] = {QMessageBox::Critical, QMessageBox::Warning, QMessageBox::Information,
+                                                  QMessageBox::Question};
     return mostra(icone[static_cast<int>(tipo)], titoloTipo(tipo), testo, pulsanti, predefinito);
 }
 

@@ -9,8 +9,7 @@
 void StampaLista(ListaRighe *ListBox)
 {
     if (messaggi::tipizzato(messaggi::Tipo::Conferma, QStringLiteral("Eseguire la stampa?"),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::No)
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
         return;
     // Printing goes on however the settings were closed, with what the last
     // OK stored.

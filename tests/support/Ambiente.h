@@ -34,7 +34,7 @@ inline bool attivaFinestra(QWidget *finestra)
 #define ZEQ_TEST_MAIN(Classe)                                                                                          \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                                      \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                                       \
         Applicazione app(argc, argv);                                                                                  \
         localeItaliano();                                                                                              \
         creaFinestreProgramma();                                                                                       \

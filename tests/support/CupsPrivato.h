@@ -74,8 +74,8 @@ public:
         m_cupsd->setProcessChannelMode(QProcess::MergedChannels);
         // The daemon goes with the test, even when the test dies.
         m_cupsd->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_cupsd->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), percorso("cupsd.conf"),
-                               QStringLiteral("-s"), percorso("cups-files.conf")});
+        m_cupsd->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), percorso("cupsd.conf"), QStringLiteral("-s"),
+                               percorso("cups-files.conf")});
         if (!m_cupsd->waitForStarted(10000))
             return fallito(QStringLiteral("cupsd non parte: ") + m_cupsd->errorString());
 
@@ -83,8 +83,8 @@ public:
             if (m_cupsd->state() != QProcess::Running)
                 return fallito(QStringLiteral("cupsd è terminato subito"));
             QString uscita;
-            if (QFile::exists(socket()) && esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &uscita)
-                && uscita.contains(QStringLiteral("is running")))
+            if (QFile::exists(socket()) && esegui(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &uscita) &&
+                uscita.contains(QStringLiteral("is running")))
                 return aggiungiCoda(Coda, true);
             QThread::msleep(100);
         }
@@ -108,8 +108,8 @@ public:
     bool rimuoviCoda(const QString &nome)
     {
         QString uscita;
-        return esegui(QStringLiteral("lpadmin"), {QStringLiteral("-x"), nome}, &uscita)
-            || fallito(QStringLiteral("lpadmin -x non riuscito: ") + uscita);
+        return esegui(QStringLiteral("lpadmin"), {QStringLiteral("-x"), nome}, &uscita) ||
+               fallito(QStringLiteral("lpadmin -x non riuscito: ") + uscita);
     }
 
     bool haCoda(const QString &nome)
@@ -165,8 +165,8 @@ private:
     static bool scrivi(const QString &percorso, const QByteArray &testo, QFile::Permissions permessi)
     {
         QFile f(percorso);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(testo) == testo.size()
-            && f.setPermissions(permessi);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(testo) == testo.size() &&
+               f.setPermissions(permessi);
     }
 
     bool esegui(const QString &programma, const QStringList &argomenti, QString *uscita)
@@ -183,8 +183,8 @@ private:
     {
         const QString base = m_cartella.path();
         // Filters run as the daemon's unprivileged user: it must reach the spool.
-        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         QDir d(base);
         for (const char *sotto : {"bin/backend", "spool/temp", "cache", "state", "log", "lavori"})
             if (!d.mkpath(QLatin1String(sotto)))
@@ -230,15 +230,16 @@ private:
                 files += QByteArray("Group ") + gr->gr_name + "\nSystemGroup " + gr->gr_name + '\n';
         }
         files.replace('@', QFile::encodeName(base));
-        const QByteArray conf = QByteArrayLiteral("LogLevel info\n"
-                                                  "Listen ")
-            + QFile::encodeName(socket())
-            + QByteArrayLiteral("\nBrowsing No\n"
-                                "BrowseLocalProtocols none\n"
-                                "WebInterface No\n"
-                                "DefaultAuthType None\n"
-                                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        const QByteArray conf =
+            QByteArrayLiteral("LogLevel info\n"
+                              "Listen ") +
+            QFile::encodeName(socket()) +
+            QByteArrayLiteral("\nBrowsing No\n"
+                              "BrowseLocalProtocols none\n"
+                              "WebInterface No\n"
+                              "DefaultAuthType None\n"
+                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
         // A PDF printer: pdftopdf prepares the document, the backend gets it as is.
         const QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
                                "*FormatVersion: \"4.3\"\n"
@@ -276,8 +277,8 @@ private:
                                "*DefaultPaperDimension: A4\n"
                                "*PaperDimension A4/A4: \"595 842\"\n";
         const auto rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        if (!scrivi(percorso("cups-files.conf"), files, rw) || !scrivi(percorso("cupsd.conf"), conf, rw)
-            || !scrivi(percorso("zeq.ppd"), ppd, rw))
+        if (!scrivi(percorso("cups-files.conf"), files, rw) || !scrivi(percorso("cupsd.conf"), conf, rw) ||
+            !scrivi(percorso("zeq.ppd"), ppd, rw))
             return fallito(QStringLiteral("configurazione non scritta"));
         return true;
     }
