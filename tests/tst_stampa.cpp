@@ -361,14 +361,18 @@ void TestStampa::stampaDalFoglio()
 
 void TestStampa::rispostaNo_data()
 {
-    QTest::addColumn<bool>("conEsc");
-    QTest::newRow("pulsante No") << false;
-    QTest::newRow("tasto Esc") << true;
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<bool>("prosegue");
+    QTest::newRow("pulsante No") << "no" << false;
+    QTest::newRow("tasto Esc") << "esc" << false;
+    // Only No and Escape stop: a box closed by its frame goes on.
+    QTest::newRow("chiusa dalla cornice") << "cornice" << true;
 }
 
 void TestStampa::rispostaNo()
 {
-    QFETCH(bool, conEsc);
+    QFETCH(QString, risposta);
+    QFETCH(bool, prosegue);
     FormCartPolar->ListBox1->imposta({QStringLiteral("una riga")});
     FormCartPolar->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormCartPolar));
@@ -376,23 +380,35 @@ void TestStampa::rispostaNo()
     QSignalSpy impostazioni(FormValoriStampa, &QDialog::finished);
 
     modali::Box conferma;
-    if (conEsc) {
-        modali::quandoAperto([&conferma](QWidget *w) {
+    if (risposta == QLatin1String("no")) {
+        modali::rispondi(&conferma, QMessageBox::No);
+    } else {
+        modali::quandoAperto([&conferma, risposta](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box)
                 return false;
             conferma.visto = true;
-            QTest::keyClick(box, Qt::Key_Escape);
+            if (risposta == QLatin1String("esc"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
             return true;
         });
-    } else {
-        modali::rispondi(&conferma, QMessageBox::No);
+    }
+    if (prosegue) {
+        modali::quandoAperto([](QWidget *w) {
+            auto *d = qobject_cast<TFormValoriStampa *>(w);
+            if (!d)
+                return false;
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            return true;
+        });
     }
     QTest::mouseClick(FormCartPolar->BtnStampa, Qt::LeftButton);
     QVERIFY(modali::tuttiEseguiti());
     QVERIFY(conferma.visto);
-    QCOMPARE(impostazioni.count(), 0);
-    QCOMPARE(m_cups.lavori(), lavoriPrima);
+    QCOMPARE(impostazioni.count(), prosegue ? 1 : 0);
+    QCOMPARE(m_cups.lavori(), lavoriPrima + (prosegue ? 1 : 0));
 }
 
 void TestStampa::senzaStampantePredefinita()

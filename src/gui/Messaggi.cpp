@@ -1,10 +1,26 @@
 #include "Messaggi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
 
 namespace messaggi {
 namespace {
+
+// Closing a box by its frame answers none of its buttons (NoButton): each
+// caller decides what that means.  Escape still answers the cancel choice.
+class Riquadro : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->accept();
+        done(QMessageBox::NoButton);
+    }
+};
 
 QWidget *genitore()
 {
@@ -16,13 +32,13 @@ QWidget *genitore()
 QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titolo, const QString &testo,
                                    QMessageBox::StandardButtons pulsanti, QMessageBox::StandardButton predefinito)
 {
-    QMessageBox box(icona, titolo, testo, pulsanti, genitore());
+    Riquadro box(icona, titolo, testo, pulsanti, genitore());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     if (predefinito != QMessageBox::NoButton)
         box.setDefaultButton(predefinito);
-    // Closing by the frame or Escape answers with the box's cancel choice:
-    // Cancel, No, or OK when that is the only button.
+    // Escape answers with the box's cancel choice: Cancel, No, or OK when
+    // that is the only button.
     if (pulsanti & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
     else if (pulsanti & QMessageBox::No)
