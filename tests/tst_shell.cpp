@@ -11,6 +11,7 @@
 #include "Modali.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -117,6 +118,10 @@ void TestShell::informazioni()
         about->accept();
         return true;
     });
+    // A click on the "Zeq" label inside the panel is not a click on the panel.
+    QSignalSpy aperture(about, &QDialog::finished);
+    QTest::mouseClick(FormMain->Panel1->findChild<QWidget *>(QStringLiteral("LMDLabel1")), Qt::LeftButton);
+    QCOMPARE(aperture.count(), 0);
     QTest::mouseClick(FormMain->Panel1, Qt::LeftButton, {}, QPoint(10, 50));
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(about->windowTitle(), QStringLiteral("Informazioni Zeq-Ombrex"));

@@ -85,11 +85,7 @@ private:
 class Etichetta3D : public QWidget
 {
 public:
-    explicit Etichetta3D(QWidget *genitore) : QWidget(genitore)
-    {
-        setObjectName(QStringLiteral("LMDLabel1"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    explicit Etichetta3D(QWidget *genitore) : QWidget(genitore) { setObjectName(QStringLiteral("LMDLabel1")); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -105,6 +101,9 @@ protected:
         p.setPen(QColor(0, 0, 128));
         p.drawText(r.translated(1, 1), Qt::AlignCenter, QStringLiteral("Zeq"));
     }
+    // A click on the label is its own: it does not reach the panel.
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
 };
 
 QToolButton *pulsanteVeloce(const QString &nome, const QString &testo, const QString &icona, const QRect &g,
