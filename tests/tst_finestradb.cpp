@@ -487,8 +487,7 @@ void TestFinestraDB::pulsanteDatabaseDeiFogli_data()
 void TestFinestraDB::pulsanteDatabaseDeiFogli()
 {
     QFETCH(QString, foglio);
-    FoglioLavoro *f = foglio == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
-                                                               : static_cast<FoglioLavoro *>(FormPolarCart);
+    FoglioLavoro *f = foglioDiNome(foglio);
     scriviDatabase({{"S1", 5.5, -6, 1, ""}});
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f));

@@ -15,12 +15,6 @@
 
 namespace {
 
-FoglioLavoro *foglio(const QString &nome)
-{
-    return nome == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
-                                                  : static_cast<FoglioLavoro *>(FormPolarCart);
-}
-
 void scrivi(CampoTesto *campo, const QString &testo)
 {
     campo->setText(testo);
@@ -112,7 +106,7 @@ void TestFogli::finestraNuova()
     QFETCH(QString, nome);
     QFETCH(QString, titolo);
     QFETCH(QSize, dimensione);
-    FoglioLavoro *f = foglio(nome);
+    FoglioLavoro *f = foglioDiNome(nome);
     QCOMPARE(f->windowTitle(), titolo);
     QCOMPARE(f->size(), dimensione);
     QCOMPARE(f->minimumSize(), f->maximumSize());
@@ -141,7 +135,7 @@ void TestFogli::disposizione()
     QFETCH(QString, nome);
     QFETCH(QStringList, ordineTab);
     QFETCH(QStringList, risultati);
-    FoglioLavoro *f = foglio(nome);
+    FoglioLavoro *f = foglioDiNome(nome);
     attiva(f);
     f->EditNomeStaz->setFocus();
     QStringList visitati;
@@ -184,7 +178,7 @@ void TestFogli::calcolaENuovoPunto()
     QFETCH(QStringList, ingressi);
     QFETCH(QStringList, risultati);
     QFETCH(QString, rigaPunto);
-    FoglioLavoro *f = foglio(nome);
+    FoglioLavoro *f = foglioDiNome(nome);
     const bool cartPolar = nome == QLatin1String("FormCartPolar");
     CampoTesto *in1 = cartPolar ? f->EditPuntoX : f->EditDistanza;
     CampoTesto *in2 = cartPolar ? f->EditPuntoY : f->EditAngolo;
@@ -247,7 +241,7 @@ void TestFogli::nuovaStazione()
 {
     QFETCH(QString, nome);
     QFETCH(int, risposta);
-    FoglioLavoro *f = foglio(nome);
+    FoglioLavoro *f = foglioDiNome(nome);
     scrivi(f->EditNomeStaz, QStringLiteral("S9"));
     scrivi(f->EditStazX, QStringLiteral("12"));
     clic(f->ButtonCalcola);
@@ -294,7 +288,7 @@ void TestFogli::salvaEApri()
 {
     QFETCH(QString, nome);
     QFETCH(QString, estensione);
-    FoglioLavoro *f = foglio(nome);
+    FoglioLavoro *f = foglioDiNome(nome);
     scrivi(f->EditNomeStaz, QStringLiteral("Torre è"));
     clic(f->ButtonCalcola);
     clic(f->LMDButton2);

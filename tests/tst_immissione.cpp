@@ -178,8 +178,7 @@ void TestImmissione::invioPercorreEChiude()
 {
     QFETCH(QString, finestra);
     QFETCH(QStringList, giro);
-    FoglioLavoro *f = finestra == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
-                                                                 : static_cast<FoglioLavoro *>(FormPolarCart);
+    FoglioLavoro *f = foglioDiNome(finestra);
     attiva(f);
     f->EditNomeStaz->setFocus(Qt::TabFocusReason);
     QStringList visti;
@@ -218,8 +217,7 @@ void TestImmissione::invioSuiPulsanti()
 {
     QFETCH(QString, finestra);
     QFETCH(QString, dopoNuovoPunto);
-    FoglioLavoro *f = finestra == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
-                                                                 : static_cast<FoglioLavoro *>(FormPolarCart);
+    FoglioLavoro *f = foglioDiNome(finestra);
     attiva(f);
     f->EditStazX->setText(QStringLiteral("1"));
     f->EditStazY->setText(QStringLiteral("2"));

@@ -78,8 +78,7 @@ void TestShell::fogliModaliConservanoIlContenuto()
     QFETCH(QString, pulsante);
     QFETCH(QString, foglio);
     auto *b = FormMain->findChild<QToolButton *>(pulsante);
-    FoglioLavoro *f = foglio == QLatin1String("FormCartPolar") ? static_cast<FoglioLavoro *>(FormCartPolar)
-                                                               : static_cast<FoglioLavoro *>(FormPolarCart);
+    FoglioLavoro *f = foglioDiNome(foglio);
     // While the worksheet is up, it is modal; closing it hides it.
     bool eraModale = false;
     modali::quandoAperto([&](QWidget *w) {

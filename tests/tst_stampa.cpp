@@ -151,13 +151,6 @@ QString banner()
 }
 const QString Titolo = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
 
-FoglioLavoro *foglio(const QString &nome)
-{
-    if (nome == QLatin1String("FormCartPolar"))
-        return FormCartPolar;
-    return FormPolarCart;
-}
-
 QPushButton *pulsanteStampa(FoglioLavoro *f)
 {
     if (f == FormCartPolar)
@@ -270,7 +263,7 @@ void TestStampa::stampaDalFoglio()
     QFETCH(RValoriStampa, valoriPrima);
     QFETCH(int, pagine);
 
-    FoglioLavoro *f = foglio(nomeFoglio);
+    FoglioLavoro *f = foglioDiNome(nomeFoglio);
     f->ListBox1->imposta(righe);
     ValoriStampa = valoriPrima;
     const int documentiPrima = m_cups.documenti().size();

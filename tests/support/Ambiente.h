@@ -2,6 +2,8 @@
 
 #include "Applicazione.h"
 #include "Finestre.h"
+#include "FormCartPolar.h"
+#include "FormPolarCart.h"
 
 #include <QLocale>
 #include <QTest>
@@ -12,6 +14,14 @@
 inline void localeItaliano()
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+// A worksheet by its form name, "FormCartPolar" or "FormPolarCart".
+inline FoglioLavoro *foglioDiNome(const QString &nome)
+{
+    if (nome == QLatin1String("FormCartPolar"))
+        return FormCartPolar;
+    return FormPolarCart;
 }
 
 // Shows and activates a window, so that keys and focus behave as for a user.
