@@ -1,18 +1,39 @@
 #include "DialoghiFile.h"
 
 #include <QFileDialog>
+#include <QQueue>
 
 namespace dialoghiFile {
 namespace {
 
-QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione, const QString &estensione)
+QQueue<QString> &nomi()
 {
+    static QQueue<QString> coda;
+    return coda;
+}
+
+Richiesta &ultima()
+{
+    static Richiesta r;
+    return r;
+}
+
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione, const QString &estensione,
+               const QString &titolo)
+{
+    const QString filtro = QStringLiteral("%1 (*.%2)").arg(descrizione, estensione);
+    ultima() = Richiesta{modo == QFileDialog::AcceptSave, titolo, filtro};
+    if (!nomi().isEmpty())
+        return nomi().dequeue();
+
     QFileDialog d(genitore);
     d.setObjectName(modo == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(modo);
     d.setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.setNameFilter(QStringLiteral("%1 (*.%2)").arg(descrizione, estensione));
+    d.setNameFilter(filtro);
+    if (!titolo.isEmpty())
+        d.setWindowTitle(titolo);
     if (modo == QFileDialog::AcceptSave)
         d.setDefaultSuffix(estensione);
     d.setSizeGripEnabled(true);
@@ -23,14 +44,29 @@ QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &d
 
 } // namespace
 
-QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione)
+QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
 {
-    return mostra(genitore, QFileDialog::AcceptOpen, descrizione, estensione);
+    return mostra(genitore, QFileDialog::AcceptOpen, descrizione, estensione, titolo);
 }
 
-QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione)
+QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
 {
-    return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensione);
+    return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensione, titolo);
+}
+
+void impostaProssimoNome(const QString &nome)
+{
+    nomi().enqueue(nome);
+}
+
+int nomiInAttesa()
+{
+    return int(nomi().size());
+}
+
+Richiesta ultimaRichiesta()
+{
+    return ultima();
 }
 
 } // namespace dialoghiFile

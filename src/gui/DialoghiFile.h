@@ -4,11 +4,26 @@
 
 class QWidget;
 
-// The listing files' open and save dialogs.  Both offer the single file type
+// The program's open and save dialogs.  Each offers the single file type
 // "descrizione (*.estensione)"; the save dialog adds the extension to a name
 // typed without one and asks before overwriting.  An empty result means the
-// user cancelled.
+// user cancelled.  `titolo` is the dialog's caption; empty leaves Qt's own.
 namespace dialoghiFile {
-QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione);
-QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione);
+QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
+QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
+
+// What a dialog asked: recorded for every dialog, real or answered by the seam.
+struct Richiesta
+{
+    bool salvataggio = false;
+    QString titolo;
+    QString filtro;
+};
+
+// Test seam: the next dialog is not shown and returns `nome` at once (an
+// empty name is a cancel).  Calls queue up, one name per dialog.
+void impostaProssimoNome(const QString &nome);
+int nomiInAttesa();
+// The last dialog shown or answered; empty before any.
+Richiesta ultimaRichiesta();
 } // namespace dialoghiFile

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QQueue>
 
 namespace messaggi {
 namespace {
 
 // Closing a box by its frame answers none of its buttons (NoButton): each
 // caller decides what that means.  Escape still answers the cancel choice.
-class Riquadro : public QMessageBox
+class Finestra : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
@@ -22,6 +23,18 @@ protected:
     }
 };
 
+QQueue<QMessageBox::StandardButton> &risposte()
+{
+    static QQueue<QMessageBox::StandardButton> coda;
+    return coda;
+}
+
+Riquadro &ultimo()
+{
+    static Riquadro r;
+    return r;
+}
+
 QWidget *genitore()
 {
     if (QWidget *w = QApplication::activeModalWidget())
@@ -32,7 +45,11 @@ QWidget *genitore()
 QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titolo, const QString &testo,
                                    QMessageBox::StandardButtons pulsanti, QMessageBox::StandardButton predefinito)
 {
-    Riquadro box(icona, titolo, testo, pulsanti, genitore());
+    ultimo() = Riquadro{icona, titolo, testo, pulsanti};
+    if (!risposte().isEmpty())
+        return risposte().dequeue();
+
+    Finestra box(icona, titolo, testo, pulsanti, genitore());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     if (predefinito != QMessageBox::NoButton)
@@ -49,6 +66,26 @@ QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titol
 }
 
 } // namespace
+
+void impostaProssimaRisposta(QMessageBox::StandardButton risposta)
+{
+    risposte().enqueue(risposta);
+}
+
+int risposteInAttesa()
+{
+    return int(risposte().size());
+}
+
+Riquadro ultimoRiquadro()
+{
+    return ultimo();
+}
+
+void azzeraUltimoRiquadro()
+{
+    ultimo() = {};
+}
 
 QString titoloTipo(Tipo tipo)
 {

@@ -28,4 +28,22 @@ void segnalaErrore(const QString &testo);
 // The caption each kind carries.
 QString titoloTipo(Tipo tipo);
 
+// What a box showed: recorded for every box, real or answered by the seam.
+struct Riquadro
+{
+    QMessageBox::Icon icona = QMessageBox::NoIcon;
+    QString titolo;
+    QString testo;
+    QMessageBox::StandardButtons pulsanti;
+};
+
+// Test seam: the next box is not shown and answers `risposta` at once.
+// Calls queue up, one answer per box.
+void impostaProssimaRisposta(QMessageBox::StandardButton risposta);
+// Answers still queued (a test that expected a box checks it is zero).
+int risposteInAttesa();
+// The last box shown or answered; empty before any.
+Riquadro ultimoRiquadro();
+void azzeraUltimoRiquadro();
+
 } // namespace messaggi
