@@ -11,6 +11,8 @@ PACKAGES=(
   xvfb xauth
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
+  # DXF export (dxflib) and its tests' independent reader (ezdxf)
+  libdxflib-dev python3-ezdxf
   # fuzzing the database file decoder
   clang libfuzzer-14-dev
 )

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
@@ -184,6 +185,23 @@ public:
             erroreScrittura();
         }
         m_lunghezza = pos + kDim;
+    }
+
+    // Appends n bytes of whole records in one write, on the terms of
+    // aggiungi: after the last complete record, and undone whole on failure.
+    void aggiungiBlocco(const std::uint8_t *dati, std::size_t n)
+    {
+        const qint64 pos = m_lunghezza - m_lunghezza % kDim;
+        std::uint8_t coda[kDim];
+        const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
+        if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
+            erroreLettura();
+        if (!scriviTutto(m_fd, dati, n, pos)) {
+            if (::ftruncate(m_fd, m_lunghezza) == 0 && nCoda > 0)
+                scriviTutto(m_fd, coda, nCoda, pos);
+            erroreScrittura();
+        }
+        m_lunghezza = pos + static_cast<qint64>(n);
     }
 
     // Deletes the record at pos (whose bytes are originale) by moving the
@@ -383,4 +401,29 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato)
         return false;
     std::memcpy(trovato.byte.data(), r, kDim);
     return true;
+}
+
+bool AggiungiPunti(const std::vector<TRecordPunto> &record)
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return false;
+    if (record.empty())
+        return true;
+    // TRecordPunto is its bytes alone, so the vector is the block to write.
+    static_assert(sizeof(TRecordPunto) == kDim && std::is_standard_layout_v<TRecordPunto>);
+    f->aggiungiBlocco(record.front().byte.data(), record.size() * kDim);
+    return true;
+}
+
+std::optional<std::vector<TRecordPunto>> LeggiPunti()
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return std::nullopt;
+    std::vector<TRecordPunto> record;
+    record.reserve(static_cast<std::size_t>(f->lunghezza() / kDim));
+    while (!f->allaFine())
+        record.push_back(f->leggi());
+    return record;
 }

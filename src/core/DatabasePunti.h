@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The known-points database: "Database.zqpt" beside the executable, a
 // headerless sequence of 88-byte records.  Each routine opens the file
@@ -78,6 +80,16 @@ void CancellaPunto(const QString &nome);
 // The first record of that name; false when there is none or on failure.
 // Reaching a cut-short record throws Errore("Stream read error").
 bool CercaPunto(const QString &nome, TRecordPunto &trovato);
+
+// Appends the records in order in one exclusive opening, each exactly as
+// AggiungiPunto would write it.  Reports a failure to open like AggiungiPunto
+// and returns false; a failed write throws Errore("Stream write error") and
+// leaves the file exactly as it was.
+bool AggiungiPunti(const std::vector<TRecordPunto> &record);
+// Every record in file order, through one opening.  Reports a failure to
+// open like the other routines and returns nullopt; a cut-short record at
+// the end throws Errore("Stream read error").
+std::optional<std::vector<TRecordPunto>> LeggiPunti();
 
 // The text of the open-failure message.
 inline const char *const TestoErroreApertura = "Errore durante apertura file database";

@@ -2,10 +2,10 @@
 
 #include "Cp1252.h"
 #include "Errore.h"
+#include "FileAtomico.h"
 #include "NumeriTesto.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace listato {
 
@@ -94,12 +94,7 @@ QStringList decodificaFile(const QByteArray &dati)
 
 void salva(const QString &percorso, const QStringList &righe)
 {
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
-    const QByteArray dati = codificaFile(righe);
-    if (file.write(dati) != dati.size() || !file.commit())
-        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+    scriviFileAtomico(percorso, codificaFile(righe));
 }
 
 QStringList carica(const QString &percorso)

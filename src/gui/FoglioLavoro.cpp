@@ -7,11 +7,18 @@
 #include "FormDBP.h"
 #include "ListaRighe.h"
 #include "Listato.h"
+#include "EsportaListato.h"
+#include "FileAtomico.h"
+#include "FormValoriStampa.h"
 #include "Messaggi.h"
+#include "Protezione.h"
 #include "StampaLista.h"
+#include "Stampante.h"
+#include "ValoriStampa.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 
 const QString FoglioLavoro::TestoNuovaStazione =
@@ -67,6 +74,9 @@ FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
     connect(BtnApri, &QPushButton::clicked, this, &FoglioLavoro::BtnApriClick);
     connect(BtnDataBase, &QPushButton::clicked, this, &FoglioLavoro::BtnDataBaseClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(ListBox1, &QWidget::customContextMenuRequested, this, &FoglioLavoro::ListBox1ContextMenu);
 }
 
 void FoglioLavoro::impostaOrdineTab(const QList<QWidget *> &ordine, const QList<QWidget *> &fermate)
@@ -223,4 +233,51 @@ void FoglioLavoro::BtnDataBaseClick()
 void FoglioLavoro::stampa()
 {
     StampaLista(ListBox1);
+}
+
+void FoglioLavoro::ListBox1ContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuListato"));
+    costruisciMenuListato(menu);
+    menu.exec(ListBox1->viewport()->mapToGlobal(posizione));
+}
+
+void FoglioLavoro::costruisciMenuListato(QMenu &menu)
+{
+    voce(menu, QStringLiteral("Esporta listato in CSV…"), [this] { esportaListatoCsv(); });
+    voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
+}
+
+void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)
+{
+    collega(menu.addAction(testo), &QAction::triggered, this, std::move(comando));
+}
+
+QStringList FoglioLavoro::righeDaEsportare() const
+{
+    const QStringList righe = ListBox1->righe();
+    if (righe.isEmpty())
+        throw Errore(QStringLiteral("Il listato è vuoto: non c'è nulla da esportare"));
+    return righe;
+}
+
+void FoglioLavoro::esportaListatoCsv()
+{
+    const QByteArray dati = esportaListato::csv(righeDaEsportare());
+    const QString percorso =
+        dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Esporta listato in CSV"));
+    if (!percorso.isEmpty())
+        scriviFileAtomico(percorso, dati);
+}
+
+void FoglioLavoro::esportaStampaPdf()
+{
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Documento PDF"), QStringLiteral("pdf"),
+                                                 QStringLiteral("Esporta stampa in PDF"));
+    if (percorso.isEmpty())
+        return;
+    // As "Stampa": the settings first, used however the dialog was closed.
+    FormValoriStampa->exec();
+    stampante::esportaPdf(percorso, ListBox1->righe(), ValoriStampa);
 }

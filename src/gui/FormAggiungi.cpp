@@ -1,6 +1,7 @@
 #include "FormAggiungi.h"
 
 #include "Caratteri.h"
+#include "ControlloPunto.h"
 #include "Controlli.h"
 #include "DatabasePunti.h"
 #include "Errore.h"
@@ -10,54 +11,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <cmath>
-#include <limits>
 
 TFormAggiungi *FormAggiungi = nullptr;
-
-namespace {
-
-// A whole number as the sheet field holds it: leading blanks, an optional
-// sign and decimal digits, within the signed 32-bit range.
-bool leggiIntero(const QString &testo, qint64 &valore)
-{
-    qsizetype i = 0;
-    while (i < testo.size() && testo[i] == QLatin1Char(' '))
-        ++i;
-    bool negativo = false;
-    if (i < testo.size() && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
-        negativo = testo[i++] == QLatin1Char('-');
-    if (i == testo.size())
-        return false;
-    qint64 v = 0;
-    for (; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
-            return false;
-    }
-    valore = negativo ? -v : v;
-    return valore >= std::numeric_limits<qint32>::min() && valore <= std::numeric_limits<qint32>::max();
-}
-
-// A coordinate as the record keeps it.  The text is read in extended
-// precision; a value beyond the double range overflows when it is rounded
-// into the record, which is an error, never an infinity.
-bool leggiCoordinata(const QString &testo, double &valore)
-{
-    Esteso esteso = 0;
-    if (!numeri::prova(testo, esteso))
-        return false;
-    const double d = static_cast<double>(esteso);
-    if (!std::isfinite(d))
-        throw Errore(QStringLiteral("Overflow in virgola mobile"));
-    valore = d;
-    return true;
-}
-
-} // namespace
 
 TFormAggiungi::TFormAggiungi(QWidget *genitore)
     : QDialog(genitore, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
@@ -133,47 +88,18 @@ void TFormAggiungi::BitBtn1Click()
         return;
 
     // Each value goes into PuntoCorrente as soon as it passes its check.
-    const QString nome = EditNome->text();
-    if (nome.size() > TRecordPunto::MaxNome) {
-        messaggi::semplice(
-            QStringLiteral("La lunghezza del nome non può superare %1 caratteri").arg(TRecordPunto::MaxNome));
-        return;
-    }
-    PuntoCorrente.setNome(nome);
-
-    double x = 0;
-    if (!leggiCoordinata(EditX->text(), x)) {
-        messaggi::semplice(QStringLiteral("Verificare il valore di X Nord"));
-        return;
-    }
-    PuntoCorrente.setX(x);
-
-    double y = 0;
-    if (!leggiCoordinata(EditY->text(), y)) {
-        messaggi::semplice(QStringLiteral("Verificare il valore di Y Est"));
-        return;
-    }
-    PuntoCorrente.setY(y);
-
-    if (EditFoglio->text().isEmpty())
+    const controlloPunto::Testi testi{EditNome->text(), EditX->text(), EditY->text(), EditFoglio->text(),
+                                      EditNote->text()};
+    const auto rifiuto = controlloPunto::controlla(testi, PuntoCorrente);
+    // The sheet check, once reached, shows its empty field as the 0 it reads.
+    if ((!rifiuto || rifiuto->campo >= controlloPunto::Campo::Foglio) && EditFoglio->text().isEmpty())
         EditFoglio->setTesto(QStringLiteral("0"));
-    // The record keeps the sheet in one byte: a number outside it is refused
-    // rather than wrapped into another sheet.
-    qint64 foglio = 0;
-    if (!leggiIntero(EditFoglio->text(), foglio) || foglio < 0 || foglio > 255) {
-        messaggi::semplice(QStringLiteral("Il numero del foglio non è valido"));
+    if (rifiuto) {
+        if (rifiuto->grave)
+            throw Errore(rifiuto->messaggio);
+        messaggi::semplice(rifiuto->messaggio);
         return;
     }
-    PuntoCorrente.setFoglio(static_cast<std::uint8_t>(foglio));
-
-    const QString note = EditNote->text();
-    if (note.size() > TRecordPunto::MaxNote) {
-        messaggi::semplice(
-            QStringLiteral("La lunghezza delle note non può superare %1 caratteri").arg(TRecordPunto::MaxNote));
-        return;
-    }
-    PuntoCorrente.setNote(note);
-
     accept();
 }
 

@@ -1,9 +1,15 @@
 #include "FormDBP.h"
 
+#include "AnteprimaImportazione.h"
 #include "Caratteri.h"
 #include "Controlli.h"
 #include "Cp1252.h"
+#include "CsvPunti.h"
 #include "DatabasePunti.h"
+#include "DialoghiFile.h"
+#include "Dxf.h"
+#include "Errore.h"
+#include "FileAtomico.h"
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
@@ -11,9 +17,14 @@
 #include "Icone.h"
 #include "Messaggi.h"
 #include "NumeriTesto.h"
+#include "Protezione.h"
 #include "TastiDialogo.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
@@ -105,6 +116,9 @@ TFormDBP::TFormDBP(QWidget *genitore)
     connect(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
     connect(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
     connect(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
 }
 
 void TFormDBP::showEvent(QShowEvent *e)
@@ -236,6 +250,103 @@ void TFormDBP::BtnOrdinaFoglioClick()
     for (const RigaGriglia &r : righe)
         chiavi.push_back(r[3].toInt());
     SGrid->modello()->riordina(ordineStabile(chiavi));
+}
+
+void TFormDBP::SGridContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuGriglia"));
+    costruisciMenuGriglia(menu);
+    menu.exec(SGrid->viewport()->mapToGlobal(posizione));
+}
+
+void TFormDBP::costruisciMenuGriglia(QMenu &menu)
+{
+    const auto voce = [&](const QString &testo, void (TFormDBP::*comando)()) {
+        collega(menu.addAction(testo), &QAction::triggered, this, comando);
+    };
+    voce(QStringLiteral("Importa punti da CSV…"), &TFormDBP::importaPuntiCsv);
+    voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
+    voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
+}
+
+void TFormDBP::importaPuntiCsv()
+{
+    const QString percorso =
+        dialoghiFile::apri(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Importa punti da CSV"));
+    if (!percorso.isEmpty())
+        importaDaFile(percorso);
+}
+
+void TFormDBP::importaDaFile(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
+    file.close();
+
+    // Each line as if typed into the new point dialog, from its buffer.
+    const csvPunti::Importazione imp = csvPunti::importa(dati, PuntoCorrente);
+    const std::optional<std::vector<TRecordPunto>> esistenti = LeggiPunti();
+    if (!esistenti)
+        return;
+    QSet<QByteArray> nomi;
+    for (const TRecordPunto &r : *esistenti)
+        nomi.insert(csvPunti::nomeGrezzo(r));
+    qsizetype presenti = 0;
+    QStringList nomiPresenti;
+    QSet<QByteArray> elencati;
+    for (const TRecordPunto &r : imp.record) {
+        const QByteArray nome = csvPunti::nomeGrezzo(r);
+        if (!nomi.contains(nome))
+            continue;
+        ++presenti;
+        if (!elencati.contains(nome)) {
+            elencati.insert(nome);
+            nomiPresenti << r.Nome();
+        }
+    }
+
+    TFormAnteprimaImportazione anteprima(imp, presenti, nomiPresenti, QFileInfo(percorso).fileName(), this);
+    if (anteprima.exec() != QDialog::Accepted)
+        return;
+    try {
+        if (AggiungiPunti(imp.record))
+            PuntoCorrente = imp.buffer;
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
+    CaricaGriglia();
+}
+
+void TFormDBP::esportaPuntiCsv()
+{
+    const QString percorso =
+        dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Esporta punti in CSV"));
+    if (percorso.isEmpty())
+        return;
+    if (const auto record = LeggiPunti())
+        scriviFileAtomico(percorso, csvPunti::esporta(*record));
+}
+
+void TFormDBP::esportaPuntiDxf()
+{
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Disegno DXF"), QStringLiteral("dxf"),
+                                                 QStringLiteral("Esporta punti in DXF"));
+    if (percorso.isEmpty())
+        return;
+    const auto record = LeggiPunti();
+    if (!record)
+        return;
+    std::vector<dxf::PuntoDisegno> punti;
+    punti.reserve(record->size());
+    for (const TRecordPunto &r : *record)
+        punti.push_back({r.Nome(), r.X(), r.Y()});
+    scriviFileAtomico(percorso, dxf::disegno(punti));
 }
 
 void ScambiaRighe(int riga1, int riga2)

@@ -3,11 +3,16 @@
 #include "Caratteri.h"
 #include "Controlli.h"
 #include "DatabasePunti.h"
+#include "DialoghiFile.h"
+#include "EsportaListato.h"
+#include "FileAtomico.h"
 #include "FormAggiungi.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
 #include "NumeriTesto.h"
+
+#include <QMenu>
 
 TFormPolarCart *FormPolarCart = nullptr;
 
@@ -113,4 +118,19 @@ QString TFormPolarCart::rigaPunto() const
 bool TFormPolarCart::invioAncheInPressione(QObject *o) const
 {
     return o == EditStazY;
+}
+
+void TFormPolarCart::costruisciMenuListato(QMenu &menu)
+{
+    FoglioLavoro::costruisciMenuListato(menu);
+    voce(menu, QStringLiteral("Esporta punti in DXF…"), [this] { esportaPuntiDxf(); });
+}
+
+void TFormPolarCart::esportaPuntiDxf()
+{
+    const QByteArray dati = esportaListato::dxf(righeDaEsportare());
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Disegno DXF"), QStringLiteral("dxf"),
+                                                 QStringLiteral("Esporta punti in DXF"));
+    if (!percorso.isEmpty())
+        scriviFileAtomico(percorso, dati);
 }

@@ -15,6 +15,9 @@ public:
     void BitBtn2Click() { stampa(); }
     // Offers the selected listing line's point for storing in the database.
     void ListBox1DblClick();
+    // The listing's lines carry coordinates: they go to CAD as well.
+    void costruisciMenuListato(QMenu &menu) override;
+    void esportaPuntiDxf();
 
 protected:
     QString rigaPunto() const override;

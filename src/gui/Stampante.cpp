@@ -7,9 +7,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace stampante {
 namespace {
@@ -83,6 +85,26 @@ QList<int> dimensioni(const QString &nome)
     return proprie;
 }
 
+void disegna(QPainter &p, QPagedPaintDevice &dispositivo, const QStringList &righe, const RValoriStampa &valori)
+{
+    const qint64 altezzaRiga =
+        QFontMetrics(fontDi(stampa::fontRighe(valori), stampa::puntiRighe(valori)), &dispositivo).height();
+    const QList<stampa::Testo> testi = stampa::impagina(righe, valori, dispositivo.height(), altezzaRiga);
+
+    int pagina = 0;
+    for (const stampa::Testo &t : testi) {
+        while (pagina < t.pagina) {
+            if (!dispositivo.newPage())
+                throw Errore(QStringLiteral("Impossibile proseguire la stampa su una nuova pagina"));
+            ++pagina;
+        }
+        p.setFont(fontDi(t.font, t.punti));
+        p.setPen(coloreDi(t.colore));
+        // The layout places a text by its top-left corner, Qt by its baseline.
+        p.drawText(QPointF(t.x, t.y + p.fontMetrics().ascent()), t.testo);
+    }
+}
+
 void stampa(const QStringList &righe, const RValoriStampa &valori)
 {
     const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
@@ -97,25 +119,41 @@ void stampa(const QStringList &righe, const RValoriStampa &valori)
     QPainter p;
     if (!p.begin(&printer))
         throw Errore(QStringLiteral("Impossibile avviare la stampa su %1").arg(predefinita.printerName()));
-
-    const qint64 altezzaRiga =
-        QFontMetrics(fontDi(stampa::fontRighe(valori), stampa::puntiRighe(valori)), &printer).height();
-    const QList<stampa::Testo> testi = stampa::impagina(righe, valori, printer.height(), altezzaRiga);
-
-    int pagina = 0;
-    for (const stampa::Testo &t : testi) {
-        while (pagina < t.pagina) {
-            if (!printer.newPage())
-                throw Errore(QStringLiteral("Impossibile proseguire la stampa su una nuova pagina"));
-            ++pagina;
-        }
-        p.setFont(fontDi(t.font, t.punti));
-        p.setPen(coloreDi(t.colore));
-        // The layout places a text by its top-left corner, Qt by its baseline.
-        p.drawText(QPointF(t.x, t.y + p.fontMetrics().ascent()), t.testo);
-    }
+    disegna(p, printer, righe, valori);
     if (!p.end())
         throw Errore(QStringLiteral("La stampa su %1 non è riuscita").arg(predefinita.printerName()));
+}
+
+QPageLayout paginaPdf()
+{
+    const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
+    if (!predefinita.isNull()) {
+        QPrinter printer(predefinita, QPrinter::HighResolution);
+        printer.setFullPage(false);
+        return printer.pageLayout();
+    }
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(6.35, 6.35, 6.35, 6.35),
+                       QPageLayout::Millimeter);
+}
+
+void esportaPdf(const QString &percorso, const QStringList &righe, const RValoriStampa &valori)
+{
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(Risoluzione);
+        pdf.setPageLayout(paginaPdf());
+        pdf.setCreator(QString());
+        QPainter p;
+        if (!p.begin(&pdf))
+            throw Errore(QStringLiteral("Impossibile creare il file %1").arg(percorso));
+        disegna(p, pdf, righe, valori);
+        p.end();
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit())
+        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
 }
 
 } // namespace stampante

@@ -1,0 +1,105 @@
+#include "ControlloPunto.h"
+
+#include "Cp1252.h"
+#include "NumeriTesto.h"
+
+#include <cmath>
+#include <limits>
+
+namespace controlloPunto {
+namespace {
+
+enum class Lettura { Valida, NonNumero, FuoriScala };
+
+// A coordinate as the record keeps it: read in extended precision, then
+// rounded to a double; a value beyond the double range is no coordinate.
+Lettura leggiCoordinata(const QString &testo, double &valore)
+{
+    Esteso esteso = 0;
+    if (!numeri::prova(testo, esteso))
+        return Lettura::NonNumero;
+    const double d = static_cast<double>(esteso);
+    if (!std::isfinite(d))
+        return Lettura::FuoriScala;
+    valore = d;
+    return Lettura::Valida;
+}
+
+std::optional<Rifiuto> coordinata(Campo campo, const QString &testo, double &valore)
+{
+    switch (leggiCoordinata(testo, valore)) {
+    case Lettura::Valida:
+        return std::nullopt;
+    case Lettura::FuoriScala:
+        return Rifiuto{campo, QStringLiteral("Overflow in virgola mobile"), true};
+    case Lettura::NonNumero:
+        break;
+    }
+    return Rifiuto{campo, campo == Campo::X ? QStringLiteral("Verificare il valore di X Nord")
+                                            : QStringLiteral("Verificare il valore di Y Est")};
+}
+
+} // namespace
+
+bool leggiIntero(const QString &testo, qint64 &valore)
+{
+    qsizetype i = 0;
+    while (i < testo.size() && testo[i] == QLatin1Char(' '))
+        ++i;
+    bool negativo = false;
+    if (i < testo.size() && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
+        negativo = testo[i++] == QLatin1Char('-');
+    if (i == testo.size())
+        return false;
+    qint64 v = 0;
+    for (; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return false;
+    }
+    valore = negativo ? -v : v;
+    return valore >= std::numeric_limits<qint32>::min() && valore <= std::numeric_limits<qint32>::max();
+}
+
+std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
+{
+    // The dialog's fields take only what Windows-1252 can store; text from a
+    // file is checked here instead.
+    if (testi.nome.size() > TRecordPunto::MaxNome)
+        return Rifiuto{Campo::Nome,
+                       QStringLiteral("La lunghezza del nome non può superare %1 caratteri").arg(TRecordPunto::MaxNome)};
+    if (!cp1252::codificabile(testi.nome))
+        return Rifiuto{Campo::Nome, QStringLiteral("Il nome contiene caratteri che il database non può memorizzare")};
+    record.setNome(testi.nome);
+
+    double x = 0;
+    if (auto r = coordinata(Campo::X, testi.x, x))
+        return r;
+    record.setX(x);
+
+    double y = 0;
+    if (auto r = coordinata(Campo::Y, testi.y, y))
+        return r;
+    record.setY(y);
+
+    // The record keeps the sheet in one byte: a number outside it is refused
+    // rather than wrapped into another sheet.
+    qint64 foglio = 0;
+    if (!leggiIntero(testi.foglio.isEmpty() ? QStringLiteral("0") : testi.foglio, foglio) || foglio < 0 ||
+        foglio > 255)
+        return Rifiuto{Campo::Foglio, QStringLiteral("Il numero del foglio non è valido")};
+    record.setFoglio(static_cast<std::uint8_t>(foglio));
+
+    if (testi.note.size() > TRecordPunto::MaxNote)
+        return Rifiuto{Campo::Note, QStringLiteral("La lunghezza delle note non può superare %1 caratteri")
+                                        .arg(TRecordPunto::MaxNote)};
+    if (!cp1252::codificabile(testi.note))
+        return Rifiuto{Campo::Note, QStringLiteral("Le note contengono caratteri che il database non può memorizzare")};
+    record.setNote(testi.note);
+    return std::nullopt;
+}
+
+} // namespace controlloPunto
