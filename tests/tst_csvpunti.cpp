@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,7 @@ namespace {
 
 QByteArray cp1252(const char *utf8)
 {
-    return QStringEncoder(QStringEncoder::Latin1).encode(QString::fromUtf8(utf8));
+    return QString::fromUtf8(utf8).toLatin1();
 }
 
 QList<PuntoNoto> puntiDi(const std::vector<TRecordPunto> &record)
@@ -388,13 +389,14 @@ void TestCsvPunti::listatoLettoDaPython()
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     const QByteArray json = p.readAllStandardOutput();
-    QCOMPARE(QJsonDocument::fromJson(json).toVariant().toList(),
-             QJsonDocument::fromJson(R"([["Tipo","Nome","X=Nord / Distanza","Y=Est / Angolo"],
-                                         ["Stazione","S1","1000,000","-2,500"],
-                                         ["Punto","P1","141,421","50,0000"],
-                                         ["Punto","P \"2\"","0,000","399,9999"]])")
-                 .toVariant()
-                 .toList());
+    const QList<QStringList> attese = {{"Tipo", "Nome", "X=Nord / Distanza", "Y=Est / Angolo"},
+                                       {"Stazione", "S1", "1000,000", "-2,500"},
+                                       {"Punto", "P1", "141,421", "50,0000"},
+                                       {"Punto", "P \"2\"", "0,000", "399,9999"}};
+    QList<QStringList> lette;
+    for (const QJsonValue &r : QJsonDocument::fromJson(json).array())
+        lette << r.toVariant().toStringList();
+    QCOMPARE(lette, attese);
 }
 
 // One opening appends what one AggiungiPunto per record would, byte for
