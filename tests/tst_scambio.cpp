@@ -249,13 +249,16 @@ void TestScambio::esportaListato()
 void TestScambio::listatoVuoto()
 {
     FormPolarCart->ListBox1->svuota();
+    // Refused before any file is asked for.
+    dialoghiFile::impostaProssimoNome(m_dir->filePath(QStringLiteral("uscita")));
     for (const QString &voce : {ListatoCsv, EsportaDxf}) {
         messaggi::impostaProssimaRisposta(QMessageBox::Ok);
         esegui(FormPolarCart, voce);
         QCOMPARE(messaggi::ultimoRiquadro().testo, QStringLiteral("Il listato è vuoto: non c'è nulla da esportare."));
         QCOMPARE(messaggi::ultimoRiquadro().icona, QMessageBox::Critical);
     }
-    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QString());
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 1);
+    dialoghiFile::apri(nullptr, QString(), QString());
 }
 
 void TestScambio::importa_data()
