@@ -1,0 +1,135 @@
+// Points in and out on 100,000 points: a spreadsheet's CSV in Italian
+// format imported through the database window (read, checked, preview
+// shown, appended, grid reloaded), and the database exported as CSV and as
+// DXF through the grid's menu commands.
+#include "Applicazione.h"
+#include "CsvPunti.h"
+#include "DatabasePunti.h"
+#include "DialoghiFile.h"
+#include "Dxf.h"
+#include "Finestre.h"
+#include "FormDBP.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kPunti = 100000;
+constexpr int kRipetizioni = 5;
+
+// As a spreadsheet saves it: header, ";" and decimal comma, Windows-1252,
+// CR LF; one line in a thousand is bad.
+QByteArray csvItaliano()
+{
+    QRandomGenerator caso(7);
+    QString t = QStringLiteral("Nome;X;Y;Foglio;Note\r\n");
+    for (int i = 0; i < kPunti; ++i) {
+        const QString x = QString::number(4900000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',');
+        const QString y = QString::number(1500000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',');
+        if (i % 1000 == 999)
+            t += QStringLiteral("P%1;%2;non numero;1;\r\n").arg(i).arg(x);
+        else
+            t += QStringLiteral("P%1;%2;%3;%4;caposaldo è %5\r\n").arg(i).arg(x, y).arg(i % 256).arg(i);
+    }
+    return t.toLatin1();
+}
+
+void scrivi(const QString &percorso, const QByteArray &dati)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
+        std::exit(1);
+    }
+}
+
+double misura(const std::function<void()> &azione)
+{
+    QElapsedTimer t;
+    t.start();
+    azione();
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void stampa(const char *cosa, std::vector<double> tempi, double obiettivo)
+{
+    std::sort(tempi.begin(), tempi.end());
+    std::printf("%-38s min %8.1f ms  median %8.1f ms  max %8.1f ms", cosa, tempi.front(), tempi[tempi.size() / 2],
+                tempi.back());
+    if (obiettivo > 0)
+        std::printf("  (goal < %.0f ms)", obiettivo);
+    std::printf("\n");
+}
+
+// Accepts the import preview as soon as it is up and painted.
+void accettaAnteprima()
+{
+    auto *timer = new QTimer;
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            d && d->objectName() == QLatin1String("FormAnteprimaImportazione") && d->isVisible()) {
+            d->repaint();
+            d->accept();
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Applicazione app(argc, argv);
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    creaFinestreProgramma();
+
+    const QString csv = cartella.filePath(QStringLiteral("punti.csv"));
+    const QByteArray dati = csvItaliano();
+    scrivi(csv, dati);
+
+    std::vector<double> lettura, aggiunta, importazione, esportaCsv, esportaDxf;
+    for (int i = 0; i < kRipetizioni; ++i) {
+        scrivi(database::percorso(), QByteArray());
+        csvPunti::Importazione imp;
+        lettura.push_back(misura([&] { imp = csvPunti::importa(dati, TRecordPunto()); }));
+        aggiunta.push_back(misura([&] { AggiungiPunti(imp.record); }));
+        if (imp.record.size() != size_t(kPunti - kPunti / 1000)) {
+            std::fprintf(stderr, "unexpected count %zu\n", imp.record.size());
+            return 1;
+        }
+
+        scrivi(database::percorso(), QByteArray());
+        accettaAnteprima();
+        importazione.push_back(misura([&] { FormDBP->importaDaFile(csv); }));
+
+        dialoghiFile::impostaProssimoNome(cartella.filePath(QStringLiteral("uscita.csv")));
+        esportaCsv.push_back(misura([&] { FormDBP->esportaPuntiCsv(); }));
+        dialoghiFile::impostaProssimoNome(cartella.filePath(QStringLiteral("uscita.dxf")));
+        esportaDxf.push_back(misura([&] { FormDBP->esportaPuntiDxf(); }));
+    }
+    std::printf("%d points, %d runs each\n", kPunti, kRipetizioni);
+    stampa("CSV read and checked (core)", lettura, 0);
+    stampa("batch append (core)", aggiunta, 0);
+    stampa("import: read, preview, append, reload", importazione, 2000);
+    stampa("export CSV (read database, write)", esportaCsv, 1000);
+    stampa("export DXF (read database, write)", esportaDxf, 1000);
+    return 0;
+}
