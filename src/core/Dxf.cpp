@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dxf {
 namespace {
@@ -26,11 +28,14 @@ public:
     void dxfReal(int gc, double value) const override
     {
         char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed);
-        std::string s(buf, r.ptr);
+        auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed);
+        std::string_view s(buf, r.ptr - buf);
         // Readers take "1" for a real as well, but a decimal point says what it is.
-        if (s.find('.') == std::string::npos)
-            s += ".0";
+        if (s.find('.') == std::string_view::npos) {
+            *r.ptr++ = '.';
+            *r.ptr++ = '0';
+            s = std::string_view(buf, r.ptr - buf);
+        }
         riga(gc, s);
     }
     void dxfInt(int gc, int value) const override { riga(gc, std::to_string(value)); }
@@ -39,26 +44,43 @@ public:
         char buf[16];
         const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16);
         std::string s(buf, r.ptr);
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'a' && c <= 'f' ? char(c - 32) : c; });
         riga(gc, s);
     }
     void dxfString(int gc, const char *value) const override { riga(gc, value); }
     void dxfString(int gc, const std::string &value) const override { riga(gc, value); }
 
-    std::string testo;
+    QByteArray testo;
 
 private:
-    void riga(int gc, const std::string &valore) const
+    void riga(int gc, std::string_view valore) const
     {
-        // Group codes right-aligned in three columns, as AutoCAD writes them.
-        std::string codice = std::to_string(gc);
-        if (codice.size() < 3)
-            codice.insert(0, 3 - codice.size(), ' ');
-        auto &t = const_cast<std::string &>(testo);
-        t += codice;
-        t += "\r\n";
-        t += valore;
-        t += "\r\n";
+        auto &t = const_cast<QByteArray &>(testo);
+        const std::string &c = codice(gc);
+        t.append(c.data(), qsizetype(c.size()));
+        t.append(valore.data(), qsizetype(valore.size()));
+        t.append("\r\n", 2);
+    }
+
+    // "  0\r\n" and its kind: group codes right-aligned in three columns, as
+    // AutoCAD writes them, formatted once.
+    static const std::string &codice(int gc)
+    {
+        static const std::vector<std::string> codici = [] {
+            std::vector<std::string> c(1100);
+            for (int i = 0; i < int(c.size()); ++i) {
+                std::string s = std::to_string(i);
+                if (s.size() < 3)
+                    s.insert(0, 3 - s.size(), ' ');
+                c[i] = s + "\r\n";
+            }
+            return c;
+        }();
+        static thread_local std::string altro;
+        if (gc >= 0 && gc < int(codici.size()))
+            return codici[gc];
+        altro = std::to_string(gc) + "\r\n";
+        return altro;
     }
 };
 
@@ -111,7 +133,8 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     // opens nothing and returns no writer.
     delete dxf.out("", DL_Codes::AC1009);
     ScrittoreMemoria dw;
-    dw.testo.reserve(punti.size() * 260 + 4096);
+    // About 300 bytes a named point: one allocation, no copies on the way.
+    dw.testo.reserve(qsizetype(punti.size()) * 320 + 4096);
 
     Estensione e;
     for (const PuntoDisegno &p : punti)
@@ -169,7 +192,7 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     dw.sectionEnd();
     dw.dxfEOF();
 
-    return QByteArray(dw.testo.data(), static_cast<qsizetype>(dw.testo.size()));
+    return std::move(dw.testo);
 }
 
 } // namespace dxf
