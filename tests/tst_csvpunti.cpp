@@ -208,8 +208,9 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("nome di 21 caratteri")
         << nome21 + QStringLiteral(";1;2") << QStringLiteral("La lunghezza del nome non può superare 20 caratteri");
     QTest::newRow("nome vuoto") << QStringLiteral(";1;2") << QString();
-    QTest::newRow("nome fuori codifica")
-        << QStringLiteral("Łódź;1;2") << QStringLiteral("Il nome contiene caratteri che il database non può memorizzare");
+    QTest::newRow("nome fuori codifica") << QStringLiteral("Łódź;1;2")
+                                         << QStringLiteral(
+                                                "Il nome contiene caratteri che il database non può memorizzare");
     QTest::newRow("X vuota") << QStringLiteral("P;;2") << TestoX;
     QTest::newRow("X solo segno") << QStringLiteral("P;-;2") << TestoX;
     QTest::newRow("Y lettere") << QStringLiteral("P;1;abc") << TestoY;
@@ -222,11 +223,11 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("foglio decimale") << QStringLiteral("P;1;2;1,5") << TestoFoglio;
     QTest::newRow("foglio oltre 32 bit") << QStringLiteral("P;1;2;4294967296") << TestoFoglio;
     QTest::newRow("nota di 40 caratteri") << QStringLiteral("P;1;2;0;") + QString(40, QLatin1Char('t')) << QString();
-    QTest::newRow("nota di 41 caratteri")
-        << QStringLiteral("P;1;2;0;") + nota41 << QStringLiteral("La lunghezza delle note non può superare 40 caratteri");
-    QTest::newRow("nota fuori codifica")
-        << QStringLiteral("P;1;2;0;→")
-        << QStringLiteral("Le note contengono caratteri che il database non può memorizzare");
+    QTest::newRow("nota di 41 caratteri") << QStringLiteral("P;1;2;0;") + nota41
+                                          << QStringLiteral("La lunghezza delle note non può superare 40 caratteri");
+    QTest::newRow("nota fuori codifica") << QStringLiteral("P;1;2;0;→")
+                                         << QStringLiteral(
+                                                "Le note contengono caratteri che il database non può memorizzare");
 }
 
 // Each line meets the checks of "Inserimento nuovo punto", with its words.
@@ -255,14 +256,17 @@ void TestCsvPunti::bufferComeIlDialogo()
         csvPunti::importa(QByteArray("AB;1;2;3;corta\nUNNOMELUNGO;x;2\nC;5;6\n"), iniziale);
     QCOMPARE(imp.record.size(), size_t(2));
     const TRecordPunto &primo = imp.record[0];
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(primo.byte.data()), 16),
-             QByteArray("\x02" "ABMELUNGHISSIMO", 16));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(primo.byte.data()), 16), QByteArray("\x02"
+                                                                                           "ABMELUNGHISSIMO",
+                                                                                           16));
     QCOMPARE(primo.byte[22], quint8(0x5A));
     QCOMPARE(primo.byte[85], quint8(0xA5));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(primo.byte.data()) + 41, 12), QByteArray("\x05" "cortaota pi"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(primo.byte.data()) + 41, 12), QByteArray("\x05"
+                                                                                                "cortaota pi"));
     // The refused line wrote its name before its X failed.
     const TRecordPunto &secondo = imp.record[1];
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(secondo.byte.data()), 12), QByteArray("\x01" "CNNOMELUNGO"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(secondo.byte.data()), 12), QByteArray("\x01"
+                                                                                             "CNNOMELUNGO"));
     QCOMPARE(puntoDi(secondo), (PuntoNoto{QStringLiteral("C"), 5, 6, 0, QString()}));
     QCOMPARE(byteDi({imp.buffer}), byteDi({secondo}));
 }
@@ -445,9 +449,9 @@ void TestCsvPunti::aggiuntaMultiplaFallita()
 {
     QFETCH(int, coda);
     QFETCH(int, spazio);
-    const QByteArray prima =
-        byteDi({recordDi({QStringLiteral("A"), 1, 2, 3, QString()}), recordDi({QStringLiteral("B"), 4, 5, 6, QString()})}) +
-        QByteArray(coda, '\x5a');
+    const QByteArray prima = byteDi({recordDi({QStringLiteral("A"), 1, 2, 3, QString()}),
+                                     recordDi({QStringLiteral("B"), 4, 5, 6, QString()})}) +
+                             QByteArray(coda, '\x5a');
     scriviFile(database::percorso(), prima);
     std::vector<TRecordPunto> record(100, recordDi({QStringLiteral("Nuovo"), 7, 8, 9, QString()}));
 

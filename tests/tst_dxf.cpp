@@ -84,8 +84,8 @@ QList<Entita> entitaDi(const QJsonObject &o)
 // Checks the entities against the points: a POINT at (east, north) and,
 // for a named point, its TEXT right after it on the names' layer, up and
 // right of the point by less than two text heights.
-void confronta(const QList<Entita> &entita, const std::vector<dxf::PuntoDisegno> &punti,
-               const QStringList &stratiPunto, const QStringList &stratiNome)
+void confronta(const QList<Entita> &entita, const std::vector<dxf::PuntoDisegno> &punti, const QStringList &stratiPunto,
+               const QStringList &stratiNome)
 {
     qsizetype k = 0;
     for (size_t i = 0; i < punti.size(); ++i) {
@@ -176,8 +176,9 @@ void TestDxf::listato()
     const QJsonObject letto = leggiConEzdxf(esportaListato::dxf(righe), &errore);
     QVERIFY2(errore.isEmpty(), qPrintable(errore));
     QCOMPARE(letto[QStringLiteral("errori")].toArray(), QJsonArray());
-    const std::vector<dxf::PuntoDisegno> attesi = {
-        {QStringLiteral("S1"), 1000, -2.5}, {QStringLiteral("P1"), 1100.125, -2.5}, {QStringLiteral("P2"), -0.001, 12345678.9}};
+    const std::vector<dxf::PuntoDisegno> attesi = {{QStringLiteral("S1"), 1000, -2.5},
+                                                   {QStringLiteral("P1"), 1100.125, -2.5},
+                                                   {QStringLiteral("P2"), -0.001, 12345678.9}};
     confronta(entitaDi(letto), attesi, {"STAZIONE", "PUNTI", "PUNTI"}, {"STAZIONE", "NOMI", "NOMI"});
 }
 
@@ -189,7 +190,8 @@ void TestDxf::listatoIllegibile()
         esportaListato::dxf(righe);
         QFAIL("nessun errore");
     } catch (const Errore &e) {
-        QCOMPARE(e.testo(), QStringLiteral("La riga 3 del listato non contiene coordinate valide: nessun file scritto"));
+        QCOMPARE(e.testo(),
+                 QStringLiteral("La riga 3 del listato non contiene coordinate valide: nessun file scritto"));
     }
 }
 

@@ -2,8 +2,8 @@
 // and of the database grid, their file dialogs, the import preview and
 // what each command writes.  The database file lives in a temporary folder.
 
-#include "AnteprimaImportazione.h"
 #include "Ambiente.h"
+#include "AnteprimaImportazione.h"
 #include "Controlli.h"
 #include "CsvPunti.h"
 #include "DialoghiFile.h"
@@ -163,9 +163,10 @@ void TestScambio::menuDeiListati_data()
     QTest::addColumn<QString>("foglio");
     QTest::addColumn<int>("motivo");
     QTest::addColumn<QStringList>("voci");
-    for (auto [motivo, nome] : {std::pair{QContextMenuEvent::Mouse, "tasto destro"},
-                                std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
-        QTest::addRow("cartesiane-polari, %s", nome) << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf};
+    for (auto [motivo, nome] :
+         {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
+        QTest::addRow("cartesiane-polari, %s", nome)
+            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf};
         QTest::addRow("polari-cartesiane, %s", nome)
             << "FormPolarCart" << int(motivo) << QStringList{ListatoCsv, StampaPdf, EsportaDxf};
     }
@@ -207,11 +208,12 @@ void TestScambio::esportaListato_data()
     QTest::newRow("CSV cartesiane-polari") << "FormCartPolar" << ListatoCsv << "File CSV (*.csv)"
                                            << QByteArray("\xEF\xBB\xBFTipo;Nome;X=Nord / Distanza;Y=Est / Angolo\r\n"
                                                          "Stazione;S1;1000,000;2000,000\r\nPunto;P1;");
-    QTest::newRow("CSV polari-cartesiane") << "FormPolarCart" << ListatoCsv << "File CSV (*.csv)"
-                                           << QByteArray("\xEF\xBB\xBFTipo;Nome;X=Nord;Y=Est\r\n"
-                                                         "Stazione;S1;1000,000;2000,000\r\nPunto;P1;1100,000;2000,000\r\n");
-    QTest::newRow("DXF polari-cartesiane") << "FormPolarCart" << EsportaDxf << "Disegno DXF (*.dxf)"
-                                           << QByteArray("999\r\ndxflib");
+    QTest::newRow("CSV polari-cartesiane")
+        << "FormPolarCart" << ListatoCsv << "File CSV (*.csv)"
+        << QByteArray("\xEF\xBB\xBFTipo;Nome;X=Nord;Y=Est\r\n"
+                      "Stazione;S1;1000,000;2000,000\r\nPunto;P1;1100,000;2000,000\r\n");
+    QTest::newRow("DXF polari-cartesiane")
+        << "FormPolarCart" << EsportaDxf << "Disegno DXF (*.dxf)" << QByteArray("999\r\ndxflib");
 }
 
 // Each command asks for the file under its own name and writes it there.
@@ -222,11 +224,11 @@ void TestScambio::esportaListato()
     QFETCH(QString, filtro);
     QFETCH(QByteArray, inizio);
     FoglioLavoro *f = foglioDiNome(foglio);
-    const QString seconda = foglio == QLatin1String("FormCartPolar")
-                                ? listato::rigaPuntoPolare(QStringLiteral("P1"), QStringLiteral("100,000"),
-                                                           QStringLiteral("0,0000"))
-                                : listato::rigaPuntoCartesiano(QStringLiteral("P1"), QStringLiteral("1100,000"),
-                                                               QStringLiteral("2000,000"));
+    const QString seconda =
+        foglio == QLatin1String("FormCartPolar")
+            ? listato::rigaPuntoPolare(QStringLiteral("P1"), QStringLiteral("100,000"), QStringLiteral("0,0000"))
+            : listato::rigaPuntoCartesiano(QStringLiteral("P1"), QStringLiteral("1100,000"),
+                                           QStringLiteral("2000,000"));
     f->ListBox1->imposta({listato::rigaStazione(QStringLiteral("S1"), 1000, 2000), listato::rigaSeparatore(), seconda});
 
     const QString file = m_dir->filePath(QStringLiteral("uscita"));

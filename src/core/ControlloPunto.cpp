@@ -69,8 +69,9 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
     // The dialog's fields take only what Windows-1252 can store; text from a
     // file is checked here instead.
     if (testi.nome.size() > TRecordPunto::MaxNome)
-        return Rifiuto{Campo::Nome,
-                       QStringLiteral("La lunghezza del nome non può superare %1 caratteri").arg(TRecordPunto::MaxNome)};
+        return Rifiuto{
+            Campo::Nome,
+            QStringLiteral("La lunghezza del nome non può superare %1 caratteri").arg(TRecordPunto::MaxNome)};
     if (!cp1252::codificabile(testi.nome))
         return Rifiuto{Campo::Nome, QStringLiteral("Il nome contiene caratteri che il database non può memorizzare")};
     record.setNome(testi.nome);
@@ -88,14 +89,14 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
     // The record keeps the sheet in one byte: a number outside it is refused
     // rather than wrapped into another sheet.
     qint64 foglio = 0;
-    if (!leggiIntero(testi.foglio.isEmpty() ? QStringLiteral("0") : testi.foglio, foglio) || foglio < 0 ||
-        foglio > 255)
+    if (!leggiIntero(testi.foglio.isEmpty() ? QStringLiteral("0") : testi.foglio, foglio) || foglio < 0 || foglio > 255)
         return Rifiuto{Campo::Foglio, QStringLiteral("Il numero del foglio non è valido")};
     record.setFoglio(static_cast<std::uint8_t>(foglio));
 
     if (testi.note.size() > TRecordPunto::MaxNote)
-        return Rifiuto{Campo::Note, QStringLiteral("La lunghezza delle note non può superare %1 caratteri")
-                                        .arg(TRecordPunto::MaxNote)};
+        return Rifiuto{
+            Campo::Note,
+            QStringLiteral("La lunghezza delle note non può superare %1 caratteri").arg(TRecordPunto::MaxNote)};
     if (!cp1252::codificabile(testi.note))
         return Rifiuto{Campo::Note, QStringLiteral("Le note contengono caratteri che il database non può memorizzare")};
     record.setNote(testi.note);

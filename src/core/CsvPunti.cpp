@@ -131,9 +131,8 @@ Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale)
                                             "coordinate (nome, x, y)"));
         }
     }
-    if (!imp.intestazione && std::none_of(record.begin(), record.end(), [](const csv::Record &r) {
-            return r.campi.size() >= 3;
-        }))
+    if (!imp.intestazione &&
+        std::none_of(record.begin(), record.end(), [](const csv::Record &r) { return r.campi.size() >= 3; }))
         throw Errore(QStringLiteral("Il file non è un CSV di punti: nessuna riga ha le colonne nome, X e Y separate "
                                     "da \";\", \",\" o tabulazione"));
     imp.decimale = trovaDecimale(record, primo, col, sep);

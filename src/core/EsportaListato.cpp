@@ -38,8 +38,8 @@ double coordinata(const QString &testo, int riga)
 {
     Esteso v = 0;
     if (!numeri::prova(testo, v) || !std::isfinite(static_cast<double>(v)))
-        throw Errore(QStringLiteral("La riga %1 del listato non contiene coordinate valide: nessun file scritto")
-                         .arg(riga));
+        throw Errore(
+            QStringLiteral("La riga %1 del listato non contiene coordinate valide: nessun file scritto").arg(riga));
     return static_cast<double>(v);
 }
 
@@ -57,8 +57,8 @@ QByteArray csv(const QStringList &righe)
         const QStringList e = etichette(righe[i]);
         aggiungiEtichetta(prima, e.value(0));
         aggiungiEtichetta(seconda, e.value(1));
-        corpo += csv::riga({i == 0 ? QStringLiteral("Stazione") : QStringLiteral("Punto"), c.campo1,
-                            c.campo2.trimmed(), c.campo3.trimmed()},
+        corpo += csv::riga({i == 0 ? QStringLiteral("Stazione") : QStringLiteral("Punto"), c.campo1, c.campo2.trimmed(),
+                            c.campo3.trimmed()},
                            sep);
     }
     const QString intestazione = csv::riga({QStringLiteral("Tipo"), QStringLiteral("Nome"),

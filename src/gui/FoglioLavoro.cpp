@@ -4,12 +4,12 @@
 #include "Controlli.h"
 #include "DialoghiFile.h"
 #include "Errore.h"
-#include "FormDBP.h"
-#include "ListaRighe.h"
-#include "Listato.h"
 #include "EsportaListato.h"
 #include "FileAtomico.h"
+#include "FormDBP.h"
 #include "FormValoriStampa.h"
+#include "ListaRighe.h"
+#include "Listato.h"
 #include "Messaggi.h"
 #include "Protezione.h"
 #include "StampaLista.h"
@@ -265,8 +265,8 @@ QStringList FoglioLavoro::righeDaEsportare() const
 void FoglioLavoro::esportaListatoCsv()
 {
     const QByteArray dati = esportaListato::csv(righeDaEsportare());
-    const QString percorso =
-        dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Esporta listato in CSV"));
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
+                                                 QStringLiteral("Esporta listato in CSV"));
     if (!percorso.isEmpty())
         scriviFileAtomico(percorso, dati);
 }

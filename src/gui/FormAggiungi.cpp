@@ -1,8 +1,8 @@
 #include "FormAggiungi.h"
 
 #include "Caratteri.h"
-#include "ControlloPunto.h"
 #include "Controlli.h"
+#include "ControlloPunto.h"
 #include "DatabasePunti.h"
 #include "Errore.h"
 #include "Messaggi.h"

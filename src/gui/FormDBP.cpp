@@ -272,8 +272,8 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
 
 void TFormDBP::importaPuntiCsv()
 {
-    const QString percorso =
-        dialoghiFile::apri(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Importa punti da CSV"));
+    const QString percorso = dialoghiFile::apri(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
+                                                QStringLiteral("Importa punti da CSV"));
     if (!percorso.isEmpty())
         importaDaFile(percorso);
 }
@@ -325,8 +325,8 @@ void TFormDBP::importaDaFile(const QString &percorso)
 
 void TFormDBP::esportaPuntiCsv()
 {
-    const QString percorso =
-        dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"), QStringLiteral("Esporta punti in CSV"));
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
+                                                 QStringLiteral("Esporta punti in CSV"));
     if (percorso.isEmpty())
         return;
     if (const auto record = LeggiPunti())
