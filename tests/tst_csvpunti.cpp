@@ -177,7 +177,7 @@ void TestCsvPunti::importa_data()
                       "P3;1;2;256\n"
                       "P4;1.234,5.6;2\n")
         << due
-        << QStringList{QStringLiteral("4: ") + TestoX, QStringLiteral("8: ") + TestoY,
+        << QStringList{QStringLiteral("4: Il nome contiene caratteri di controllo"), QStringLiteral("8: ") + TestoY,
                        QStringLiteral("9: ") + TestoFoglio, QStringLiteral("10: ") + TestoX}
         << "UTF-8 ; , sì";
 }
@@ -211,6 +211,8 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("nome fuori codifica") << QStringLiteral("Łódź;1;2")
                                          << QStringLiteral(
                                                 "Il nome contiene caratteri che il database non può memorizzare");
+    QTest::newRow("nome con tabulazione")
+        << QStringLiteral("A\tB;1;2") << QStringLiteral("Il nome contiene caratteri di controllo");
     QTest::newRow("X vuota") << QStringLiteral("P;;2") << TestoX;
     QTest::newRow("X solo segno") << QStringLiteral("P;-;2") << TestoX;
     QTest::newRow("Y lettere") << QStringLiteral("P;1;abc") << TestoY;
@@ -225,6 +227,8 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("nota di 40 caratteri") << QStringLiteral("P;1;2;0;") + QString(40, QLatin1Char('t')) << QString();
     QTest::newRow("nota di 41 caratteri") << QStringLiteral("P;1;2;0;") + nota41
                                           << QStringLiteral("La lunghezza delle note non può superare 40 caratteri");
+    QTest::newRow("nota con a capo")
+        << QStringLiteral("P;1;2;0;\"due\nrighe\"") << QStringLiteral("Le note contengono caratteri di controllo");
     QTest::newRow("nota fuori codifica") << QStringLiteral("P;1;2;0;→")
                                          << QStringLiteral(
                                                 "Le note contengono caratteri che il database non può memorizzare");
@@ -311,7 +315,7 @@ void TestCsvPunti::esportaEReimporta()
         {QStringLiteral("Città; \"q\""), 0.1, -0.30000000000000004, 255, QStringLiteral(" spazi ai lati ")},
         {QString(), 0, -0.0, 1, QString()},
         {QStringLiteral("estremi"), std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 2,
-         QStringLiteral("a\r\nb")},
+         QStringLiteral("a;b \"c\"")},
         {QStringLiteral("piccoli"), 1e-5, -123456789012345678.0, 3, QStringLiteral("€")},
     };
     QRandomGenerator caso(12);

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "NumeriTesto.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,13 @@ std::optional<Rifiuto> coordinata(Campo campo, const QString &testo, double &val
     }
     return Rifiuto{campo, campo == Campo::X ? QStringLiteral("Verificare il valore di X Nord")
                                             : QStringLiteral("Verificare il valore di Y Est")};
+}
+
+// Tabs, line ends and the like: the dialog's fields never hold them, and a
+// name or note that did would print and export badly.
+bool haControlli(const QString &testo)
+{
+    return std::any_of(testo.begin(), testo.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 } // namespace
@@ -74,6 +82,8 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
             QStringLiteral("La lunghezza del nome non può superare %1 caratteri").arg(TRecordPunto::MaxNome)};
     if (!cp1252::codificabile(testi.nome))
         return Rifiuto{Campo::Nome, QStringLiteral("Il nome contiene caratteri che il database non può memorizzare")};
+    if (haControlli(testi.nome))
+        return Rifiuto{Campo::Nome, QStringLiteral("Il nome contiene caratteri di controllo")};
     record.setNome(testi.nome);
 
     double x = 0;
@@ -99,6 +109,8 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
             QStringLiteral("La lunghezza delle note non può superare %1 caratteri").arg(TRecordPunto::MaxNote)};
     if (!cp1252::codificabile(testi.note))
         return Rifiuto{Campo::Note, QStringLiteral("Le note contengono caratteri che il database non può memorizzare")};
+    if (haControlli(testi.note))
+        return Rifiuto{Campo::Note, QStringLiteral("Le note contengono caratteri di controllo")};
     record.setNote(testi.note);
     return std::nullopt;
 }
