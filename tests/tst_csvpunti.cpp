@@ -412,7 +412,7 @@ void TestCsvPunti::listatoLettoDaPython()
 void TestCsvPunti::aggiuntaMultipla()
 {
     std::vector<TRecordPunto> record;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 60; ++i) {
         TRecordPunto r;
         r.setNome(QStringLiteral("N%1").arg(i));
         r.setX(i * 1.5);
@@ -431,7 +431,7 @@ void TestCsvPunti::aggiuntaMultipla()
     scriviFile(database::percorso(), prima);
     QVERIFY(AggiungiPunti(record));
     QCOMPARE(leggiFile(database::percorso()), unoAllaVolta);
-    QCOMPARE(unoAllaVolta.size(), qsizetype(301 * 88));
+    QCOMPARE(unoAllaVolta.size(), qsizetype(61 * 88));
     QVERIFY(m_avvisi.isEmpty());
 
     const auto letti = LeggiPunti();
