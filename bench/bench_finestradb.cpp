@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -113,6 +114,14 @@ double misura(const std::function<void()> &azione)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Milliseconds of processor time this thread has used.
+double tempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -153,6 +162,7 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
         verificaRighe(punti);
     }
     cifre["mostra"] = mediana(mostra);
+    cifre["mostra_prima"] = mostra.front();
 
     std::vector<double> perNome, perFoglio, nomePoiFoglio;
     for (int k = 0; k < kRipetizioni; ++k) {
@@ -173,15 +183,20 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     FormDBP->CaricaGriglia();
     QCoreApplication::processEvents();
     QScrollBar *barra = FormDBP->SGrid->verticalScrollBar();
-    std::vector<double> passi;
+    // Wall time, and the thread's own processor time: on a machine shared
+    // with other work, the wall time of so short a step also holds the
+    // waits for a processor.
+    std::vector<double> passi, passiCpu;
     for (int k = 0; k <= 2 * kPassiScorrimento; ++k) {
         const int verso = k <= kPassiScorrimento ? k : 2 * kPassiScorrimento - k;
         const int valore = static_cast<int>(qint64(barra->maximum()) * verso / kPassiScorrimento);
+        const double cpu0 = tempoCpu();
         QElapsedTimer t;
         t.start();
         barra->setValue(valore);
         FormDBP->SGrid->viewport()->repaint();
         passi.push_back(t.nsecsElapsed() / 1e6);
+        passiCpu.push_back(tempoCpu() - cpu0);
     }
     if (barra->value() != 0 || barra->maximum() < punti - 20) {
         std::fprintf(stderr, "scroll bar at %d of %d\n", barra->value(), barra->maximum());
@@ -189,6 +204,8 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     }
     cifre["scorri_mediana"] = mediana(passi);
     cifre["scorri_max"] = *std::max_element(passi.begin(), passi.end());
+    cifre["scorri_cpu_mediana"] = mediana(passiCpu);
+    cifre["scorri_cpu_max"] = *std::max_element(passiCpu.begin(), passiCpu.end());
 
     std::vector<double> cancella;
     for (int k = 0; k < kRipetizioni; ++k) {
@@ -217,12 +234,15 @@ struct Riga
 
 const Riga kRighe[] = {
     {"mostra", "window shown (FormShow, grid painted)", 500},
+    {"mostra_prima", "  the first showing in the process", 500},
     {"cancella", "\"Cancella\" with reload", 300},
     {"nome", "\"Ordina per nome\" (file order)", 500},
     {"foglio", "\"Ordina per foglio\" (file order)", 500},
     {"nomefoglio", "\"Ordina per foglio\" (after by name)", 500},
     {"scorri_mediana", "scrolling, one repaint: median", 16},
     {"scorri_max", "scrolling, one repaint: max", 16},
+    {"scorri_cpu_mediana", "  the same in processor time: median", 16},
+    {"scorri_cpu_max", "  the same in processor time: max", 16},
     {"picco", "peak memory, MB", 200, true},
     {"base", "  of which before the first load, MB", 0, true},
 };

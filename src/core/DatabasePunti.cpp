@@ -3,6 +3,7 @@
 #include "Avvisi.h"
 #include "Cp1252.h"
 #include "Errore.h"
+#include "Memoria.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -160,9 +161,10 @@ public:
         const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / kDim * kDim;
         const qsizetype prima = record.size();
         record.resize(prima + completi);
+        auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
+        memoria::chiediPagineGrandi(dove, static_cast<std::size_t>(completi));
         m_inizio = m_fine = 0;
-        if (!leggiTutto(m_fd, reinterpret_cast<std::uint8_t *>(record.data()) + prima,
-                        static_cast<std::size_t>(completi), pos)) {
+        if (!leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
             record.resize(prima);
             m_letto = pos;
             erroreLettura();

@@ -49,8 +49,9 @@ public:
     // does when cell texts are rewritten.
     void scambia(int riga1, int riga2);
     // Ascending and stable, as the exchange sort the window was designed
-    // with (rows with equal keys keep their order), in O(n log n) and O(n).
-    // The selection stays on the same row numbers.
+    // with (rows with equal keys keep their order), but in linear time: a
+    // radix sort on the name's bytes, a counting sort on the sheet.  The
+    // selection stays on the same row numbers.
     //  - by name: the Windows-1252 bytes, only a-z taken as A-Z, the shorter
     //    first when one is the beginning of the other;
     //  - by sheet: the sheet number.
@@ -59,6 +60,7 @@ public:
 
 private:
     const std::uint8_t *byteDi(int riga) const;
+    std::vector<int> nuovoOrdine() const;
     void applicaOrdine(std::vector<int> ordine);
 
     RigaGriglia m_intestazione;
