@@ -3,6 +3,7 @@
 // tester watches every change.
 #include "Cp1252.h"
 #include "ModelloGriglia.h"
+#include "PuntiSuFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
@@ -12,11 +13,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray byteDi(const TRecordPunto &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
-}
 
 // A record straight from bytes: the name's and the note's length bytes are
 // taken as given, even past their fields' capacity (a damaged file).
