@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -157,23 +158,29 @@ void TestModelloGriglia::ordinamentiComeAScambi_data()
 }
 
 // Names built to reach every branch of the name order: long common
-// prefixes (past the first eight bytes), the bytes around a-z, bytes above
+// prefixes (past the first eight bytes, with longer names among them or not), the bytes around a-z, bytes above
 // 127, a zero byte, names that begin other names, and length bytes past the
 // field; few sheets, so that most keys tie.
 void TestModelloGriglia::ordinamentiComeAScambi()
 {
     QFETCH(quint32, seme);
     QFETCH(QString, ordini);
-    static const QByteArray prefissi[] = {"", "", "PuntoTrig", "PUNTOTRIG", "puntotrig", "PuntoTrigA"};
+    // A prefix and the most characters after it: the "Stazione" names tie on
+    // their first eight bytes and end within the next eight.
+    static const std::pair<QByteArray, int> prefissi[] = {
+        {"", 12},          {"", 12},           {"PuntoTrig", 12}, {"PUNTOTRIG", 12},
+        {"puntotrig", 12}, {"PuntoTrigA", 12}, {"Stazione", 6},   {"STAZIONE", 6},
+    };
     static const QByteArray lettere("aAzZ`{@[1\x80\xe8\xc8\x9d", 13);
     QRandomGenerator caso(seme);
     QByteArray record;
     for (int i = 0; i < 400; ++i) {
-        QByteArray nome = prefissi[caso.bounded(int(std::size(prefissi)))];
-        for (int k = caso.bounded(13); k > 0; --k)
+        const auto &[prefisso, coda] = prefissi[caso.bounded(int(std::size(prefissi)))];
+        QByteArray nome = prefisso;
+        for (int k = caso.bounded(coda + 1); k > 0; --k)
             nome += caso.bounded(30) == 0 ? '\0' : lettere[caso.bounded(lettere.size())];
         nome.truncate(20);
-        const int lunghezza = caso.bounded(20) == 0 ? 21 + caso.bounded(200) : int(nome.size());
+        const int lunghezza = coda > 6 && caso.bounded(20) == 0 ? 21 + caso.bounded(200) : int(nome.size());
         if (lunghezza > nome.size())
             nome = nome.leftJustified(20, 'q');
         const QByteArray nota = "n" + QByteArray::number(i);
