@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 class TestPercorsoDatabase : public QObject
 {
@@ -89,8 +91,16 @@ void TestPercorsoDatabase::doveSiCrea()
     QVERIFY(CercaPunto(QStringLiteral("Pilastro"), trovato));
     QCOMPARE(trovato.X(), 12.5);
 
-    FormDBP->FormShow();
-    QCOMPARE(FormDBP->SGrid->toolTip(), QStringLiteral("File del database: ") + atteso);
+    // The hint as the pointer resting on the grid shows it.
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    QWidget *area = FormDBP->SGrid->viewport();
+    const QPoint punto = area->rect().bottomRight() - QPoint(5, 5);
+    QHelpEvent richiesta(QEvent::ToolTip, punto, area->mapToGlobal(punto));
+    QApplication::sendEvent(area, &richiesta);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("File del database: ") + atteso);
+    FormDBP->hide();
+    QToolTip::hideText();
     QCOMPARE(m_avvisi, QStringList());
 }
 
