@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -55,11 +56,25 @@ void scriviDatabase(const QString &percorso)
     }
 }
 
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Processor time of this thread, kept beside the wall time: on a machine
+// shared with other work the wall time also counts the waits for a core.
+std::vector<double> *tempiCpu = nullptr;
+
 double misura(const std::function<void()> &azione)
 {
     QElapsedTimer t;
+    const double inizio = cpu();
     t.start();
     azione();
+    if (tempiCpu)
+        tempiCpu->push_back(cpu() - inizio);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -110,6 +125,21 @@ int main(int argc, char **argv)
     TelaSchizzo *t = s->Tela;
     std::printf("drawing area %d x %d\n", t->width(), t->height());
     t->adatta();
+    std::vector<double> soloDati;
+    for (int i = 0; i < 10; ++i)
+        soloDati.push_back(misura([&] {
+            schizzo::Vista v = t->vista();
+            v.adatta(t->disegno().limiti());
+            const auto f = schizzo::componi(t->disegno(), v);
+            if (f.simboli.empty())
+                std::exit(1);
+        }));
+
+    {
+        const auto f = schizzo::componi(t->disegno(), t->vista());
+        std::printf("fitted: %d points in view, %zu symbols, %zu names drawn\n", f.puntiVisibili, f.simboli.size(),
+                    f.etichette.size());
+    }
 
     // One frame: the input event and a synchronous repaint of the window.
     auto fotogramma = [t](const std::function<void()> &evento) {
@@ -122,11 +152,15 @@ int main(int argc, char **argv)
     const QPointF fuoco(t->width() * 0.3, t->height() * 0.6);
 
     std::vector<double> fitted, dentro, sposta, fuori;
+    std::vector<double> cpuFitted, cpuDentro, cpuSposta, cpuFuori;
+    tempiCpu = &cpuFitted;
     for (int i = 0; i < 10; ++i)
         fitted.push_back(fotogramma([] {}));
+    tempiCpu = &cpuDentro;
     for (int i = 0; i < 30; ++i)
         dentro.push_back(fotogramma([&] { ruota(t, fuoco, 1); }));
     // Panned at the closest zoom reached and then at a middle one.
+    tempiCpu = &cpuSposta;
     for (int i = 0; i < 30; ++i)
         sposta.push_back(fotogramma([&] {
             QMouseEvent premi(QEvent::MouseButtonPress, centro, t->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
@@ -142,17 +176,26 @@ int main(int argc, char **argv)
                 for (int k = 0; k < 12; ++k)
                     ruota(t, centro, -1);
         }));
+    tempiCpu = &cpuFuori;
     for (int i = 0; i < 30; ++i)
         fuori.push_back(fotogramma([&] { ruota(t, fuoco, -1); }));
 
-    stampa("frame, fitted (all points in view)", fitted, kObiettivo);
-    stampa("frame, zooming in (wheel)", dentro, kObiettivo);
-    stampa("frame, panning (drag)", sposta, kObiettivo);
-    stampa("frame, zooming out (wheel)", fuori, kObiettivo);
+    stampa("frame data only, fitted (componi)", soloDati, 0);
+    tempiCpu = nullptr;
+    std::printf("wall time per frame:\n");
+    stampa("  fitted (all points in view)", fitted, kObiettivo);
+    stampa("  zooming in (wheel)", dentro, kObiettivo);
+    stampa("  panning (drag)", sposta, kObiettivo);
+    stampa("  zooming out (wheel)", fuori, kObiettivo);
     std::vector<double> tutti;
     for (const auto *v : {&fitted, &dentro, &sposta, &fuori})
         tutti.insert(tutti.end(), v->begin(), v->end());
-    stampa("every frame", tutti, kObiettivo);
+    stampa("  every frame", tutti, kObiettivo);
+    std::printf("processor time per frame (this thread):\n");
+    stampa("  fitted (all points in view)", cpuFitted, 0);
+    stampa("  zooming in (wheel)", cpuDentro, 0);
+    stampa("  panning (drag)", cpuSposta, 0);
+    stampa("  zooming out (wheel)", cpuFuori, 0);
 
     database::impostaCartella(QString());
     return 0;

@@ -385,40 +385,49 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         nomi.push_back(&d.stazione);
     }
 
-    // One symbol per 2 x 2 pixel cell is enough to look the same.
-    const int colonne = static_cast<int>(std::ceil(ampliata.width() / 2)) + 1;
-    const int righe = static_cast<int>(std::ceil(ampliata.height() / 2)) + 1;
-    std::vector<std::uint8_t> occupato(static_cast<size_t>(colonne) * righe, 0);
-
-    std::vector<int> normali;
-    std::vector<int> evidenziati;
-    for (int i = 0; i < static_cast<int>(d.punti.size()); ++i) {
-        const Elemento &e = d.punti[i];
-        const QPointF s = v.aSchermo(e.terreno);
+    std::vector<QPointF> schermo(d.punti.size());
+    for (size_t i = 0; i < d.punti.size(); ++i) {
+        schermo[i] = v.aSchermo(d.punti[i].terreno);
+        if (ampliata.contains(schermo[i]))
+            ++f.puntiVisibili;
         if (d.haStazione && d.daListato) {
-            QLineF l(f.stazione, s);
+            QLineF l(f.stazione, schermo[i]);
             if (ritaglia(l, ampliata))
                 f.linee.push_back(l);
         }
+    }
+
+    // One symbol per cell of 2 x 2 pixels (3 x 3 in a crowded view) looks
+    // the same as all of them and costs far less.  A point left without a
+    // symbol gets no name either: it would cover its neighbour's.
+    const double lato = f.puntiVisibili > 20000 ? 3 : 2;
+    const int colonne = static_cast<int>(std::ceil(ampliata.width() / lato)) + 1;
+    const int righe = static_cast<int>(std::ceil(ampliata.height() / lato)) + 1;
+    std::vector<std::uint8_t> occupato(static_cast<size_t>(colonne) * righe, 0);
+    std::vector<int> normali;
+    std::vector<int> evidenziati;
+    for (int i = 0; i < static_cast<int>(d.punti.size()); ++i) {
+        const QPointF s = schermo[i];
         if (!ampliata.contains(s))
             continue;
-        ++f.puntiVisibili;
-        (e.evidenziato ? evidenziati : normali).push_back(i);
-        const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / 2) * colonne +
-                         static_cast<size_t>((s.x() - ampliata.left()) / 2);
+        const Elemento &e = d.punti[i];
+        const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / lato) * colonne +
+                         static_cast<size_t>((s.x() - ampliata.left()) / lato);
         const std::uint8_t bit = e.evidenziato ? 2 : 1;
         if (occupato[c] & bit)
             continue;
         occupato[c] |= bit;
         f.simboli.push_back({s, e.evidenziato});
+        (e.evidenziato ? evidenziati : normali).push_back(i);
     }
+    f.affollato = f.simboli.size() > SimboliDettagliati;
     // Highlighted symbols on top, and their names before the others'.
     std::stable_partition(f.simboli.begin(), f.simboli.end(), [](const auto &s) { return !s.evidenziato; });
+    rettangoli.reserve(rettangoli.size() + evidenziati.size() + normali.size());
     for (const std::vector<int> *gruppo : {&evidenziati, &normali})
         for (int i : *gruppo) {
-            const Elemento &e = d.punti[i];
-            rettangoli.push_back(rettangoloNome(v.aSchermo(e.terreno), e));
-            nomi.push_back(&e);
+            rettangoli.push_back(rettangoloNome(schermo[i], d.punti[i]));
+            nomi.push_back(&d.punti[i]);
         }
 
     for (int i : etichetteLibere(rettangoli, finestra)) {

@@ -171,7 +171,12 @@ struct Fotogramma
     Griglia griglia;
     BarraScala barra;
     int puntiVisibili = 0;
+    // So many symbols that each is drawn as a plain dot.
+    bool affollato = false;
 };
+
+// Symbols drawn in full, at most; more make a crowded frame.
+inline constexpr size_t SimboliDettagliati = 4000;
 
 // Pixels between grid lines, at least.
 inline constexpr double PassoMinimoGriglia = 90;

@@ -134,7 +134,22 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         p.drawLines(f.linee.data(), int(f.linee.size()));
     }
 
-    if (raster(p)) {
+    if (f.affollato) {
+        // Level of detail: plain dots, two batched calls.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        for (bool acceso : {false, true}) {
+            const double lato = acceso ? 5 : 3;
+            std::vector<QRectF> quadrati;
+            quadrati.reserve(f.simboli.size());
+            for (const auto &s : f.simboli)
+                if (s.evidenziato == acceso)
+                    quadrati.emplace_back(s.schermo - QPointF(lato / 2, lato / 2), QSizeF(lato, lato));
+            p.setBrush(acceso ? kEvidenziato : kPunto);
+            p.drawRects(quadrati.data(), int(quadrati.size()));
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+    } else if (raster(p)) {
         for (const auto &s : f.simboli) {
             const QImage &t = timbro(s.evidenziato);
             p.drawImage(
@@ -157,11 +172,16 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         p.drawPolygon(vertici, 3);
     }
 
+    // Names at their baseline: no text layout per name, which a crowded
+    // frame would pay hundreds of times.
     const QFont normale = fontNomi(), grassetto = fontNomi(true);
+    const double sopraNormale = QFontMetricsF(normale).ascent(), sopraGrassetto = QFontMetricsF(grassetto).ascent();
     for (const auto &e : f.etichette) {
-        p.setFont(e.stazione || e.evidenziata ? grassetto : normale);
+        const bool marcato = e.stazione || e.evidenziata;
+        p.setFont(marcato ? grassetto : normale);
         p.setPen(e.stazione ? kStazione : e.evidenziata ? kEvidenziato.darker(150) : kTesto);
-        p.drawText(e.rettangolo, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, e.testo);
+        p.drawText(QPointF(e.rettangolo.left(), e.rettangolo.top() + (marcato ? sopraGrassetto : sopraNormale)),
+                   e.testo);
     }
 
     p.restore();
