@@ -121,8 +121,10 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     p.setPen(kValoriGriglia);
     for (const LineaGriglia &l : f.griglia.verticali)
         p.drawText(QPointF(l.schermo + 3, dim.height() - 4), l.testo);
+    // The bottom band belongs to the east values and the scale bar.
     for (const LineaGriglia &l : f.griglia.orizzontali)
-        p.drawText(QPointF(3, l.schermo - 3), l.testo);
+        if (l.schermo < dim.height() - 50)
+            p.drawText(QPointF(3, l.schermo - 3), l.testo);
 
     // North arrow and scale bar under the points, so that none is hidden.
     p.setRenderHint(QPainter::Antialiasing, true);
