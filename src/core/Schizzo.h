@@ -85,7 +85,7 @@ public:
     // Metres shown across the shorter side when all points are in one place.
     static constexpr double LatoFisso = 20;
     // Pixels per metre, smallest and largest.
-    static constexpr double ScalaMinima = 1e-6;
+    static constexpr double ScalaMinima = 1e-7;
     static constexpr double ScalaMassima = 1e5;
 
     Vista() = default;
