@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
-  # fuzzing the database file decoder
+  # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
 )
 
