@@ -6,6 +6,7 @@
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
+#include "FormSchizzo.h"
 #include "GrigliaPunti.h"
 #include "Icone.h"
 #include "Messaggi.h"
@@ -13,7 +14,9 @@
 #include "Protezione.h"
 #include "TastiDialogo.h"
 
+#include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 
 TFormDBP *FormDBP = nullptr;
 
@@ -75,6 +78,9 @@ TFormDBP::TFormDBP(QWidget *genitore)
     collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
     collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
     collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
 }
 
 void TFormDBP::showEvent(QShowEvent *e)
@@ -98,6 +104,7 @@ void TFormDBP::FormShow()
 {
     SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
                                            QStringLiteral("Foglio"), QStringLiteral("Note")});
+    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
     CaricaGriglia();
 }
 
@@ -195,6 +202,27 @@ void TFormDBP::BtnOrdinaNomeClick()
 void TFormDBP::BtnOrdinaFoglioClick()
 {
     SGrid->modello()->ordinaPerFoglio();
+}
+
+void TFormDBP::SGridContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuGriglia"));
+    costruisciMenuGriglia(menu);
+    menu.exec(SGrid->viewport()->mapToGlobal(posizione));
+}
+
+void TFormDBP::costruisciMenuGriglia(QMenu &menu)
+{
+    const auto voce = [&](const QString &testo, void (TFormDBP::*comando)()) {
+        collega(menu.addAction(testo), &QAction::triggered, this, comando);
+    };
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+}
+
+void TFormDBP::mostraSchizzoPunti()
+{
+    FormSchizzo::mostraDatabase(this);
 }
 
 void ScambiaRighe(int riga1, int riga2)
