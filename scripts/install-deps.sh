@@ -13,7 +13,7 @@ PACKAGES=(
   cups cups-client cups-filters poppler-utils
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
-  # fuzzing the database file decoder
+  # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
   # check: lintian, the desktop entry, metainfo and file type validators,

@@ -8,6 +8,7 @@
 #include "FileAtomico.h"
 #include "FormDBP.h"
 #include "FormValoriStampa.h"
+#include "FormSchizzo.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
@@ -247,6 +248,7 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
 {
     voce(menu, QStringLiteral("Esporta listato in CSV…"), [this] { esportaListatoCsv(); });
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
+    voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this); });
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)

@@ -12,6 +12,7 @@
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
+#include "FormSchizzo.h"
 #include "GrigliaPunti.h"
 #include "Icone.h"
 #include "Messaggi.h"
@@ -307,6 +308,12 @@ void TFormDBP::esportaPuntiDxf()
     for (const TRecordPunto &r : *record)
         punti.push_back({r.Nome(), r.X(), r.Y()});
     scriviFileAtomico(percorso, dxf::disegno(punti));
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+}
+
+void TFormDBP::mostraSchizzoPunti()
+{
+    FormSchizzo::mostraDatabase(this);
 }
 
 void ScambiaRighe(int riga1, int riga2)

@@ -53,6 +53,8 @@ public:
     void importaDaFile(const QString &percorso);
     void esportaPuntiCsv();
     void esportaPuntiDxf();
+    // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
+    void mostraSchizzoPunti();
 
 protected:
     void showEvent(QShowEvent *e) override;
