@@ -166,9 +166,11 @@ void TestScambio::menuDeiListati_data()
     for (auto [motivo, nome] :
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
-            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf};
+            << "FormCartPolar" << int(motivo)
+                                           << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
         QTest::addRow("polari-cartesiane, %s", nome)
-            << "FormPolarCart" << int(motivo) << QStringList{ListatoCsv, StampaPdf, EsportaDxf};
+            << "FormPolarCart" << int(motivo)
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf};
     }
 }
 
@@ -196,7 +198,7 @@ void TestScambio::menuDellaGriglia()
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf}));
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
 }
 
 void TestScambio::esportaListato_data()

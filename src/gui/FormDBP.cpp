@@ -229,6 +229,7 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Importa punti da CSV…"), &TFormDBP::importaPuntiCsv);
     voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
 }
 
 void TFormDBP::importaPuntiCsv()
@@ -308,7 +309,6 @@ void TFormDBP::esportaPuntiDxf()
     for (const TRecordPunto &r : *record)
         punti.push_back({r.Nome(), r.X(), r.Y()});
     scriviFileAtomico(percorso, dxf::disegno(punti));
-    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
 }
 
 void TFormDBP::mostraSchizzoPunti()
