@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${ZEQ_BUILD_DIR:-build}
-ZEQ_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
+ZEQ_BUILD_DIR="$BUILD_DIR" bash scripts/build.sh -DZEQ_BENCH=ON
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 for b in "$BUILD_DIR"/bench/bench_*; do

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# No benchmarks: a build folder scripts/bench.sh configured keeps them on.
+bash scripts/build.sh -DZEQ_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${ZEQ_BUILD_DIR:-build}" --output-on-failure --timeout 600
 if [ -f scripts/fuzz.sh ]; then

@@ -21,11 +21,6 @@
 
 namespace {
 
-void clicca(QAbstractButton *b)
-{
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 CampoTesto *campo(const QString &nome)
 {
     return FormAggiungi->findChild<CampoTesto *>(nome);
@@ -180,10 +175,10 @@ void TestAggiungiPunto::salva()
         modali::rispondi(&domanda, QMessageBox::Yes);
         if (!messaggio.isEmpty())
             modali::rispondi(&avviso, QMessageBox::Ok);
-        clicca(FormAggiungi->BitBtn1);
+        clic(FormAggiungi->BitBtn1);
         // A refused value keeps the dialog open; leave by "Annulla".
         if (FormAggiungi->isVisible())
-            clicca(FormAggiungi->BitBtn2);
+            clic(FormAggiungi->BitBtn2);
     });
 
     QVERIFY(modali::tuttiEseguiti());
@@ -222,8 +217,8 @@ void TestAggiungiPunto::coordinataOltreIDouble()
     const int esito = mostraEAgisci([&] {
         modali::rispondi(nullptr, QMessageBox::Yes);
         modali::rispondi(&errore, QMessageBox::Ok);
-        clicca(FormAggiungi->BitBtn1);
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn1);
+        clic(FormAggiungi->BitBtn2);
     });
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(esito, int(QDialog::Rejected));
@@ -237,9 +232,9 @@ void TestAggiungiPunto::domandaRispostaNo()
     bool apertoDopoNo = false;
     const int esito = mostraEAgisci([&] {
         modali::rispondi(nullptr, QMessageBox::No);
-        clicca(FormAggiungi->BitBtn1);
+        clic(FormAggiungi->BitBtn1);
         apertoDopoNo = FormAggiungi->isVisible();
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn2);
     });
     QVERIFY(apertoDopoNo);
     QCOMPARE(esito, int(QDialog::Rejected));
@@ -259,7 +254,7 @@ void TestAggiungiPunto::annullare()
     const int esito = mostraEAgisci([&] {
         FormAggiungi->EditNome->setText(QStringLiteral("Tenuto"));
         if (come == QLatin1String("Annulla"))
-            clicca(FormAggiungi->BitBtn2);
+            clic(FormAggiungi->BitBtn2);
         else
             FormAggiungi->close();
     });
@@ -271,7 +266,7 @@ void TestAggiungiPunto::annullare()
     QString nome;
     mostraEAgisci([&] {
         nome = FormAggiungi->EditNome->text();
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn2);
     });
     QCOMPARE(nome, QStringLiteral("Tenuto"));
 }
@@ -295,7 +290,7 @@ void TestAggiungiPunto::tastiera()
         QTest::keyClick(FormAggiungi->EditNome, Qt::Key_Return);
         apertoDopoInvio = FormAggiungi->isVisible();
         fuocoDopoInvio = FormAggiungi->focusWidget();
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn2);
     });
     QCOMPARE(esito, int(QDialog::Rejected));
     QVERIFY(apertoDopoEsc);
@@ -355,9 +350,9 @@ void TestAggiungiPunto::doppioClic()
         modali::rispondi(nullptr, QMessageBox::Yes);
         if (!messaggio.isEmpty())
             modali::rispondi(&avviso, QMessageBox::Ok);
-        clicca(FormAggiungi->BitBtn1);
+        clic(FormAggiungi->BitBtn1);
         if (FormAggiungi->isVisible())
-            clicca(FormAggiungi->BitBtn2);
+            clic(FormAggiungi->BitBtn2);
         return true;
     });
     const QPoint centro = lista->visualRect(lista->model()->index(riga, 0)).center();
@@ -404,7 +399,7 @@ void TestAggiungiPunto::doppioClicPoiAggiungi()
     modali::quandoAperto([](QWidget *w) {
         if (w != FormAggiungi)
             return false;
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn2);
         return true;
     });
     FormPolarCart->ListBox1DblClick();
@@ -416,12 +411,12 @@ void TestAggiungiPunto::doppioClicPoiAggiungi()
             return false;
         mostrati =
             QStringList{FormAggiungi->EditNome->text(), FormAggiungi->EditX->text(), FormAggiungi->EditY->text()};
-        clicca(FormAggiungi->BitBtn2);
+        clic(FormAggiungi->BitBtn2);
         return true;
     });
     FormDBP->NomeChiamante = QStringLiteral("FormPolarCart");
     FormDBP->show();
-    clicca(FormDBP->BBtnAggiungi);
+    clic(FormDBP->BBtnAggiungi);
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(mostrati, (QStringList{"Q5", "5,500", "-6,250"}));
     QCOMPARE(leggiDatabase(), QList<PuntoNoto>());

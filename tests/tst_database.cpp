@@ -2,6 +2,7 @@
 #include "DatabasePunti.h"
 #include "Errore.h"
 #include "LimiteFile.h"
+#include "PuntiSuFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,35 +40,9 @@ QByteArray fisso(const QByteArray &nome, const char *xLe, const char *yLe, quint
     return r;
 }
 
-QByteArray byteDi(const TRecordPunto &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(r.byte.data()), 88);
-}
-
-TRecordPunto daByte(const QByteArray &b)
-{
-    TRecordPunto r;
-    Q_ASSERT(b.size() == 88);
-    std::memcpy(r.byte.data(), b.constData(), 88);
-    return r;
-}
-
 quint64 bit(double d)
 {
     return std::bit_cast<quint64>(d);
-}
-
-// The record that test processes write for the i-th point of a name; the
-// fields repeat the number so that a mixed-up record shows.
-TRecordPunto recordDi(const QString &nome, int i)
-{
-    TRecordPunto r;
-    r.setNome(nome);
-    r.setX(i + 0.125);
-    r.setY(-i - 0.375);
-    r.setFoglio(std::uint8_t(i % 256));
-    r.setNote(QStringLiteral("nota %1 %2").arg(nome).arg(i));
-    return r;
 }
 
 QByteArray leggiFile(const QString &percorso)
@@ -106,7 +81,7 @@ int aiutante(int argc, char **argv)
     const QString &comando = a[3];
     try {
         if (comando == QLatin1String("aggiungi") && a.size() == 5) {
-            AggiungiPunto(recordDi(a[4], 1));
+            AggiungiPunto(recordNumerato(a[4], 1));
             std::printf("%s\n", rifiutato ? "rifiutato" : "ok");
             return 0;
         }
@@ -126,7 +101,7 @@ int aiutante(int argc, char **argv)
                 rifiutato = false;
             };
             for (int i = 0; i < n; ++i) {
-                AggiungiPunto(recordDi(tag + QString::number(i), i));
+                AggiungiPunto(recordNumerato(tag + QString::number(i), i));
                 esito('A', i);
                 if (i % 2 == 1) {
                     CancellaPunto(tag + QString::number(i - 1));
@@ -212,7 +187,7 @@ QByteArray TestDatabase::scriviRecord(const QStringList &nomi)
 {
     QByteArray tutto;
     for (int i = 0; i < nomi.size(); ++i)
-        tutto += byteDi(recordDi(nomi[i], i));
+        tutto += byteDi(recordNumerato(nomi[i], i));
     scriviFile(file(), tutto);
     return tutto;
 }
@@ -262,7 +237,7 @@ void TestDatabase::formato()
     QFETCH(int, foglio);
     QFETCH(QString, note);
 
-    const TRecordPunto letto = daByte(atteso);
+    const TRecordPunto letto = recordDaByte(atteso);
     QCOMPARE(letto.Nome(), nome);
     QCOMPARE(bit(letto.X()), bit(x));
     QCOMPARE(bit(letto.Y()), bit(y));
@@ -295,7 +270,7 @@ void TestDatabase::byteSenzaSignificato()
     QByteArray prima = fisso("ABCDEFGH", "0000000000000000", "0000000000000000", 0, "una nota lunga");
     prima.replace(21, 3, "\xaa\xbb\xcc");
     prima.replace(82, 6, "\x11\x22\x33\x44\x55\x66");
-    TRecordPunto r = daByte(prima);
+    TRecordPunto r = recordDaByte(prima);
     r.setNome(QStringLiteral("XY"));
     r.setNote(QStringLiteral("breve"));
 
@@ -322,7 +297,7 @@ void TestDatabase::lunghezzaOltreCapacita()
     b[41] = char(255);
     b.replace(21, 3, "xyz");
     b.replace(82, 6, "uvwxyz");
-    const TRecordPunto r = daByte(b);
+    const TRecordPunto r = recordDaByte(b);
     QCOMPARE(r.Nome(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     QCOMPARE(r.Note(), QStringLiteral("0123456789012345678901234567890123456789"));
     QCOMPARE(r.X(), 1234.5678);
@@ -359,7 +334,7 @@ void TestDatabase::aggiunteInCoda()
 {
     QByteArray atteso;
     for (int i = 0; i < 3; ++i) {
-        const TRecordPunto r = recordDi(QStringLiteral("P%1").arg(i), i);
+        const TRecordPunto r = recordNumerato(QStringLiteral("P%1").arg(i), i);
         AggiungiPunto(r);
         atteso += byteDi(r);
         QCOMPARE(leggiFile(file()), atteso);
@@ -467,7 +442,7 @@ void TestDatabase::fileDanneggiato()
     for (int i = 0; i < completi; ++i)
         nomi << QStringLiteral("R%1").arg(i);
     const QByteArray record = scriviRecord(nomi);
-    const QByteArray danneggiato = record + byteDi(recordDi(QStringLiteral("Coda"), 99)).left(coda);
+    const QByteArray danneggiato = record + byteDi(recordNumerato(QStringLiteral("Coda"), 99)).left(coda);
     auto ripristina = [&] { scriviFile(file(), danneggiato); };
     auto erroreLettura = [](auto &&azione) {
         try {
@@ -516,7 +491,7 @@ void TestDatabase::fileDanneggiato()
     }
 
     // An append replaces the tail after the last complete record.
-    const TRecordPunto nuovo = recordDi(QStringLiteral("Nuovo"), 7);
+    const TRecordPunto nuovo = recordNumerato(QStringLiteral("Nuovo"), 7);
     AggiungiPunto(nuovo);
     QCOMPARE(leggiFile(file()), record + byteDi(nuovo));
     QVERIFY(m_avvisi.isEmpty());
@@ -554,7 +529,7 @@ void TestDatabase::byteCasuali()
         QCOMPARE(errore, lunghezza % 88 != 0);
 
         const qsizetype completi = lunghezza - lunghezza % 88;
-        AggiungiPunto(recordDi(QStringLiteral("N"), 1));
+        AggiungiPunto(recordNumerato(QStringLiteral("N"), 1));
         const QByteArray dopo = leggiFile(file());
         QCOMPARE(dopo.size(), completi + 88);
         QCOMPARE(dopo.left(completi), dati.left(completi));
@@ -591,7 +566,7 @@ void TestDatabase::scritturaFallita()
     {
         LimiteFile limite(rlim_t(prima.size() + spazio));
         try {
-            AggiungiPunto(recordDi(QStringLiteral("Nuovo"), 5));
+            AggiungiPunto(recordNumerato(QStringLiteral("Nuovo"), 5));
         } catch (const Errore &e) {
             errore = e.testo();
         }
@@ -600,7 +575,7 @@ void TestDatabase::scritturaFallita()
     QCOMPARE(leggiFile(file()), prima);
     QVERIFY(m_avvisi.isEmpty());
 
-    AggiungiPunto(recordDi(QStringLiteral("Nuovo"), 5));
+    AggiungiPunto(recordNumerato(QStringLiteral("Nuovo"), 5));
     QCOMPARE(QFileInfo(file()).size(), (completi + 1) * 88);
 }
 
@@ -637,7 +612,7 @@ void TestDatabase::aperturaImpossibile()
 
     QVERIFY(!ApriDatabase());
     QVERIFY(m_avvisi.isEmpty());
-    AggiungiPunto(recordDi(QStringLiteral("C"), 2));
+    AggiungiPunto(recordNumerato(QStringLiteral("C"), 2));
     CancellaPunto(QStringLiteral("A"));
     TRecordPunto trovato;
     QVERIFY(!CercaPunto(QStringLiteral("A"), trovato));
@@ -662,12 +637,12 @@ void TestDatabase::bloccoTraProcessi()
     QProcess *tiene = avvia({QStringLiteral("tieni")}, m_dir->path());
     QVERIFY(tiene->waitForReadyRead(10000));
     QCOMPARE(tiene->readLine().trimmed(), QByteArray("aperto"));
-    AggiungiPunto(recordDi(QStringLiteral("B"), 1));
+    AggiungiPunto(recordNumerato(QStringLiteral("B"), 1));
     QCOMPARE(m_avvisi, QStringList{QString::fromLatin1(TestoErroreApertura)});
     QCOMPARE(leggiFile(file()), prima);
     tiene->closeWriteChannel();
     QVERIFY(tiene->waitForFinished(10000));
-    AggiungiPunto(recordDi(QStringLiteral("B"), 1));
+    AggiungiPunto(recordNumerato(QStringLiteral("B"), 1));
     QCOMPARE(m_avvisi.size(), 1);
     QCOMPARE(QFileInfo(file()).size(), 2 * 88);
 
@@ -738,10 +713,10 @@ void TestDatabase::processiInsieme()
     QCOMPARE(dati.size() % 88, 0);
     QMap<QString, int> trovati;
     for (qsizetype pos = 0; pos < dati.size(); pos += 88) {
-        const TRecordPunto r = daByte(dati.mid(pos, 88));
+        const TRecordPunto r = recordDaByte(dati.mid(pos, 88));
         QVERIFY2(attesi.contains(r.Nome()), qPrintable(r.Nome()));
         QVERIFY(!trovati.contains(r.Nome()));
-        QCOMPARE(byteDi(r), byteDi(recordDi(r.Nome(), attesi.value(r.Nome()))));
+        QCOMPARE(byteDi(r), byteDi(recordNumerato(r.Nome(), attesi.value(r.Nome()))));
         trovati.insert(r.Nome(), 0);
     }
     QCOMPARE(trovati.size(), attesi.size());
@@ -764,7 +739,7 @@ void TestDatabase::cartellaEseguibile()
             {QStringLiteral("aiutante"), QStringLiteral("-"), QStringLiteral("aggiungi"), QStringLiteral("Qui")});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("ok"));
-    QCOMPARE(leggiFile(bin + QStringLiteral("/Database.zqpt")), byteDi(recordDi(QStringLiteral("Qui"), 1)));
+    QCOMPARE(leggiFile(bin + QStringLiteral("/Database.zqpt")), byteDi(recordNumerato(QStringLiteral("Qui"), 1)));
     QVERIFY(QDir(lavoro).isEmpty());
 }
 

@@ -65,11 +65,6 @@ QStringList nomi(const QList<PuntoNoto> &punti)
     return n;
 }
 
-void clicca(QAbstractButton *b)
-{
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 QPoint centroRiga(int riga)
 {
     return FormDBP->SGrid->visualRect(modello()->index(riga, 0)).center();
@@ -246,20 +241,20 @@ void TestFinestraDB::databaseVuotoOMancante()
     QCOMPARE(QFileInfo(database::percorso()).size(), 0);
     QVERIFY(QFileInfo::exists(database::percorso()));
 
-    clicca(FormDBP->BtnOrdinaNome);
-    clicca(FormDBP->BtnOrdinaFoglio);
+    clic(FormDBP->BtnOrdinaNome);
+    clic(FormDBP->BtnOrdinaFoglio);
     QCOMPARE(righe(), soloRigaVuota);
-    clicca(FormDBP->BtnCancella);
+    clic(FormDBP->BtnCancella);
     QCOMPARE(righe(), soloRigaVuota);
     QCOMPARE(QFileInfo(database::percorso()).size(), 0);
-    clicca(FormDBP->BtnTrasferStaz);
+    clic(FormDBP->BtnTrasferStaz);
     QCOMPARE(campiCambiati(), QStringList());
 
     // From the polar-to-cartesian worksheet the refusal comes even with
     // nothing to transfer.
     modali::Box box;
     modali::rispondi(&box, QMessageBox::Ok);
-    clicca(FormDBP->BitBtn3BtnTrasferPunt);
+    clic(FormDBP->BitBtn3BtnTrasferPunt);
     QCOMPARE(box.testo, QStringLiteral("Impossibile trasferire il punto"));
     QCOMPARE(box.titolo, Applicazione::Titolo);
     QCOMPARE(box.icona, QMessageBox::NoIcon);
@@ -290,7 +285,7 @@ void TestFinestraDB::cancellaUltimoPunto()
     scriviDatabase({{"P1", 1, 2, 3, "solo"}});
     apri();
     QCOMPARE(colonna(0), QStringList{"P1"});
-    clicca(FormDBP->BtnCancella);
+    clic(FormDBP->BtnCancella);
     QCOMPARE(righe(), soloRigaVuota);
     QCOMPARE(QFileInfo(database::percorso()).size(), 0);
 }
@@ -318,7 +313,7 @@ void TestFinestraDB::ordinaPerNome()
     scriviDatabase(punti);
     apri();
 
-    clicca(FormDBP->BtnOrdinaNome);
+    clic(FormDBP->BtnOrdinaNome);
     QCOMPARE(colonna(0), ordinati);
     // Whole rows move, not just their names.
     for (const QStringList &r : righe())
@@ -333,14 +328,14 @@ void TestFinestraDB::ordinaPerFoglio()
 {
     scriviDatabase({{"x", 1, 1, 10, ""}, {"y", 2, 2, 2, ""}, {"b", 3, 3, 2, ""}});
     apri();
-    clicca(FormDBP->BtnOrdinaFoglio);
+    clic(FormDBP->BtnOrdinaFoglio);
     QCOMPARE(colonna(0), (QStringList{"y", "b", "x"}));
     QCOMPARE(colonna(3), (QStringList{"2", "2", "10"}));
     QCOMPARE(colonna(1), (QStringList{"2", "3", "1"}));
 
     riapri();
-    clicca(FormDBP->BtnOrdinaNome);
-    clicca(FormDBP->BtnOrdinaFoglio);
+    clic(FormDBP->BtnOrdinaNome);
+    clic(FormDBP->BtnOrdinaFoglio);
     QCOMPARE(colonna(0), (QStringList{"b", "y", "x"}));
 }
 
@@ -374,7 +369,7 @@ void TestFinestraDB::ordinamentoComeAScambi()
     apri();
     const QList<QStringList> nelFile = righe();
 
-    clicca(perNome ? FormDBP->BtnOrdinaNome : FormDBP->BtnOrdinaFoglio);
+    clic(perNome ? FormDBP->BtnOrdinaNome : FormDBP->BtnOrdinaFoglio);
     const QList<QStringList> ordinate = righe();
     QVERIFY(ordinate != nelFile);
 
@@ -416,7 +411,7 @@ void TestFinestraDB::duplicatiSulPrimoDelFile()
 
     // The row of the second "P1" stands for the first one in the file.
     clicRiga(2);
-    clicca(pulsanteDb(pulsante));
+    clic(pulsanteDb(pulsante));
     QCOMPARE(leggiDatabase(), fileDopo);
     QCOMPARE(campiCambiati(), cambiati);
 }
@@ -472,7 +467,7 @@ void TestFinestraDB::trasferimenti()
     modali::Box box;
     if (!messaggio.isEmpty())
         modali::rispondi(&box, QMessageBox::Ok);
-    clicca(pulsanteDb(pulsante));
+    clic(pulsanteDb(pulsante));
     QCOMPARE(box.testo, messaggio);
     QCOMPARE(campiCambiati(), cambiati);
     // Transfers leave the window open.
@@ -504,11 +499,11 @@ void TestFinestraDB::pulsanteDatabaseDeiFogli()
         nomiMostrati = colonna(0);
         QTest::keyClick(FormDBP->SGrid, Qt::Key_Escape);
         apertoDopoEsc = FormDBP->isVisible();
-        clicca(FormDBP->BtnTrasferStaz);
-        clicca(FormDBP->BitBtn1);
+        clic(FormDBP->BtnTrasferStaz);
+        clic(FormDBP->BitBtn1);
         return true;
     });
-    clicca(f->BtnDataBase);
+    clic(f->BtnDataBase);
 
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(chiamante, foglio);
@@ -534,7 +529,7 @@ void TestFinestraDB::aggiungi()
     QFETCH(QStringList, fileDopo);
     scriviDatabase({{"C", 1, 1, 1, ""}, {"A", 2, 2, 2, ""}, {"B", 3, 3, 3, ""}});
     apri();
-    clicca(FormDBP->BtnOrdinaNome);
+    clic(FormDBP->BtnOrdinaNome);
     QCOMPARE(colonna(0), (QStringList{"A", "B", "C"}));
 
     modali::quandoAperto([&](QWidget *w) {
@@ -547,15 +542,15 @@ void TestFinestraDB::aggiungi()
         FormAggiungi->EditNote->setText(QStringLiteral("nuovo"));
         if (chiusura == QLatin1String("Salva")) {
             modali::rispondi(nullptr, QMessageBox::Yes);
-            clicca(FormAggiungi->BitBtn1);
+            clic(FormAggiungi->BitBtn1);
         } else if (chiusura == QLatin1String("Annulla")) {
-            clicca(FormAggiungi->BitBtn2);
+            clic(FormAggiungi->BitBtn2);
         } else {
             FormAggiungi->close();
         }
         return true;
     });
-    clicca(FormDBP->BBtnAggiungi);
+    clic(FormDBP->BBtnAggiungi);
 
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(nomi(leggiDatabase()), fileDopo);
@@ -589,9 +584,9 @@ void TestFinestraDB::selezioneDiPiuRighe()
     }
     QCOMPARE(FormDBP->SGrid->selectionModel()->selectedRows().size(), 2);
 
-    clicca(FormDBP->BtnTrasferStaz);
+    clic(FormDBP->BtnTrasferStaz);
     QCOMPARE(FormCartPolar->EditNomeStaz->text(), QStringLiteral("B"));
-    clicca(FormDBP->BtnCancella);
+    clic(FormDBP->BtnCancella);
     QCOMPARE(nomi(leggiDatabase()), (QStringList{"A", "D", "C"}));
     QCOMPARE(colonna(0), (QStringList{"A", "D", "C"}));
 
@@ -634,7 +629,7 @@ void TestFinestraDB::erroreApertura()
         apri();
     } else if (azione == QLatin1String("cancella")) {
         rispondiAgliErrori();
-        clicca(FormDBP->BtnCancella);
+        clic(FormDBP->BtnCancella);
     } else {
         modali::quandoAperto([&](QWidget *w) {
             if (w != FormAggiungi)
@@ -643,12 +638,12 @@ void TestFinestraDB::erroreApertura()
             FormAggiungi->EditX->setText(QStringLiteral("1"));
             FormAggiungi->EditY->setText(QStringLiteral("2"));
             modali::rispondi(nullptr, QMessageBox::Yes);
-            clicca(FormAggiungi->BitBtn1);
+            clic(FormAggiungi->BitBtn1);
             // The errors come once the dialog has closed with OK.
             rispondiAgliErrori();
             return true;
         });
-        clicca(FormDBP->BBtnAggiungi);
+        clic(FormDBP->BBtnAggiungi);
     }
     tenuto.reset();
 

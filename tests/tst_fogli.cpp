@@ -20,16 +20,6 @@ void scrivi(CampoTesto *campo, const QString &testo)
     campo->setText(testo);
 }
 
-void attiva(QWidget *finestra)
-{
-    QVERIFY(attivaFinestra(finestra));
-}
-
-void clic(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // "Nuova Stazione" answered with OK: a fresh worksheet.
 void ricomincia(FoglioLavoro *f)
 {

@@ -12,11 +12,6 @@
 
 namespace {
 
-void attiva(QWidget *finestra)
-{
-    QVERIFY(attivaFinestra(finestra));
-}
-
 // The field focused with its whole text selected, as after Tab or Enter.
 void entraCol(CampoTesto *campo, const QString &testo)
 {

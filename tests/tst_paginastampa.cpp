@@ -1,5 +1,6 @@
 #include "Costruzione.h"
 #include "PaginaStampa.h"
+#include "StampaAttesa.h"
 
 #include <QTest>
 
@@ -19,24 +20,14 @@ char *toString(const Testo &t)
 }
 } // namespace stampa
 
-Q_DECLARE_METATYPE(RValoriStampa)
-
 namespace {
 
 constexpr quint32 Nero = 0x000000, Blu = 0xFF0000, Marrone = 0x000080, BluMarino = 0x800000;
 
-QString banner()
-{
-    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO
-                             "   \xC2\xA7----\xC2\xA7");
-}
-
-const QString Titolo = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
-
 // Banner and title for a spacing of L.
 QList<Testo> intestazione(qint64 L)
 {
-    return {{0, 200, 200, "Arial", 10, Blu, banner()}, {0, 200, 200 + L, "Arial", 10, Marrone, Titolo}};
+    return {{0, 200, 200, "Arial", 10, Blu, bannerAtteso()}, {0, 200, 200 + L, "Arial", 10, Marrone, TitoloAtteso}};
 }
 
 QStringList righe(int n)
@@ -78,9 +69,9 @@ private slots:
 
 void TestPaginaStampa::testiFissi()
 {
-    QCOMPARE(stampa::testoTitolo(), Titolo);
-    QCOMPARE(Titolo.size(), 54);
-    QCOMPARE(stampa::testoIntestazione(), banner());
+    QCOMPARE(stampa::testoTitolo(), TitoloAtteso);
+    QCOMPARE(TitoloAtteso.size(), 54);
+    QCOMPARE(stampa::testoIntestazione(), bannerAtteso());
 }
 
 void TestPaginaStampa::impagina_data()

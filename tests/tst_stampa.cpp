@@ -13,6 +13,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Modali.h"
+#include "StampaAttesa.h"
 #include "ValoriStampa.h"
 
 #include <QFontMetricsF>
@@ -22,8 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-
-Q_DECLARE_METATYPE(RValoriStampa)
 
 namespace {
 
@@ -143,13 +142,6 @@ double rientro(const QString &riga, const QString &font, int dimensione)
     f.setPointSize(dimensione);
     return punti(QFontMetricsF(f, &dispositivo).horizontalAdvance(QString(n, QLatin1Char(' '))));
 }
-
-QString banner()
-{
-    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO
-                             "   \xC2\xA7----\xC2\xA7");
-}
-const QString Titolo = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
 
 QPushButton *pulsanteStampa(FoglioLavoro *f)
 {
@@ -300,13 +292,13 @@ void TestStampa::stampaDalFoglio()
     // title's 19 leading blanks are kept.
     const Pagina &prima = stampate.first();
     QVERIFY(prima.size() >= 2);
-    QCOMPARE(prima[0].testo, banner().simplified());
+    QCOMPARE(prima[0].testo, bannerAtteso().simplified());
     QVERIFY2(qAbs(prima[0].y0 - alto) < 0.5, qPrintable(QString::number(prima[0].y0)));
-    QVERIFY2(qAbs(prima[0].x0 - (sinistra + rientro(banner(), "Arial", 10))) < 1,
+    QVERIFY2(qAbs(prima[0].x0 - (sinistra + rientro(bannerAtteso(), "Arial", 10))) < 1,
              qPrintable(QString::number(prima[0].x0)));
-    QCOMPARE(prima[1].testo, Titolo.simplified());
+    QCOMPARE(prima[1].testo, TitoloAtteso.simplified());
     QVERIFY2(qAbs(prima[1].y0 - (alto + L)) < 0.5, qPrintable(QString::number(prima[1].y0)));
-    QVERIFY2(qAbs(prima[1].x0 - (sinistra + rientro(Titolo, "Arial", 10))) < 1,
+    QVERIFY2(qAbs(prima[1].x0 - (sinistra + rientro(TitoloAtteso, "Arial", 10))) < 1,
              qPrintable(QString::number(prima[1].x0)));
 
     // Every listing line, in order: the first 4L below the banner, then one

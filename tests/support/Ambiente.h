@@ -39,6 +39,19 @@ inline bool attivaFinestra(QWidget *finestra)
     return finestra->isActiveWindow();
 }
 
+// attivaFinestra inside a test function: a window that does not come up
+// fails the test.
+inline void attiva(QWidget *finestra)
+{
+    QVERIFY(attivaFinestra(finestra));
+}
+
+// A left click in the middle of a control, as a user's.
+inline void clic(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
 // main() for tests of the windows: the program's own application object
 // (title, error report) with every window created as at start-up.
 #define ZEQ_TEST_MAIN(Classe)                                                                                          \

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QTest>
 
+#include <cstring>
+
 // Known points as the tests write them into the database file and read them
 // back, straight from and to the file's bytes.
 struct PuntoNoto
@@ -29,6 +31,33 @@ inline char *toString(const PuntoNoto &p)
                                .arg(p.note));
 }
 
+// The bytes of a record as the file holds them, and a record from them.
+inline QByteArray byteDi(const TRecordPunto &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+}
+
+inline TRecordPunto recordDaByte(const QByteArray &b)
+{
+    Q_ASSERT(b.size() == TRecordPunto::Dimensione);
+    TRecordPunto r;
+    std::memcpy(r.byte.data(), b.constData(), TRecordPunto::Dimensione);
+    return r;
+}
+
+// The record of the i-th point of a name, as the tests of concurrent writers
+// write it: every field repeats the number, so that a mixed-up record shows.
+inline TRecordPunto recordNumerato(const QString &nome, int i)
+{
+    TRecordPunto r;
+    r.setNome(nome);
+    r.setX(i + 0.125);
+    r.setY(-i - 0.375);
+    r.setFoglio(std::uint8_t(i % 256));
+    r.setNote(QStringLiteral("nota %1 %2").arg(nome).arg(i));
+    return r;
+}
+
 inline TRecordPunto recordDi(const PuntoNoto &p)
 {
     TRecordPunto r;
@@ -50,10 +79,8 @@ inline void scriviDatabase(const QList<PuntoNoto> &punti, const QByteArray &coda
 {
     QFile f(database::percorso());
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    for (const PuntoNoto &p : punti) {
-        const TRecordPunto r = recordDi(p);
-        f.write(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
-    }
+    for (const PuntoNoto &p : punti)
+        f.write(byteDi(recordDi(p)));
     f.write(coda);
 }
 
@@ -65,10 +92,7 @@ inline QList<PuntoNoto> leggiDatabase()
     if (!f.open(QIODevice::ReadOnly))
         return punti;
     const QByteArray dati = f.readAll();
-    for (qsizetype i = 0; i + TRecordPunto::Dimensione <= dati.size(); i += TRecordPunto::Dimensione) {
-        TRecordPunto r;
-        std::memcpy(r.byte.data(), dati.constData() + i, TRecordPunto::Dimensione);
-        punti << puntoDi(r);
-    }
+    for (qsizetype i = 0; i + TRecordPunto::Dimensione <= dati.size(); i += TRecordPunto::Dimensione)
+        punti << puntoDi(recordDaByte(dati.mid(i, TRecordPunto::Dimensione)));
     return punti;
 }
