@@ -43,6 +43,8 @@ bool segnaposto(const QString &testo)
 
 } // namespace
 
+#include <csignal>
+
 class TestShell : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,11 @@ void TestShell::avvio()
     QVERIFY(!FormCartPolar->isVisible());
     QVERIFY(!FormPolarCart->isVisible());
     QVERIFY(!app->windowIcon().isNull());
+    // A write past the file-size limit fails like one on a full disk instead
+    // of ending the program half-way through.
+    struct sigaction azione;
+    QCOMPARE(::sigaction(SIGXFSZ, nullptr, &azione), 0);
+    QVERIFY(azione.sa_handler == SIG_IGN);
 }
 
 void TestShell::finestraPrincipale()

@@ -3,6 +3,7 @@
 #include "Avvisi.h"
 #include "Cp1252.h"
 #include "Errore.h"
+#include "Memoria.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,15 +126,28 @@ public:
     {
         const QByteArray nome = QFile::encodeName(percorso);
         // One open without O_TRUNC both opens an existing file and creates a
-        // missing one, so a file another copy has just created is never emptied.
+        // missing one, so a file another copy has just created is never
+        // emptied.  O_NONBLOCK lets the open of a pipe return at once (it
+        // changes nothing for a regular file).
         int fd;
         do
-            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return nullptr;
         struct stat st;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        // A pipe or a device in the file's place would block or never end.
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw Errore(QStringLiteral("Il database %1 non è un file regolare: impossibile usarlo").arg(percorso));
+        }
+        // The length counts only once the lock is held: until then another
+        // copy may still be changing it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
             ::close(fd);
             return nullptr;
         }
@@ -151,6 +165,26 @@ public:
         TRecordPunto r;
         std::memcpy(r.byte.data(), prossimo(), kDim);
         return r;
+    }
+
+    // One read straight into the caller's buffer: no copy through ours.
+    void leggiTutti(QByteArray &record) override
+    {
+        const qint64 pos = posizione();
+        const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / kDim * kDim;
+        const qsizetype prima = record.size();
+        record.resize(prima + completi);
+        auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
+        memoria::chiediPagineGrandi(dove, static_cast<std::size_t>(completi));
+        m_inizio = m_fine = 0;
+        if (!leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
+            record.resize(prima);
+            m_letto = pos;
+            erroreLettura();
+        }
+        m_letto = pos + completi;
+        if (m_letto < m_lunghezza)
+            erroreLettura();
     }
 
     qint64 posizione() const { return m_letto - (m_fine - m_inizio); }
@@ -178,7 +212,8 @@ public:
         const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
         if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
             erroreLettura();
-        if (!scriviTutto(m_fd, record.byte.data(), kDim, pos)) {
+        // On disk before the routine reports success.
+        if (!scriviTutto(m_fd, record.byte.data(), kDim, pos) || !sincronizza()) {
             if (::ftruncate(m_fd, m_lunghezza) == 0 && nCoda > 0)
                 scriviTutto(m_fd, coda, nCoda, pos);
             erroreScrittura();
@@ -197,7 +232,9 @@ public:
             std::uint8_t r[kDim];
             if (!leggiTutto(m_fd, r, kDim, ultimo))
                 erroreLettura();
-            if (!scriviTutto(m_fd, r, kDim, pos)) {
+            // The moved record reaches the disk before the cut: a power
+            // failure in between must not keep the cut and lose the copy.
+            if (!scriviTutto(m_fd, r, kDim, pos) || !sincronizza()) {
                 scriviTutto(m_fd, originale, kDim, pos);
                 erroreScrittura();
             }
@@ -213,6 +250,15 @@ public:
 
 private:
     FileAperto(int fd, qint64 lunghezza) : m_fd(fd), m_lunghezza(lunghezza) {}
+
+    bool sincronizza()
+    {
+        int r;
+        do
+            r = ::fdatasync(m_fd);
+        while (r != 0 && errno == EINTR);
+        return r == 0;
+    }
 
     void riempi()
     {

@@ -61,7 +61,7 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     BitBtn2 = new PulsanteFigura(QStringLiteral("BitBtn2"), QStringLiteral("Stampa"), QStringLiteral("stampa"), this);
     BitBtn2->setFont(grande);
     BitBtn2->setGeometry(304, 320, 161, 33);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormPolarCart::BitBtn2Click);
+    collega(BitBtn2, &QPushButton::clicked, this, &TFormPolarCart::BitBtn2Click);
     BitBtn3->setGeometry(584, 320, 113, 33);
     LMDButton1->setGeometry(8, 336, 129, 25);
     LMDButton2->setGeometry(144, 336, 129, 25);

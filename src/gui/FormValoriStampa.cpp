@@ -3,6 +3,7 @@
 #include "Caratteri.h"
 #include "Icone.h"
 #include "PaginaStampa.h"
+#include "Protezione.h"
 #include "Stampante.h"
 #include "Suggerimenti.h"
 #include "ValoriStampa.h"
@@ -289,9 +290,9 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore), m_c
     setTabOrder(EditColor, EditInterlinea);
     setTabOrder(EditInterlinea, BitBtn1);
 
-    connect(EditFont, &QComboBox::currentIndexChanged, this,
+    collega(EditFont, &QComboBox::currentIndexChanged, this,
             [this] { EditSize->seguiCarattere(EditFont->currentText()); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    collega(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();
     });
