@@ -41,6 +41,8 @@ Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
     std::signal(SIGXFSZ, SIG_IGN);
     setApplicationName(Titolo);
     setApplicationVersion(QStringLiteral("1.2"));
+    // Ties the windows to the installed desktop entry (task bar icon, Wayland app id).
+    setDesktopFileName(QStringLiteral("it.zeqombrex.ZeqOmbrex"));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
     setWindowIcon(icone::icona(QStringLiteral("programma")));
     installEventFilter(new suggerimenti::Tempi(this));

@@ -6,6 +6,7 @@
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
+#include "FormSchizzo.h"
 #include "GrigliaPunti.h"
 #include "Icone.h"
 #include "Messaggi.h"
@@ -14,7 +15,9 @@
 #include "Suggerimenti.h"
 #include "TastiDialogo.h"
 
+#include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 
 TFormDBP *FormDBP = nullptr;
 
@@ -77,6 +80,9 @@ TFormDBP::TFormDBP(QWidget *genitore)
     collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
     collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
     collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
 }
 
 void TFormDBP::showEvent(QShowEvent *e)
@@ -100,6 +106,7 @@ void TFormDBP::FormShow()
 {
     SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
                                            QStringLiteral("Foglio"), QStringLiteral("Note")});
+    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
     CaricaGriglia();
 }
 
@@ -197,6 +204,27 @@ void TFormDBP::BtnOrdinaNomeClick()
 void TFormDBP::BtnOrdinaFoglioClick()
 {
     SGrid->modello()->ordinaPerFoglio();
+}
+
+void TFormDBP::SGridContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuGriglia"));
+    costruisciMenuGriglia(menu);
+    menu.exec(SGrid->viewport()->mapToGlobal(posizione));
+}
+
+void TFormDBP::costruisciMenuGriglia(QMenu &menu)
+{
+    const auto voce = [&](const QString &testo, void (TFormDBP::*comando)()) {
+        collega(menu.addAction(testo), &QAction::triggered, this, comando);
+    };
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+}
+
+void TFormDBP::mostraSchizzoPunti()
+{
+    FormSchizzo::mostraDatabase(this);
 }
 
 void ScambiaRighe(int riga1, int riga2)
