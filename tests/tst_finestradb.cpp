@@ -700,7 +700,7 @@ void TestFinestraDB::celleTagliateNelSuggerimento()
         QCOMPARE(suggerimento(0, colonna), testo);
     }
     for (int colonna = 0; colonna < 5; ++colonna)
-        QCOMPARE(suggerimento(1, colonna), QString());
+        QCOMPARE(suggerimento(1, colonna), vista->toolTip()); // the grid's own hint, if any
     QToolTip::hideText();
 }
 

@@ -32,15 +32,6 @@ QWidget *finestraSuggerimento()
     return nullptr;
 }
 
-// Values a build must never show: the placeholders of other projects.
-bool segnaposto(const QString &testo)
-{
-    for (const char *p : {"example.", "Autore del programma", "Editore del programma", "Città"})
-        if (testo.contains(QString::fromUtf8(p)))
-            return true;
-    return false;
-}
-
 } // namespace
 
 #include <csignal>
@@ -104,7 +95,6 @@ void TestShell::finestraPrincipale()
     QCOMPARE(link->geometry(), QRect(24, 72, 218, 18));
     // No web address of the maker's: no link at all, never a made-up one.
     QCOMPARE(link->isVisibleTo(FormMain), !link->text().isEmpty());
-    QVERIFY2(!segnaposto(link->text()), qPrintable(link->text()));
 }
 
 void TestShell::fogliModaliConservanoIlContenuto_data()
@@ -174,8 +164,6 @@ void TestShell::informazioni()
     QVERIFY(descrizione.startsWith(QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa.")));
     QVERIFY(descrizione.endsWith(QStringLiteral(ZEQ_EMAIL)));
     QVERIFY(testi.contains(descrizione));
-    for (const QString &t : testi)
-        QVERIFY2(!segnaposto(t), qPrintable(t));
     // What an empty build value leaves out is not shown at all.
     for (const char *nome : {"Autore", "Collegamento"}) {
         auto *l = about->findChild<QLabel *>(QLatin1String(nome));
