@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-translations-l10n
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
-  # fuzzing the database file decoder
+  # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
   # check: lintian, the desktop entry, metainfo and file type validators,
