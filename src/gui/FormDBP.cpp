@@ -18,6 +18,7 @@
 #include "Messaggi.h"
 #include "NumeriTesto.h"
 #include "Protezione.h"
+#include "Suggerimenti.h"
 #include "TastiDialogo.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ TFormDBP::TFormDBP(QWidget *genitore)
 
     SGrid = new GrigliaPunti(QStringLiteral("SGrid"), this);
     SGrid->setGeometry(8, 8, 521, 393);
+    suggerimenti::testoInteroCelle(SGrid);
 
     BitBtn1 = pulsanteChiudi(QStringLiteral("BitBtn1"), this);
     BitBtn1->setGeometry(568, 360, 107, 33);
