@@ -237,8 +237,3 @@ void TFormDBP::BtnOrdinaFoglioClick()
         chiavi.push_back(r[3].toInt());
     SGrid->modello()->riordina(ordineStabile(chiavi));
 }
-
-void ScambiaRighe(int riga1, int riga2)
-{
-    FormDBP->SGrid->modello()->scambia(riga1, riga2);
-}

@@ -80,13 +80,6 @@ void ModelloGriglia::impostaRighe(std::vector<RigaGriglia> righe)
     endResetModel();
 }
 
-void ModelloGriglia::scambia(int riga1, int riga2)
-{
-    std::swap(m_righe[riga1], m_righe[riga2]);
-    emit dataChanged(index(riga1, 0), index(riga1, Colonne - 1));
-    emit dataChanged(index(riga2, 0), index(riga2, Colonne - 1));
-}
-
 void ModelloGriglia::riordina(const std::vector<int> &ordine)
 {
     std::vector<RigaGriglia> nuove;

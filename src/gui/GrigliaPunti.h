@@ -34,9 +34,6 @@ public:
     const std::vector<RigaGriglia> &righe() const { return m_righe; }
     const QString &cella(int riga, int colonna) const { return m_righe[riga][colonna]; }
 
-    // Exchanges the texts of two rows; the selection stays on the same row
-    // numbers, as it does when cell texts are rewritten.
-    void scambia(int riga1, int riga2);
     // Rewrites the rows in a new order: ordine[k] is the old number of the
     // row that goes to row k.  The selection stays on the same row numbers.
     void riordina(const std::vector<int> &ordine);
