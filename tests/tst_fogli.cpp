@@ -38,7 +38,7 @@ QStringList campi(FoglioLavoro *f)
             f->EditPuntoX->text(),   f->EditPuntoY->text(), f->EditDistanza->text(), f->EditAngolo->text()};
 }
 
-const QString kSeparatore = listato::rigaSeparatore();
+const QString Separatore = listato::rigaSeparatore();
 
 } // namespace
 
@@ -195,7 +195,7 @@ void TestFogli::calcolaENuovoPunto()
 
     clic(f->LMDButton2);
     const QString rigaStazione = QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250");
-    QCOMPARE(f->ListBox1->righe(), (QStringList{rigaStazione, kSeparatore, rigaPunto}));
+    QCOMPARE(f->ListBox1->righe(), (QStringList{rigaStazione, Separatore, rigaPunto}));
     QCOMPARE(f->RigaStazione, rigaStazione);
     QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
     QCOMPARE(f->focusWidget(), f->editNomePunto);
@@ -204,7 +204,7 @@ void TestFogli::calcolaENuovoPunto()
     // the result fields show.
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->conta(), 5);
-    QCOMPARE(f->ListBox1->riga(3), kSeparatore);
+    QCOMPARE(f->ListBox1->riga(3), Separatore);
     QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: 0;      ")));
 }
 

@@ -65,6 +65,9 @@ public:
 // Opens (creating when missing) the database file; nullptr when it can be
 // neither opened nor created, or another holder has it open.
 std::unique_ptr<FileDatabase> ApriDatabase();
+// The same, reporting "Errore durante apertura file database" through avvisi
+// when it returns nullptr, as the routines below do.
+std::unique_ptr<FileDatabase> ApriDatabaseOSegnala();
 
 // Appends one record.  Reports "Errore durante apertura file database"
 // through avvisi when the file cannot be opened and returns normally.

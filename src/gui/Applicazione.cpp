@@ -32,7 +32,7 @@ public:
 Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(Titolo);
-    setApplicationVersion(QStringLiteral("1.2"));
+    setApplicationVersion(QStringLiteral(ZEQ_VERSIONE));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
     setWindowIcon(icone::icona(QStringLiteral("programma")));
     avvisi::impostaGestoreErrori([](const QString &testo) { messaggi::errore(testo); });

@@ -4,15 +4,16 @@
 #include "Controlli.h"
 #include "DialoghiFile.h"
 #include "Errore.h"
+#include "Finestre.h"
 #include "FormDBP.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
 #include "StampaLista.h"
+#include "TastiDialogo.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 const QString FoglioLavoro::TestoNuovaStazione =
     QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
@@ -92,8 +93,7 @@ void FoglioLavoro::completa()
 
 void FoglioLavoro::mostraModale()
 {
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centraSulloSchermo(this);
     exec();
 }
 
@@ -130,13 +130,10 @@ bool FoglioLavoro::eventFilter(QObject *o, QEvent *e)
     }
     if (invioAncheInPressione(o))
         FormKeyUp();
-    // Enter presses a focused push button on the way down (not with Shift,
-    // Ctrl or Alt); the release then moves the focus on.
-    if (auto *b = qobject_cast<QPushButton *>(o); b && b->hasFocus()) {
-        if (!(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            b->click();
+    // Enter presses a focused push button on the way down; the release then
+    // moves the focus on.
+    if (auto *w = qobject_cast<QWidget *>(o); w && w->hasFocus() && invioPremePulsante(w, k))
         return true;
-    }
     return false;
 }
 

@@ -11,35 +11,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <cmath>
-#include <limits>
 
 TFormAggiungi *FormAggiungi = nullptr;
 
 namespace {
 
-// A whole number as the sheet field holds it: leading blanks, an optional
-// sign and decimal digits, within the signed 32-bit range.
-bool leggiIntero(const QString &testo, qint64 &valore)
+// A whole number as the sheet field holds it: leading blanks, then what
+// numeri::intero reads.
+std::optional<qint32> leggiIntero(const QString &testo)
 {
     qsizetype i = 0;
     while (i < testo.size() && testo[i] == QLatin1Char(' '))
         ++i;
-    bool negativo = false;
-    if (i < testo.size() && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
-        negativo = testo[i++] == QLatin1Char('-');
-    if (i == testo.size())
-        return false;
-    qint64 v = 0;
-    for (; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
-            return false;
-    }
-    valore = negativo ? -v : v;
-    return valore >= std::numeric_limits<qint32>::min() && valore <= std::numeric_limits<qint32>::max();
+    return numeri::intero(testo.sliced(i));
 }
 
 // A coordinate as the record keeps it.  The text is read in extended
@@ -159,12 +143,12 @@ void TFormAggiungi::BitBtn1Click()
         EditFoglio->setTesto(QStringLiteral("0"));
     // The record keeps the sheet in one byte: a number outside it is refused
     // rather than wrapped into another sheet.
-    qint64 foglio = 0;
-    if (!leggiIntero(EditFoglio->text(), foglio) || foglio < 0 || foglio > 255) {
+    const std::optional<qint32> foglio = leggiIntero(EditFoglio->text());
+    if (!foglio || *foglio < 0 || *foglio > 255) {
         messaggi::semplice(QStringLiteral("Il numero del foglio non è valido"));
         return;
     }
-    PuntoCorrente.setFoglio(static_cast<std::uint8_t>(foglio));
+    PuntoCorrente.setFoglio(static_cast<std::uint8_t>(*foglio));
 
     const QString note = EditNote->text();
     if (note.size() > TRecordPunto::MaxNote) {

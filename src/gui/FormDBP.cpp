@@ -4,9 +4,9 @@
 #include "Controlli.h"
 #include "Cp1252.h"
 #include "DatabasePunti.h"
+#include "Finestre.h"
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
-#include "FormPolarCart.h"
 #include "GrigliaPunti.h"
 #include "Icone.h"
 #include "Messaggi.h"
@@ -20,9 +20,6 @@
 TFormDBP *FormDBP = nullptr;
 
 namespace {
-
-const QString kCartPolar = QStringLiteral("FormCartPolar");
-const QString kPolarCart = QStringLiteral("FormPolarCart");
 
 RigaGriglia rigaDi(const TRecordPunto &r)
 {
@@ -137,11 +134,9 @@ void TFormDBP::CaricaGriglia()
     SGrid->modello()->impostaRighe({RigaGriglia{}});
     SGrid->selezionaRiga(0);
 
-    std::unique_ptr<FileDatabase> file = ApriDatabase();
-    if (!file) {
-        messaggi::errore(QString::fromUtf8(TestoErroreApertura));
+    std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
+    if (!file)
         return;
-    }
     // Read everything first and hand the rows to the grid in one go; a read
     // error on a damaged file still leaves the rows read before it.
     std::vector<RigaGriglia> righe;
@@ -188,12 +183,8 @@ void TFormDBP::BtnTrasferStazClick()
     TRecordPunto record;
     if (!CercaPunto(nomeSelezionato(), record))
         return;
-    FoglioLavoro *foglio = nullptr;
-    if (NomeChiamante == kCartPolar)
-        foglio = FormCartPolar;
-    else if (NomeChiamante == kPolarCart)
-        foglio = FormPolarCart;
-    else
+    FoglioLavoro *foglio = foglioDiNome(NomeChiamante);
+    if (!foglio)
         return;
     foglio->EditNomeStaz->setTesto(record.Nome());
     foglio->EditStazX->setTesto(numeri::generale(record.X()));
@@ -205,7 +196,7 @@ void TFormDBP::BitBtn3BtnTrasferPuntClick()
     TRecordPunto record;
     const bool trovato = CercaPunto(nomeSelezionato(), record);
     // Only the cartesian-to-polar worksheet has point coordinates to fill.
-    if (NomeChiamante != kCartPolar) {
+    if (foglioDiNome(NomeChiamante) != FormCartPolar) {
         messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
         return;
     }

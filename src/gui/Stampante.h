@@ -1,7 +1,9 @@
 #pragma once
 
+#include "PaginaStampa.h"
 #include "ValoriStampa.h"
 
+#include <QColor>
 #include <QStringList>
 
 // The system's default printer, reached through Qt's CUPS support.
@@ -25,5 +27,8 @@ QList<int> dimensioni(const QString &nome);
 // as stampa::impagina lays them out.  Throws Errore when there is no default
 // printer or the job cannot begin.
 void stampa(const QStringList &righe, const RValoriStampa &valori);
+
+// A colour as the settings store it (red in the lowest byte), for drawing.
+QColor coloreDi(stampa::Colore c);
 
 } // namespace stampante
