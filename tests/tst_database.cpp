@@ -15,12 +15,35 @@
 #include <bit>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+// The database's syncs and truncations as they reach the system, in order.
+// These definitions take the place of the C library's in this executable
+// and make the same system calls.
+namespace {
+std::vector<std::string> g_chiamate;
+}
+
+extern "C" int fdatasync(int fd)
+{
+    g_chiamate.push_back("fdatasync");
+    return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+
+extern "C" int ftruncate(int fd, off_t lunghezza)
+{
+    g_chiamate.push_back("ftruncate");
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, lunghezza));
+}
 
 namespace {
 
@@ -149,6 +172,10 @@ private slots:
     void scritturaFallita();
     void aperturaImpossibile_data();
     void aperturaImpossibile();
+    void nonFileRegolare_data();
+    void nonFileRegolare();
+    void datiSuDiscoPrimaDelTaglio_data();
+    void datiSuDiscoPrimaDelTaglio();
     void bloccoTraProcessi();
     void processiInsieme();
     void cartellaEseguibile();
@@ -625,6 +652,76 @@ void TestDatabase::aperturaImpossibile()
         QVERIFY(CercaPunto(QStringLiteral("A"), trovato));
         QCOMPARE(m_avvisi.size(), 3);
     }
+}
+
+void TestDatabase::nonFileRegolare_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("dispositivo") << "dispositivo";
+}
+
+// A pipe in the file's place once blocked the open for ever, a device was
+// read until memory ran out: every routine refuses it at once with a clear
+// error and leaves it as it was.
+void TestDatabase::nonFileRegolare()
+{
+    QFETCH(QString, caso);
+    const QByteArray nome = QFile::encodeName(file());
+    if (caso == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
+    else
+        QCOMPARE(::symlink("/dev/zero", nome.constData()), 0);
+
+    auto rifiuta = [&](const std::function<void()> &operazione) {
+        try {
+            operazione();
+            QFAIL("accepted");
+        } catch (const Errore &e) {
+            QVERIFY2(e.testo().contains(QStringLiteral("non è un file regolare")) && e.testo().contains(file()),
+                     qPrintable(e.testo()));
+        }
+    };
+    rifiuta([] { ApriDatabase(); });
+    rifiuta([] { AggiungiPunto(recordNumerato(QStringLiteral("A"), 1)); });
+    rifiuta([] { CancellaPunto(QStringLiteral("A")); });
+    rifiuta([] {
+        TRecordPunto r;
+        CercaPunto(QStringLiteral("A"), r);
+    });
+    QVERIFY(m_avvisi.isEmpty());
+    struct stat st;
+    QCOMPARE(::lstat(nome.constData(), &st), 0);
+    QVERIFY(caso == QLatin1String("pipe") ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+}
+
+void TestDatabase::datiSuDiscoPrimaDelTaglio_data()
+{
+    QTest::addColumn<QString>("operazione");
+    QTest::addColumn<QStringList>("chiamate");
+    QTest::newRow("aggiunta") << "aggiungi" << QStringList{"fdatasync"};
+    // The last record moved over the first reaches the disk before the cut,
+    // so a power failure cannot keep the cut and lose the record.
+    QTest::newRow("cancella il primo") << "A" << QStringList{"fdatasync", "ftruncate"};
+    // Nothing to move: only the cut.
+    QTest::newRow("cancella l'ultimo") << "C" << QStringList{"ftruncate"};
+}
+
+void TestDatabase::datiSuDiscoPrimaDelTaglio()
+{
+    QFETCH(QString, operazione);
+    QFETCH(QStringList, chiamate);
+    scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    g_chiamate.clear();
+    if (operazione == QLatin1String("aggiungi"))
+        AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
+    else
+        CancellaPunto(operazione);
+    QStringList viste;
+    for (const std::string &c : g_chiamate)
+        viste << QString::fromStdString(c);
+    QCOMPARE(viste, chiamate);
+    QCOMPARE(QFileInfo(file()).size(), operazione == QLatin1String("aggiungi") ? 4 * 88 : 2 * 88);
 }
 
 // The lock holds between running copies, both ways, and lets go as soon

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 void scrivi(CampoTesto *campo, const QString &testo)
@@ -63,6 +65,10 @@ private slots:
     void sovrascritturaChiede();
     void apriFileVuotoNonCambiaNulla();
     void apriFileDellAltroFoglio();
+    void apriCheNonELeggibile_data();
+    void apriCheNonELeggibile();
+    void rigaLunghissima();
+    void salvaSuFileNonRegolare();
     void numeroNonValido();
     void angoloFuoriLimiti_data();
     void angoloFuoriLimiti();
@@ -391,6 +397,132 @@ void TestFogli::apriFileDellAltroFoglio()
     QCOMPARE(FormPolarCart->ListBox1->righe(), FormCartPolar->ListBox1->righe());
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("Altra"));
     QCOMPARE(FormPolarCart->EditStazX->text(), QStringLiteral("10,000"));
+}
+
+void TestFogli::apriCheNonELeggibile_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("messaggio");
+    // On a first line of 200,000,000 characters the listing's layout once
+    // ran out of memory; a file that size is no listing.
+    QTest::newRow("riga di 200.000.000 caratteri") << "enorme"
+                                                   << "troppo grande per essere un listato";
+    // A pipe with no writer blocked the open for ever, a device was read
+    // until memory ran out.
+    QTest::newRow("pipe") << "pipe"
+                          << "non è un file regolare";
+    QTest::newRow("dispositivo") << "dispositivo"
+                                 << "non è un file regolare";
+    QTest::newRow("cartella") << "cartella"
+                              << "non è un file regolare";
+}
+
+void TestFogli::apriCheNonELeggibile()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, messaggio);
+    FoglioLavoro *f = FormPolarCart;
+    scrivi(f->EditNomeStaz, QStringLiteral("S1"));
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    const QStringList prima = campi(f);
+    const QStringList righe = f->ListBox1->righe();
+    const QString riga = f->RigaStazione;
+
+    QTemporaryDir dir;
+    QString percorso = dir.filePath(QStringLiteral("scelto.zeqpc"));
+    if (tipo == QLatin1String("enorme")) {
+        QFile file(percorso);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray blocco(1 << 20, 'A');
+        QByteArray primo = "Stazione: ";
+        primo += blocco.left(blocco.size() - primo.size());
+        QCOMPARE(file.write(primo), blocco.size());
+        for (int i = 1; i < 200'000'000 / blocco.size(); ++i)
+            QCOMPARE(file.write(blocco), blocco.size());
+        QCOMPARE(file.write(blocco.left(200'000'000 % blocco.size())), 200'000'000 % blocco.size());
+        file.close();
+        QCOMPARE(file.size(), 200'000'000);
+    } else if (tipo == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(percorso).constData(), 0600), 0);
+    } else if (tipo == QLatin1String("dispositivo")) {
+        percorso = QStringLiteral("/dev/zero");
+    } else {
+        percorso = dir.path();
+    }
+
+    dialoghiFile::impostaProssimoNome(percorso);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(f->BtnApri);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    const messaggi::Riquadro box = messaggi::ultimoRiquadro();
+    QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
+    QCOMPARE(box.icona, QMessageBox::Critical);
+    QVERIFY2(box.testo.contains(messaggio) && box.testo.contains(percorso), qPrintable(box.testo));
+    // Nothing changed, and the worksheet goes on.
+    QCOMPARE(f->ListBox1->righe(), righe);
+    QCOMPARE(f->RigaStazione, riga);
+    QCOMPARE(campi(f), prima);
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), righe.size() + 2);
+}
+
+void TestFogli::rigaLunghissima()
+{
+    // Lines far longer than the listing shows are kept whole, shown at the
+    // fixed height and at a width that does not grow with them.
+    FoglioLavoro *f = FormCartPolar;
+    const QString lunga = QStringLiteral("Stazione: ") + QString(3'000'000, QLatin1Char('7'));
+    const QString corta = QStringLiteral("Stazione: ") + QString(ListaRighe::CaratteriMostrati, QLatin1Char('7'));
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("lunga.zeqcp"));
+    const QByteArray byte = listato::codificaFile({lunga, listato::rigaSeparatore(), lunga});
+    {
+        QFile file(percorso);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(byte), byte.size());
+    }
+    dialoghiFile::impostaProssimoNome(percorso);
+    clic(f->BtnApri);
+    QCOMPARE(f->ListBox1->conta(), 3);
+    QCOMPARE(f->ListBox1->riga(2), lunga);
+    ListaRighe *lista = f->ListBox1;
+    const QSize mostrata = lista->sizeHintForIndex(lista->model()->index(2, 0));
+    QCOMPARE(mostrata.height(), ListaRighe::AltezzaRiga);
+    lista->imposta({corta});
+    QCOMPARE(lista->sizeHintForIndex(lista->model()->index(0, 0)).width(), mostrata.width());
+    lista->imposta({lunga, listato::rigaSeparatore(), lunga});
+    QVERIFY(!lista->grab().isNull());
+
+    // "Salva" writes the lines back byte for byte.
+    const QString copia = dir.filePath(QStringLiteral("copia.zeqcp"));
+    dialoghiFile::impostaProssimoNome(copia);
+    clic(f->BtnSalva);
+    QFile file(copia);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == byte);
+}
+
+void TestFogli::salvaSuFileNonRegolare()
+{
+    // The save renames a new file into place: over a pipe or a device that
+    // would replace it, so it is refused.
+    FoglioLavoro *f = FormCartPolar;
+    clic(f->LMDButton2);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.zeqcp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &percorso : {pipe, QStringLiteral("/dev/null")}) {
+        dialoghiFile::impostaProssimoNome(percorso);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        clic(f->BtnSalva);
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("non è un file regolare")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(percorso).constData(), &st), 0);
+        QVERIFY(!S_ISREG(st.st_mode));
+    }
 }
 
 void TestFogli::numeroNonValido()

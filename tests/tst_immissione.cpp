@@ -202,33 +202,44 @@ void TestImmissione::invioSuiPulsanti_data()
 {
     QTest::addColumn<QString>("finestra");
     QTest::addColumn<QString>("dopoNuovoPunto");
+    // Station (1; 2) with point (4; 6), or distance 5 at 100 gon.
+    QTest::addColumn<QStringList>("risultati"); // the two result fields after "Calcola"
+    QTest::addColumn<QString>("rigaPunto");
     QTest::newRow("cartesiane-polari") << "FormCartPolar"
-                                       << "EditPuntoX";
+                                       << "EditPuntoX" << QStringList{"5,000", "59,0334"}
+                                       << "Punto: Q;      Distanza: 5,000;      Angolo: 59,0334";
     QTest::newRow("polari-cartesiane") << "FormPolarCart"
-                                       << "EditDistanza";
+                                       << "EditDistanza" << QStringList{"1,000", "7,000"}
+                                       << "Punto: Q;      X=Nord: 1,000;      Y=Est: 7,000";
 }
 
 void TestImmissione::invioSuiPulsanti()
 {
     QFETCH(QString, finestra);
     QFETCH(QString, dopoNuovoPunto);
+    QFETCH(QStringList, risultati);
+    QFETCH(QString, rigaPunto);
     FoglioLavoro *f = foglioDiNome(finestra);
     attiva(f);
+    f->editNomePunto->setText(QStringLiteral("Q"));
     f->EditStazX->setText(QStringLiteral("1"));
     f->EditStazY->setText(QStringLiteral("2"));
-    f->EditAngolo->setText(QStringLiteral("0"));
-    f->EditDistanza->setText(QStringLiteral("0"));
-    f->EditPuntoX->setText(QStringLiteral("1"));
-    f->EditPuntoY->setText(QStringLiteral("2"));
-    const QString risultatoPrima = f->EditAngolo->text() + f->EditPuntoX->text();
+    f->EditAngolo->setText(QStringLiteral("100"));
+    f->EditDistanza->setText(QStringLiteral("5"));
+    f->EditPuntoX->setText(QStringLiteral("4"));
+    f->EditPuntoY->setText(QStringLiteral("6"));
+    CampoTesto *r1 = finestra == QLatin1String("FormCartPolar") ? f->EditDistanza : f->EditPuntoX;
+    CampoTesto *r2 = finestra == QLatin1String("FormCartPolar") ? f->EditAngolo : f->EditPuntoY;
     f->ButtonCalcola->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f->ButtonCalcola, Qt::Key_Return);
+    // Calcola ran: its results stand in the fields before anything else runs.
+    QCOMPARE((QStringList{r1->text(), r2->text()}), risultati);
     QCOMPARE(nome(f->focusWidget()), QStringLiteral("LMDButton2"));
     const int righe = f->ListBox1->conta();
     QTest::keyClick(f->LMDButton2, Qt::Key_Return);
     QVERIFY(f->ListBox1->conta() > righe);
+    QCOMPARE(f->ListBox1->riga(f->ListBox1->conta() - 1), rigaPunto);
     QCOMPARE(nome(f->focusWidget()), dopoNuovoPunto);
-    QVERIFY(f->EditAngolo->text() + f->EditPuntoX->text() != risultatoPrima); // Calcola ran
     f->hide();
 }
 

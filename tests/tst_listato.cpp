@@ -2,6 +2,7 @@
 #include "Errore.h"
 #include "LimiteFile.h"
 #include "Listato.h"
+#include "NumeriTesto.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +22,9 @@ private slots:
     void salvataggioFallitoNonTocca();
     void discoPienoLasciaIlFilePrecedente();
     void fileIlleggibile();
+    void dimensioneMassima();
+    void separatoreFuoriCodifica_data();
+    void separatoreFuoriCodifica();
 };
 
 void TestListato::righe()
@@ -159,6 +163,53 @@ void TestListato::fileIlleggibile()
     } catch (const Errore &e) {
         QVERIFY(e.testo().contains(QStringLiteral("assente.zeqcp")));
     }
+}
+
+void TestListato::dimensioneMassima()
+{
+    // Up to the limit a file is read whole; one byte more and it is refused
+    // before anything is read.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("limite.zeqcp"));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(listato::DimensioneMassima));
+    f.close();
+    const QStringList righe = listato::carica(percorso);
+    QCOMPARE(righe.size(), 1);
+    QCOMPARE(righe[0].size(), listato::DimensioneMassima);
+    QVERIFY(f.resize(listato::DimensioneMassima + 1));
+    try {
+        listato::carica(percorso);
+        QFAIL("accepted");
+    } catch (const Errore &e) {
+        QVERIFY2(e.testo().contains(QStringLiteral("troppo grande")), qPrintable(e.testo()));
+    }
+}
+
+void TestListato::separatoreFuoriCodifica_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("arabo") << QLocale(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("persiano") << QLocale(QLocale::Persian, QLocale::Iran);
+}
+
+void TestListato::separatoreFuoriCodifica()
+{
+    // Where the locale's separator is missing from Windows-1252, a saved
+    // station line still reads back to the numbers it was written from.
+    QFETCH(QLocale, locale);
+    QVERIFY(!cp1252::codificabile(locale.decimalPoint()));
+    QLocale::setDefault(locale);
+    const QString riga = listato::rigaStazione(QStringLiteral("S1"), 1250.5L, -320.25L);
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("s.zeqcp"));
+    listato::salva(percorso, {riga});
+    const QStringList lette = listato::carica(percorso);
+    QCOMPARE(lette, QStringList{riga});
+    const listato::Campi c = listato::EstraiCampi(lette[0]);
+    QCOMPARE(numeri::leggi(c.campo2), 1250.5L);
+    QCOMPARE(numeri::leggi(c.campo3), -320.25L);
 }
 
 QTEST_GUILESS_MAIN(TestListato)

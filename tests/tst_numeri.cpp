@@ -108,6 +108,12 @@ void TestNumeri::separatoreSecondoLaLocale_data()
                              << "1.5";
     QTest::newRow("C usa la virgola") << QLocale(QLocale::C) << "1,500"
                                       << "errore";
+    // Their separator U+066B is not in Windows-1252, where the listing files
+    // would turn it into '?': the comma instead.
+    QTest::newRow("arabo") << QLocale(QLocale::Arabic, QLocale::Egypt) << "1,500"
+                           << "errore";
+    QTest::newRow("persiano") << QLocale(QLocale::Persian, QLocale::Iran) << "1,500"
+                              << "errore";
 }
 
 void TestNumeri::separatoreSecondoLaLocale()

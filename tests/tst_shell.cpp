@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+
 class TestShell : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,11 @@ void TestShell::avvio()
     QVERIFY(!FormCartPolar->isVisible());
     QVERIFY(!FormPolarCart->isVisible());
     QVERIFY(!app->windowIcon().isNull());
+    // A write past the file-size limit fails like one on a full disk instead
+    // of ending the program half-way through.
+    struct sigaction azione;
+    QCOMPARE(::sigaction(SIGXFSZ, nullptr, &azione), 0);
+    QVERIFY(azione.sa_handler == SIG_IGN);
 }
 
 void TestShell::finestraPrincipale()

@@ -38,8 +38,14 @@ template <typename F> auto sorvegliato(F &&calcolo)
 
 Esteso GonInRadianti(Esteso gon)
 {
-    while (gon > 200)
-        gon -= 200;
+    // Whole half turns off in one step.  The remainder is exact, so every
+    // angle up to 400 gets the very value subtracting 200 at a time gave
+    // (each such subtraction was exact too), and 200 itself stays 200.
+    if (gon > 200) {
+        gon = std::fmod(gon, Esteso(200));
+        if (gon == 0)
+            gon = 200;
+    }
     return gon * PiGreco / 200;
 }
 

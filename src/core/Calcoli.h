@@ -35,5 +35,6 @@ TPolare CartesianePolari(TPuntoXY S, TPuntoXY P);
 // Outside that range the result is the station itself.
 TPuntoXY PolariCartesiane(TPuntoXY S, TPolare P);
 
-// Gon to radians after taking off whole half turns (so 200 stays 200).
+// Gon to radians after taking off whole half turns (so 200 stays 200), in
+// constant time whatever the angle.  An infinite angle gives NaN.
 Esteso GonInRadianti(Esteso gon);

@@ -125,15 +125,28 @@ public:
     {
         const QByteArray nome = QFile::encodeName(percorso);
         // One open without O_TRUNC both opens an existing file and creates a
-        // missing one, so a file another copy has just created is never emptied.
+        // missing one, so a file another copy has just created is never
+        // emptied.  O_NONBLOCK lets the open of a pipe return at once (it
+        // changes nothing for a regular file).
         int fd;
         do
-            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd < 0)
             return nullptr;
         struct stat st;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        // A pipe or a device in the file's place would block or never end.
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw Errore(QStringLiteral("Il database %1 non è un file regolare: impossibile usarlo").arg(percorso));
+        }
+        // The length counts only once the lock is held: until then another
+        // copy may still be changing it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
             ::close(fd);
             return nullptr;
         }
@@ -178,7 +191,8 @@ public:
         const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
         if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
             erroreLettura();
-        if (!scriviTutto(m_fd, record.byte.data(), DimRecord, pos)) {
+        // On disk before the routine reports success.
+        if (!scriviTutto(m_fd, record.byte.data(), DimRecord, pos) || !sincronizza()) {
             if (::ftruncate(m_fd, m_lunghezza) == 0 && nCoda > 0)
                 scriviTutto(m_fd, coda, nCoda, pos);
             erroreScrittura();
@@ -197,7 +211,9 @@ public:
             std::uint8_t r[DimRecord];
             if (!leggiTutto(m_fd, r, DimRecord, ultimo))
                 erroreLettura();
-            if (!scriviTutto(m_fd, r, DimRecord, pos)) {
+            // The moved record reaches the disk before the cut: a power
+            // failure in between must not keep the cut and lose the copy.
+            if (!scriviTutto(m_fd, r, DimRecord, pos) || !sincronizza()) {
                 scriviTutto(m_fd, originale, DimRecord, pos);
                 erroreScrittura();
             }
@@ -213,6 +229,15 @@ public:
 
 private:
     FileAperto(int fd, qint64 lunghezza) : m_fd(fd), m_lunghezza(lunghezza) {}
+
+    bool sincronizza()
+    {
+        int r;
+        do
+            r = ::fdatasync(m_fd);
+        while (r != 0 && errno == EINTR);
+        return r == 0;
+    }
 
     void riempi()
     {

@@ -63,18 +63,21 @@ public:
 };
 
 // Opens (creating when missing) the database file; nullptr when it can be
-// neither opened nor created, or another holder has it open.
+// neither opened nor created, or another holder has it open.  Throws Errore
+// when the path names something other than a regular file (a pipe, a device).
 std::unique_ptr<FileDatabase> ApriDatabase();
 // The same, reporting "Errore durante apertura file database" through avvisi
 // when it returns nullptr, as the routines below do.
 std::unique_ptr<FileDatabase> ApriDatabaseOSegnala();
 
-// Appends one record.  Reports "Errore durante apertura file database"
-// through avvisi when the file cannot be opened and returns normally.
-// A failed write throws Errore("Stream write error") and leaves the file as
-// it was.  A cut-short record at the end of a damaged file is replaced.
+// Appends one record and syncs it to the disk.  Reports "Errore durante
+// apertura file database" through avvisi when the file cannot be opened and
+// returns normally.  A failed write or sync throws Errore("Stream write
+// error") and leaves the file as it was.  A cut-short record at the end of a
+// damaged file is replaced.
 void AggiungiPunto(const TRecordPunto &record);
-// Deletes the first record of that name (moves the last one into its place).
+// Deletes the first record of that name (moves the last one into its place,
+// synced to the disk before the file is cut).
 // Reaching a cut-short record throws Errore("Stream read error"); a deletion
 // in a damaged file drops the cut-short tail with the record.
 void CancellaPunto(const QString &nome);

@@ -3,6 +3,13 @@
 #include <QString>
 #include <exception>
 
+// How the core tells a failure:
+// - throw Errore: the failure ends the handler; the handler's boundary
+//   (protetto/collega in the GUI) shows the application's error report;
+// - avvisi: a typed message box is shown and the routine carries on;
+// - a false or nullptr result: what was looked for is not there.
+// No window catches an Errore to show it its own way.
+
 // An error that ends the event handler it happens in and reaches the
 // application's error report with its text.
 class Errore : public std::exception

@@ -27,10 +27,17 @@ QByteArray codificaFile(const QStringList &righe);
 // The lines of a listing file; CR, LF and CR LF all end a line.
 QStringList decodificaFile(const QByteArray &dati);
 
-// Throws Errore when the file cannot be written; the file it replaces is
-// left untouched then.
+// The largest listing file "Apri" reads.  A listing grows by two lines of
+// under 200 bytes for each point typed by hand, so no listing in use comes
+// near it; a larger file is some other file chosen by mistake, and reading it
+// whole could exhaust the memory.
+inline constexpr qint64 DimensioneMassima = qint64(32) * 1024 * 1024;
+
+// Throws Errore when the file cannot be written or is not a regular file;
+// the file it replaces is left untouched then.
 void salva(const QString &percorso, const QStringList &righe);
-// Throws Errore when the file cannot be read.
+// Throws Errore when the file cannot be read, is not a regular file (a pipe,
+// a device) or is larger than DimensioneMassima.
 QStringList carica(const QString &percorso);
 
 } // namespace listato

@@ -1,5 +1,6 @@
 #include "NumeriTesto.h"
 
+#include "Cp1252.h"
 #include "Errore.h"
 
 #include <QLocale>
@@ -62,8 +63,10 @@ QChar separatoreDecimale()
     const QLocale locale;
     if (locale.language() == QLocale::C)
         return QLatin1Char(',');
+    // Listing files are Windows-1252: a separator the code page lacks (the
+    // Arabic U+066B) would be saved as '?' and never read back.
     const QString punto = locale.decimalPoint();
-    return punto.size() == 1 ? punto[0] : QLatin1Char(',');
+    return punto.size() == 1 && cp1252::codificabile(punto[0]) ? punto[0] : QLatin1Char(',');
 }
 
 QString fisso(Esteso valore, int decimali, int larghezza)

@@ -9,7 +9,7 @@
 namespace numeri {
 
 // The user's decimal separator; the Italian comma where the environment
-// names no locale (C or POSIX).
+// names no locale (C or POSIX) or where Windows-1252 lacks the locale's own.
 QChar separatoreDecimale();
 
 // Fixed-point with the given decimals, like "%.3f" ("%6.3f" with larghezza 6):

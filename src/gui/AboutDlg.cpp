@@ -4,6 +4,7 @@
 #include "Controlli.h"
 #include "Costruzione.h"
 #include "Icone.h"
+#include "Protezione.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -31,7 +32,7 @@ AboutDlg::AboutDlg(QWidget *genitore) : QDialog(genitore, Qt::Dialog | Qt::MSWin
     auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(ZEQ_SITO)), this);
     link->setObjectName(QStringLiteral("Collegamento"));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    collega(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     auto *ok = pulsante(QStringLiteral("OKButton"), QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,13 +1,14 @@
 #include "Applicazione.h"
 
 #include "Avvisi.h"
-#include "Errore.h"
 #include "Finestre.h"
 #include "FormMain.h"
 #include "Icone.h"
 #include "Messaggi.h"
+#include "Protezione.h"
 
 #include <QProxyStyle>
+#include <csignal>
 
 namespace {
 
@@ -31,6 +32,10 @@ public:
 
 Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // A write past the file-size limit then fails like one on a full disk, so
+    // the file is restored and the error shown, instead of the signal ending
+    // the program half-way through the write.
+    std::signal(SIGXFSZ, SIG_IGN);
     setApplicationName(Titolo);
     setApplicationVersion(QStringLiteral(ZEQ_VERSIONE));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
@@ -48,10 +53,9 @@ bool Applicazione::notify(QObject *destinatario, QEvent *evento)
 {
     try {
         return QApplication::notify(destinatario, evento);
-    } catch (const Errore &e) {
-        messaggi::segnalaErrore(e.testo());
-    } catch (const std::exception &e) {
-        messaggi::segnalaErrore(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ++s_sfuggiti;
+        protezione::segnala(std::current_exception());
     }
     return true;
 }

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 // The application object: title, hint timing, the windows created once at
-// start, and the error report for anything an event handler lets escape.
+// start, and a last error report for anything a handler lets escape.
 class Applicazione : public QApplication
 {
     Q_OBJECT
@@ -17,5 +17,13 @@ public:
     // Creates every window in the fixed order and shows the main window.
     void creaFinestre();
 
+    // Backstop only: every handler that may fail runs inside protetto(), so
+    // an error reaching here crossed Qt's frames, which is a fault.
     bool notify(QObject *destinatario, QEvent *evento) override;
+
+    // Errors the backstop caught since start; tests check it stays 0.
+    static int erroriSfuggiti() { return s_sfuggiti; }
+
+private:
+    static inline int s_sfuggiti = 0;
 };

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "FiltroTasti.h"
 #include "Icone.h"
+#include "Protezione.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -146,8 +147,9 @@ void CampoTesto::keyPressEvent(QKeyEvent *e)
         return;
     }
 
-    const QChar risultato = m_filtro(this, carattere);
-    if (risultato.isNull()) {
+    // A filter that fails types nothing; what it changed stays changed.
+    QChar risultato;
+    if (!protetto([&] { risultato = m_filtro(this, carattere); }) || risultato.isNull()) {
         e->accept();
         return;
     }

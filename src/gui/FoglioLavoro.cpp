@@ -9,6 +9,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
+#include "Protezione.h"
 #include "StampaLista.h"
 #include "TastiDialogo.h"
 
@@ -61,12 +62,12 @@ FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
                            static_cast<QPushButton *>(BtnSalva), static_cast<QPushButton *>(BtnApri)})
         b->setFont(caratteri::msSansSerif(13));
 
-    connect(ButtonCalcola, &QPushButton::clicked, this, [this] { ButtonCalcolaClick(); });
-    connect(LMDButton1, &QPushButton::clicked, this, &FoglioLavoro::LMDButton1Click);
-    connect(LMDButton2, &QPushButton::clicked, this, &FoglioLavoro::LMDButton2Click);
-    connect(BtnSalva, &QPushButton::clicked, this, &FoglioLavoro::BtnSalvaClick);
-    connect(BtnApri, &QPushButton::clicked, this, &FoglioLavoro::BtnApriClick);
-    connect(BtnDataBase, &QPushButton::clicked, this, &FoglioLavoro::BtnDataBaseClick);
+    collega(ButtonCalcola, &QPushButton::clicked, this, [this] { ButtonCalcolaClick(); });
+    collega(LMDButton1, &QPushButton::clicked, this, &FoglioLavoro::LMDButton1Click);
+    collega(LMDButton2, &QPushButton::clicked, this, &FoglioLavoro::LMDButton2Click);
+    collega(BtnSalva, &QPushButton::clicked, this, &FoglioLavoro::BtnSalvaClick);
+    collega(BtnApri, &QPushButton::clicked, this, &FoglioLavoro::BtnApriClick);
+    collega(BtnDataBase, &QPushButton::clicked, this, &FoglioLavoro::BtnDataBaseClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -125,11 +126,11 @@ bool FoglioLavoro::eventFilter(QObject *o, QEvent *e)
 
     if (e->type() == QEvent::KeyRelease) {
         if (!k->isAutoRepeat())
-            FormKeyUp();
+            protetto([this] { FormKeyUp(); });
         return false;
     }
     if (invioAncheInPressione(o))
-        FormKeyUp();
+        protetto([this] { FormKeyUp(); });
     // Enter presses a focused push button on the way down; the release then
     // moves the focus on.
     if (auto *w = qobject_cast<QWidget *>(o); w && w->hasFocus() && invioPremePulsante(w, k))

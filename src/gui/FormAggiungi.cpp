@@ -6,6 +6,7 @@
 #include "Errore.h"
 #include "Messaggi.h"
 #include "NumeriTesto.h"
+#include "Protezione.h"
 #include "TastiDialogo.h"
 
 #include <QKeyEvent>
@@ -91,8 +92,8 @@ TFormAggiungi::TFormAggiungi(QWidget *genitore)
     BitBtn1->setGeometry(40, 224, 129, 25);
     BitBtn2 = new PulsanteFigura(QStringLiteral("BitBtn2"), QStringLiteral("Annulla"), QStringLiteral("divieto"), this);
     BitBtn2->setGeometry(208, 224, 137, 25);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormAggiungi::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormAggiungi::BitBtn2Click);
+    collega(BitBtn1, &QPushButton::clicked, this, &TFormAggiungi::BitBtn1Click);
+    collega(BitBtn2, &QPushButton::clicked, this, &TFormAggiungi::BitBtn2Click);
 
     for (CampoTesto *c : {EditX, EditY})
         c->impostaFiltro([this](CampoTesto *campo, QChar tasto) { return EditKeyPress(campo, tasto); });

@@ -5,6 +5,7 @@
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "NumeriTesto.h"
+#include "Protezione.h"
 
 TFormCartPolar *FormCartPolar = nullptr;
 
@@ -52,7 +53,7 @@ TFormCartPolar::TFormCartPolar(QWidget *genitore)
         new PulsanteFigura(QStringLiteral("BtnStampa"), QStringLiteral("Stampa"), QStringLiteral("stampa"), this);
     BtnStampa->setFont(grande);
     BtnStampa->setGeometry(304, 320, 161, 33);
-    connect(BtnStampa, &QPushButton::clicked, this, &TFormCartPolar::BtnStampaClick);
+    collega(BtnStampa, &QPushButton::clicked, this, &TFormCartPolar::BtnStampaClick);
     BitBtn3->setGeometry(592, 320, 113, 33);
     LMDButton1->setGeometry(8, 336, 129, 25);
     LMDButton2->setGeometry(144, 336, 129, 25);

@@ -11,6 +11,7 @@
 #include "Icone.h"
 #include "Messaggi.h"
 #include "NumeriTesto.h"
+#include "Protezione.h"
 #include "TastiDialogo.h"
 
 #include <QKeyEvent>
@@ -96,12 +97,12 @@ TFormDBP::TFormDBP(QWidget *genitore)
     setTabOrder(BtnOrdinaNome, BtnOrdinaFoglio);
 
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
-    connect(BBtnAggiungi, &QPushButton::clicked, this, &TFormDBP::BBtnAggiungiClick);
-    connect(BtnTrasferStaz, &QPushButton::clicked, this, &TFormDBP::BtnTrasferStazClick);
-    connect(BitBtn3BtnTrasferPunt, &QPushButton::clicked, this, &TFormDBP::BitBtn3BtnTrasferPuntClick);
-    connect(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
-    connect(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
-    connect(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+    collega(BBtnAggiungi, &QPushButton::clicked, this, &TFormDBP::BBtnAggiungiClick);
+    collega(BtnTrasferStaz, &QPushButton::clicked, this, &TFormDBP::BtnTrasferStazClick);
+    collega(BitBtn3BtnTrasferPunt, &QPushButton::clicked, this, &TFormDBP::BitBtn3BtnTrasferPuntClick);
+    collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
+    collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
+    collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
 }
 
 void TFormDBP::showEvent(QShowEvent *e)
@@ -111,7 +112,7 @@ void TFormDBP::showEvent(QShowEvent *e)
     // A window restored from the task bar is shown again by the window
     // system; only a real showing rereads the file.
     if (!e->spontaneous())
-        FormShow();
+        protetto([this] { FormShow(); });
 }
 
 void TFormDBP::keyPressEvent(QKeyEvent *e)

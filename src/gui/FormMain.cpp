@@ -9,6 +9,7 @@
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
 #include "Icone.h"
+#include "Protezione.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -74,7 +75,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_clic();
+            protetto(m_clic);
     }
 
 private:
@@ -143,8 +144,8 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     SpeedButtonPolarCart =
         pulsanteVeloce(QStringLiteral("SpeedButtonPolarCart"), QStringLiteral("Polari -> Cartesiane"),
                        QStringLiteral("polarcart"), QRect(40, 184, 233, 33), this);
-    connect(SpeedButtonCartPolar, &QToolButton::clicked, this, &TFormMain::SpeedButtonCartPolarClick);
-    connect(SpeedButtonPolarCart, &QToolButton::clicked, this, &TFormMain::SpeedButtonPolarCartClick);
+    collega(SpeedButtonCartPolar, &QToolButton::clicked, this, &TFormMain::SpeedButtonCartPolarClick);
+    collega(SpeedButtonPolarCart, &QToolButton::clicked, this, &TFormMain::SpeedButtonPolarCartClick);
 
     auto *backPanel = new QFrame(this);
     backPanel->setObjectName(QStringLiteral("LMDBackPanel1"));

@@ -8,6 +8,7 @@
 #include "Listato.h"
 #include "Messaggi.h"
 #include "NumeriTesto.h"
+#include "Protezione.h"
 
 TFormPolarCart *FormPolarCart = nullptr;
 
@@ -53,14 +54,14 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     ListBox1->setGeometry(280, 8, 433, 249);
     ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     ListBox1->setToolTip(QStringLiteral("Doppio clic per memorizzare il punto sul database"));
-    connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TFormPolarCart::ListBox1DblClick);
+    collega(ListBox1, &QAbstractItemView::doubleClicked, this, &TFormPolarCart::ListBox1DblClick);
 
     ButtonCalcola->setGeometry(152, 224, 97, 25);
     BtnDataBase->setGeometry(304, 280, 161, 33);
     BitBtn2 = new PulsanteFigura(QStringLiteral("BitBtn2"), QStringLiteral("Stampa"), QStringLiteral("stampa"), this);
     BitBtn2->setFont(grande);
     BitBtn2->setGeometry(304, 320, 161, 33);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormPolarCart::BitBtn2Click);
+    collega(BitBtn2, &QPushButton::clicked, this, &TFormPolarCart::BitBtn2Click);
     BitBtn3->setGeometry(584, 320, 113, 33);
     LMDButton1->setGeometry(8, 336, 129, 25);
     LMDButton2->setGeometry(144, 336, 129, 25);

@@ -3,6 +3,7 @@
 #include "Caratteri.h"
 #include "NumeriTesto.h"
 #include "PaginaStampa.h"
+#include "Protezione.h"
 #include "Stampante.h"
 #include "ValoriStampa.h"
 
@@ -245,9 +246,9 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore)
     setTabOrder(EditColor, EditInterlinea);
     setTabOrder(EditInterlinea, BitBtn1);
 
-    connect(EditFont, &QComboBox::currentIndexChanged, this,
+    collega(EditFont, &QComboBox::currentIndexChanged, this,
             [this] { EditSize->seguiCarattere(EditFont->currentText()); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    collega(BitBtn1, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();
     });

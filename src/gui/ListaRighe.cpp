@@ -4,14 +4,25 @@
 #include <QStyledItemDelegate>
 
 namespace {
-// Every line 16 pixels high, as the listing was designed.
+// Every line 16 pixels high, as the listing was designed.  Only a line's
+// first characters are measured and painted: laying out a whole line of any
+// length costs as much as the line, while the listing never shows more than
+// a screenful of it.
 class AltezzaFissa : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
-        return {QStyledItemDelegate::sizeHint(o, i).width(), 16};
+        return {QStyledItemDelegate::sizeHint(o, i).width(), ListaRighe::AltezzaRiga};
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *o, const QModelIndex &i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (o->text.size() > ListaRighe::CaratteriMostrati)
+            o->text.truncate(ListaRighe::CaratteriMostrati);
     }
 };
 } // namespace

@@ -13,6 +13,11 @@ class ListaRighe : public QListView
 public:
     ListaRighe(const QString &nome, QWidget *genitore);
 
+    static constexpr int AltezzaRiga = 16;
+    // A line is shown up to this many characters (some 30,000 pixels), far
+    // past the listing's edge; the line itself is kept whole.
+    static constexpr int CaratteriMostrati = 4096;
+
     QStringList righe() const;
     int conta() const;
     QString riga(int i) const;

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QWidget>
+#include <cstdio>
 
 // Tests read and write numbers in the Italian convention unless they say
 // otherwise.
@@ -55,5 +56,13 @@ inline void clic(QWidget *w)
         creaFinestreProgramma();                                                                                       \
         Classe t;                                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&t, argc, argv);                                                                           \
+        const int esito = QTest::qExec(&t, argc, argv);                                                                \
+        /* Every handler stops its own errors; one that reached the backstop                                           \
+           crossed Qt's frames. */                                                                                     \
+        if (Applicazione::erroriSfuggiti() > 0) {                                                                      \
+            std::fprintf(stderr, "FAIL: %d errori hanno attraversato i frame di Qt\n",                                 \
+                         Applicazione::erroriSfuggiti());                                                              \
+            return esito ? esito : 1;                                                                                  \
+        }                                                                                                              \
+        return esito;                                                                                                  \
     }
