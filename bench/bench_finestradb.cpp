@@ -1,6 +1,15 @@
-// The database window on a database of 100,000 points: showing it (FormShow
-// until the grid is filled and painted), each sort, "Cancella" with its
-// reload, and the process's peak memory.
+// The database window on large databases: showing it (FormShow until the
+// grid is filled and painted), each sort, "Cancella" with its reload,
+// scrolling the grid from top to bottom and back, and peak memory.
+//
+//   bench_finestradb              100,000 and 1,000,000 points side by side
+//   bench_finestradb N [M ...]    those sizes
+//
+// Each size runs in a process of its own (the program started again with
+// --punti N), so that its peak memory is its own.  Every time is also given
+// as a ratio to `cat` reading the same file in the same process, so that
+// runs on a busy machine can be compared; the peak memory as a ratio to the
+// file's size.
 #include "Applicazione.h"
 #include "Controlli.h"
 #include "DatabasePunti.h"
@@ -10,48 +19,88 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kPunti = 100000;
 constexpr int kRipetizioni = 5;
+// Scrollbar positions from the top to the bottom, and as many back.
+constexpr int kPassiScorrimento = 300;
 
-double picco()
+double piccoMB()
 {
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
-    return uso.ru_maxrss / 1024.0; // kilobytes on Linux
+    return uso.ru_maxrss * 1024.0 / 1e6; // kibibytes on Linux; MB of 10^6 bytes
 }
 
 // Names repeat (many equal keys) and come in no order; sheets 0..255.
-void scriviDatabase(const QString &percorso)
+// Written in blocks, so that making the file adds nothing to the peak.
+void scriviDatabase(const QString &percorso, int punti)
 {
     QRandomGenerator caso(42);
-    QByteArray dati;
-    dati.reserve(qsizetype(kPunti) * TRecordPunto::Dimensione);
-    for (int i = 0; i < kPunti; ++i) {
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
+        std::exit(1);
+    }
+    QByteArray blocco;
+    for (int i = 0; i < punti; ++i) {
         TRecordPunto r;
-        r.setNome(QStringLiteral("P%1").arg(caso.bounded(50000)));
+        r.setNome(QStringLiteral("P%1").arg(caso.bounded(punti / 2 + 1)));
         r.setX(caso.generateDouble() * 2e6 - 1e6);
         r.setY(caso.generateDouble() * 2e6 - 1e6);
         r.setFoglio(static_cast<std::uint8_t>(caso.bounded(256)));
         r.setNote(QStringLiteral("nota del punto %1").arg(i).left(int(caso.bounded(41))));
-        dati.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+        blocco.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+        if (blocco.size() >= (1 << 20) || i == punti - 1) {
+            if (f.write(blocco) != blocco.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
+                std::exit(1);
+            }
+            blocco.clear();
+        }
     }
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
+}
+
+// Started with posix_spawn, which costs far less than QProcess's set-up, so
+// the figure is close to cat's own work.
+double tempoCat(const QString &percorso)
+{
+    const QByteArray locale = QFile::encodeName(percorso);
+    QElapsedTimer t;
+    t.start();
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(locale.constData()), nullptr};
+    pid_t pid;
+    int stato = 0;
+    if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
+        !WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        std::fprintf(stderr, "cat failed\n");
         std::exit(1);
     }
+    posix_spawn_file_actions_destroy(&azioni);
+    return t.nsecsElapsed() / 1e6;
 }
 
 // Milliseconds of one run of azione, with the events it leaves behind
@@ -65,63 +114,204 @@ double misura(const std::function<void()> &azione)
     return t.nsecsElapsed() / 1e6;
 }
 
-void stampa(const char *cosa, std::vector<double> tempi, double obiettivo)
+// Milliseconds of processor time this thread has used.
+double tempoCpu()
 {
-    std::sort(tempi.begin(), tempi.end());
-    std::printf("%-34s min %8.1f ms  median %8.1f ms  max %8.1f ms", cosa, tempi.front(), tempi[tempi.size() / 2],
-                tempi.back());
-    if (obiettivo > 0)
-        std::printf("  (goal < %.0f ms)", obiettivo);
-    std::printf("\n");
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-} // namespace
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
-int main(int argc, char **argv)
+void verificaRighe(int punti)
+{
+    if (FormDBP->SGrid->model()->rowCount() != punti) {
+        std::fprintf(stderr, "grid holds %d rows, not %d\n", FormDBP->SGrid->model()->rowCount(), punti);
+        std::exit(1);
+    }
+}
+
+// One size, in this process: prints "name<TAB>value" lines for the parent.
+int misuraUnaDimensione(int argc, char **argv, int punti)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Applicazione app(argc, argv);
     QTemporaryDir cartella;
     database::impostaCartella(cartella.path());
-    scriviDatabase(database::percorso());
+    scriviDatabase(database::percorso(), punti);
     creaFinestreProgramma();
-    const double primaDelCarico = picco();
+    const double primaDelCarico = piccoMB();
     FormDBP->NomeChiamante = QStringLiteral("FormCartPolar");
 
-    std::printf("database window, %d points, %d runs each\n", kPunti, kRipetizioni);
+    std::map<std::string, double> cifre;
+    std::vector<double> cat;
+    for (int k = 0; k < kRipetizioni; ++k)
+        cat.push_back(tempoCat(database::percorso()));
+    cifre["cat"] = mediana(cat);
 
     std::vector<double> mostra;
     for (int k = 0; k < kRipetizioni; ++k) {
         FormDBP->hide();
         mostra.push_back(misura([] { FormDBP->show(); }));
-        if (FormDBP->SGrid->modello()->rowCount() != kPunti) {
-            std::fprintf(stderr, "grid holds %d rows\n", FormDBP->SGrid->modello()->rowCount());
-            return 1;
-        }
+        verificaRighe(punti);
     }
-    stampa("show (FormShow, grid filled)", mostra, 500);
+    cifre["mostra"] = mediana(mostra);
+    cifre["mostra_prima"] = mostra.front();
 
     std::vector<double> perNome, perFoglio, nomePoiFoglio;
     for (int k = 0; k < kRipetizioni; ++k) {
         FormDBP->CaricaGriglia();
+        QCoreApplication::processEvents();
         perNome.push_back(misura([] { FormDBP->BtnOrdinaNome->click(); }));
         nomePoiFoglio.push_back(misura([] { FormDBP->BtnOrdinaFoglio->click(); }));
         FormDBP->CaricaGriglia();
+        QCoreApplication::processEvents();
         perFoglio.push_back(misura([] { FormDBP->BtnOrdinaFoglio->click(); }));
     }
-    stampa("Ordina per nome (file order)", perNome, 300);
-    stampa("Ordina per foglio (file order)", perFoglio, 300);
-    stampa("Ordina per foglio (after by name)", nomePoiFoglio, 300);
+    cifre["nome"] = mediana(perNome);
+    cifre["foglio"] = mediana(perFoglio);
+    cifre["nomefoglio"] = mediana(nomePoiFoglio);
+
+    // Dragging the scroll bar's thumb from top to bottom and back: each step
+    // moves the grid and repaints all of it at once.
+    FormDBP->CaricaGriglia();
+    QCoreApplication::processEvents();
+    QScrollBar *barra = FormDBP->SGrid->verticalScrollBar();
+    // Wall time, and the thread's own processor time: on a machine shared
+    // with other work, the wall time of so short a step also holds the
+    // waits for a processor.
+    std::vector<double> passi, passiCpu;
+    for (int k = 0; k <= 2 * kPassiScorrimento; ++k) {
+        const int verso = k <= kPassiScorrimento ? k : 2 * kPassiScorrimento - k;
+        const int valore = static_cast<int>(qint64(barra->maximum()) * verso / kPassiScorrimento);
+        const double cpu0 = tempoCpu();
+        QElapsedTimer t;
+        t.start();
+        barra->setValue(valore);
+        FormDBP->SGrid->viewport()->repaint();
+        passi.push_back(t.nsecsElapsed() / 1e6);
+        passiCpu.push_back(tempoCpu() - cpu0);
+    }
+    if (barra->value() != 0 || barra->maximum() < punti - 20) {
+        std::fprintf(stderr, "scroll bar at %d of %d\n", barra->value(), barra->maximum());
+        return 1;
+    }
+    cifre["scorri_mediana"] = mediana(passi);
+    cifre["scorri_max"] = *std::max_element(passi.begin(), passi.end());
+    cifre["scorri_cpu_mediana"] = mediana(passiCpu);
+    cifre["scorri_cpu_max"] = *std::max_element(passiCpu.begin(), passiCpu.end());
 
     std::vector<double> cancella;
     for (int k = 0; k < kRipetizioni; ++k) {
-        FormDBP->SGrid->selezionaRiga(kPunti / 2 + k);
+        FormDBP->SGrid->selezionaRiga(punti / 2 + k);
         cancella.push_back(misura([] { FormDBP->BtnCancella->click(); }));
+        verificaRighe(punti - k - 1);
     }
-    stampa("Cancella with reload", cancella, 0);
+    cifre["cancella"] = mediana(cancella);
 
-    std::printf("peak memory: %.1f MB (%.1f MB before the first load; goal < 150 MB)\n", picco(), primaDelCarico);
+    cifre["picco"] = piccoMB();
+    cifre["base"] = primaDelCarico;
+    cifre["fileMB"] = double(punti) * TRecordPunto::Dimensione / 1e6;
     database::impostaCartella(QString());
+    for (const auto &[nome, valore] : cifre)
+        std::printf("%s\t%.3f\n", nome.c_str(), valore);
     return 0;
+}
+
+struct Riga
+{
+    const char *chiave;
+    const char *testo;
+    double obiettivo; // at the largest size; 0 when there is none
+    bool memoria = false;
+};
+
+const Riga kRighe[] = {
+    {"mostra", "window shown (FormShow, grid painted)", 500},
+    {"mostra_prima", "  the first showing in the process", 500},
+    {"cancella", "\"Cancella\" with reload", 300},
+    {"nome", "\"Ordina per nome\" (file order)", 500},
+    {"foglio", "\"Ordina per foglio\" (file order)", 500},
+    {"nomefoglio", "\"Ordina per foglio\" (after by name)", 500},
+    {"scorri_mediana", "scrolling, one repaint: median", 16},
+    {"scorri_max", "scrolling, one repaint: max", 16},
+    {"scorri_cpu_mediana", "  the same in processor time: median", 16},
+    {"scorri_cpu_max", "  the same in processor time: max", 16},
+    {"picco", "peak memory, MB", 200, true},
+    {"base", "  of which before the first load, MB", 0, true},
+};
+
+int confronta(const char *programma, const std::vector<int> &dimensioni)
+{
+    std::vector<std::map<QString, double>> risultati;
+    for (int punti : dimensioni) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromLocal8Bit(programma), {QStringLiteral("--punti"), QString::number(punti)});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "the run on %d points failed\n", punti);
+            return 1;
+        }
+        std::map<QString, double> cifre;
+        for (const QByteArray &riga : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parti = riga.split('\t');
+            if (parti.size() == 2)
+                cifre[QString::fromLatin1(parti[0])] = parti[1].toDouble();
+        }
+        risultati.push_back(cifre);
+    }
+
+    std::printf("database window, median of %d runs; times in ms and as a ratio to cat of the same file,\n"
+                "memory in MB and as a ratio to the file's size; goals at the largest size\n",
+                kRipetizioni);
+    std::printf("%-40s", "points");
+    for (int punti : dimensioni)
+        std::printf(" %19d", punti);
+    std::printf("  %-8s\n", "goal");
+    std::printf("%-40s", "file, MB / cat, ms");
+    for (const auto &c : risultati)
+        std::printf(" %9.1f %9.1f", c.at(QStringLiteral("fileMB")), c.at(QStringLiteral("cat")));
+    std::printf("\n");
+    bool tutti = true;
+    for (const Riga &r : kRighe) {
+        std::printf("%-40s", r.testo);
+        for (const auto &c : risultati) {
+            const double v = c.at(QString::fromLatin1(r.chiave));
+            const double rif = r.memoria ? c.at(QStringLiteral("fileMB")) : c.at(QStringLiteral("cat"));
+            std::printf(" %9.1f %8.2fx", v, v / rif);
+        }
+        if (r.obiettivo > 0) {
+            const bool fatto = risultati.back().at(QString::fromLatin1(r.chiave)) < r.obiettivo;
+            tutti = tutti && fatto;
+            std::printf("  < %-5.0f %s", r.obiettivo, fatto ? "met" : "NOT MET");
+        }
+        std::printf("\n");
+    }
+    std::printf("%s\n", tutti ? "every goal met" : "some goal not met");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--punti")
+        return misuraUnaDimensione(argc, argv, std::atoi(argv[2]));
+    std::vector<int> dimensioni;
+    for (int i = 1; i < argc; ++i)
+        dimensioni.push_back(std::atoi(argv[i]));
+    if (dimensioni.empty())
+        dimensioni = {100000, 1000000};
+    if (std::any_of(dimensioni.begin(), dimensioni.end(), [](int n) { return n < 100; })) {
+        std::fprintf(stderr, "usage: %s [points ...] (each at least 100)\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    return confronta(argv[0], dimensioni);
 }

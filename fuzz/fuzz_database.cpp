@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes to the record decoding and, as a database file, to
-// the read-all loop, find, delete and append; checks each against a plain
-// model of the file: whole records followed by a cut-short tail.
+// the read-all loop and the read in one go, find, delete and append; checks
+// each against a plain model of the file: whole records followed by a
+// cut-short tail.  The whole records also go through the database grid's
+// two sorts, checked against a plain stable sort of their keys.
 #include "Avvisi.h"
 #include "DatabasePunti.h"
 #include "Errore.h"
+#include "ModelloGriglia.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +122,48 @@ void decodifica(const QByteArray &b)
     VERIFICA(grezzo(copia) == atteso);
 }
 
+// The grid's rows after "Ordina per nome" and then "Ordina per foglio",
+// against std::stable_sort on keys taken straight from the bytes.
+void ordinamenti(const std::vector<QByteArray> &record)
+{
+    // Enough rows for the sorts' long path (more than 32): copies of the
+    // records, told apart by a byte of X, so that their ties show.
+    std::vector<QByteArray> attesi;
+    for (int copia = 0; !record.empty() && attesi.size() < 40; ++copia) {
+        for (QByteArray r : record) {
+            r[24] = static_cast<char>(copia);
+            attesi.push_back(r);
+        }
+    }
+    QByteArray blocco;
+    for (const QByteArray &r : attesi)
+        blocco += r;
+    ModelloGriglia modello(nullptr);
+    modello.impostaRecord(blocco);
+
+    auto chiaveNome = [](const QByteArray &r) {
+        QByteArray k = nomeGrezzo(r);
+        for (char &c : k)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return k;
+    };
+    auto verifica = [&] {
+        VERIFICA(modello.numeroRecord() == static_cast<int>(attesi.size()));
+        for (std::size_t i = 0; i < attesi.size(); ++i)
+            VERIFICA(grezzo(modello.record(static_cast<int>(i))) == attesi[i]);
+    };
+    modello.ordinaPerNome();
+    std::stable_sort(attesi.begin(), attesi.end(),
+                     [&](const QByteArray &a, const QByteArray &b) { return chiaveNome(a) < chiaveNome(b); });
+    verifica();
+    modello.ordinaPerFoglio();
+    std::stable_sort(attesi.begin(), attesi.end(), [](const QByteArray &a, const QByteArray &b) {
+        return static_cast<std::uint8_t>(a[40]) < static_cast<std::uint8_t>(b[40]);
+    });
+    verifica();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dimensione)
@@ -148,6 +194,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     VERIFICA(letti == completi);
     VERIFICA(e.has_value() == coda);
     VERIFICA(!e || *e == QLatin1String("Stream read error"));
+
+    // The same in one go: the same bytes, then the same error.
+    QByteArray tutti;
+    const auto eTutti = errore([&] {
+        auto f = ApriDatabase();
+        VERIFICA(f);
+        f->leggiTutti(tutti);
+    });
+    VERIFICA(tutti == file.left(completi * kDim));
+    VERIFICA(eTutti == e);
+
+    ordinamenti(record);
 
     // A name to look for: one of the records' (chosen by the first byte), or
     // one no record has.

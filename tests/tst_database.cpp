@@ -167,6 +167,8 @@ private slots:
     void cancella();
     void fileDanneggiato_data();
     void fileDanneggiato();
+    void leggiTuttiInUnaVolta_data();
+    void leggiTuttiInUnaVolta();
     void byteCasuali();
     void scritturaFallita_data();
     void scritturaFallita();
@@ -522,6 +524,54 @@ void TestDatabase::fileDanneggiato()
     AggiungiPunto(nuovo);
     QCOMPARE(leggiFile(file()), record + byteDi(nuovo));
     QVERIFY(m_avvisi.isEmpty());
+}
+
+void TestDatabase::leggiTuttiInUnaVolta_data()
+{
+    QTest::addColumn<int>("completi");
+    QTest::addColumn<int>("primaUnoAUno");
+    QTest::addColumn<int>("coda");
+    QTest::newRow("file vuoto") << 0 << 0 << 0;
+    QTest::newRow("un record") << 1 << 0 << 0;
+    QTest::newRow("oltre il buffer di lettura") << 3000 << 0 << 0;
+    QTest::newRow("dopo alcuni letti uno a uno") << 3000 << 1500 << 0;
+    QTest::newRow("tutti gia letti") << 5 << 5 << 0;
+    QTest::newRow("solo una coda") << 0 << 0 << 40;
+    QTest::newRow("record e coda") << 2000 << 7 << 87;
+}
+
+// The whole rest of the file in one call gives the same bytes as reading it
+// record by record, wherever it starts; a cut-short tail fails after them.
+void TestDatabase::leggiTuttiInUnaVolta()
+{
+    QFETCH(int, completi);
+    QFETCH(int, primaUnoAUno);
+    QFETCH(int, coda);
+    QStringList nomi;
+    for (int i = 0; i < completi; ++i)
+        nomi << QStringLiteral("R%1").arg(i);
+    const QByteArray record = scriviRecord(nomi);
+    scriviFile(file(), record + QByteArray(coda, 'x'));
+
+    QString errore;
+    QByteArray letti("prima");
+    {
+        auto f = ApriDatabase();
+        QVERIFY(f);
+        for (int i = 0; i < primaUnoAUno; ++i)
+            QCOMPARE(byteDi(f->leggi()), record.mid(i * 88, 88));
+        try {
+            f->leggiTutti(letti);
+        } catch (const Errore &e) {
+            errore = e.testo();
+        }
+        if (coda == 0)
+            QVERIFY(f->allaFine());
+    }
+    QCOMPARE(letti, "prima" + record.mid(primaUnoAUno * 88));
+    QCOMPARE(errore, coda ? QStringLiteral("Stream read error") : QString());
+    // The file was let go.
+    QVERIFY(ApriDatabase());
 }
 
 // Files of random bytes: every complete record comes out with texts no

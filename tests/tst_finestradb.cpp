@@ -11,6 +11,7 @@
 #include "GrigliaPunti.h"
 #include "Messaggi.h"
 #include "Modali.h"
+#include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
 
 #include <QFileInfo>
@@ -118,45 +119,6 @@ QStringList campiCambiati()
         if (c->text() != QLatin1String("#"))
             cambiati << c->window()->objectName() + QLatin1Char('.') + c->objectName() + QLatin1Char('=') + c->text();
     return cambiati;
-}
-
-// The byte of a character in Windows-1252, for the characters the random
-// tables use.
-int byteCp1252(QChar c)
-{
-    if (c == QChar(0x20AC))
-        return 0x80;
-    Q_ASSERT(c.unicode() < 0x100 && (c.unicode() < 0x80 || c.unicode() >= 0xA0));
-    return c.unicode();
-}
-
-bool nomeMaggiore(const QString &a, const QString &b)
-{
-    auto piega = [](int x) { return x >= 'a' && x <= 'z' ? x - 32 : x; };
-    for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
-        const int ca = piega(byteCp1252(a[k]));
-        const int cb = piega(byteCp1252(b[k]));
-        if (ca != cb)
-            return ca > cb;
-    }
-    return a.size() > b.size();
-}
-
-// The exchange sort the window was designed with, as the reference for its
-// sorts: step forward while two neighbours are in order, exchange them and
-// step back when they are not.
-template <typename Maggiore> void ordinaAScambi(QList<QStringList> &righe, Maggiore maggiore)
-{
-    qsizetype i = 0;
-    while (i < righe.size() - 1) {
-        if (maggiore(righe[i], righe[i + 1])) {
-            righe.swapItemsAt(i, i + 1);
-            if (i > 0)
-                --i;
-        } else {
-            ++i;
-        }
-    }
 }
 
 } // namespace
@@ -367,9 +329,9 @@ void TestFinestraDB::ordinamentoComeAScambi()
 
     QList<QStringList> attese = nelFile;
     if (perNome)
-        ordinaAScambi(attese, [](const QStringList &a, const QStringList &b) { return nomeMaggiore(a[0], b[0]); });
+        ordinaAScambi(attese, nomeMaggiore);
     else
-        ordinaAScambi(attese, [](const QStringList &a, const QStringList &b) { return a[3].toInt() > b[3].toInt(); });
+        ordinaAScambi(attese, foglioMaggiore);
     QCOMPARE(ordinate, attese);
     // The sort changed the screen only.
     riapri();

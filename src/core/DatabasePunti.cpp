@@ -3,6 +3,7 @@
 #include "Avvisi.h"
 #include "Cp1252.h"
 #include "Errore.h"
+#include "Memoria.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -164,6 +165,26 @@ public:
         TRecordPunto r;
         std::memcpy(r.byte.data(), prossimo(), DimRecord);
         return r;
+    }
+
+    // One read straight into the caller's buffer: no copy through ours.
+    void leggiTutti(QByteArray &record) override
+    {
+        const qint64 pos = posizione();
+        const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / DimRecord * DimRecord;
+        const qsizetype prima = record.size();
+        record.resize(prima + completi);
+        auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
+        memoria::chiediPagineGrandi(dove, static_cast<std::size_t>(completi));
+        m_inizio = m_fine = 0;
+        if (!leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
+            record.resize(prima);
+            m_letto = pos;
+            erroreLettura();
+        }
+        m_letto = pos + completi;
+        if (m_letto < m_lunghezza)
+            erroreLettura();
     }
 
     qint64 posizione() const { return m_letto - (m_fine - m_inizio); }

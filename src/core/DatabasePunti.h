@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -60,6 +61,11 @@ public:
     // Reads the next record; throws Errore("Stream read error") when fewer
     // than 88 bytes are left.
     virtual TRecordPunto leggi() = 0;
+    // Appends the bytes of every record from the position to the end to
+    // record, and leaves the position there: the whole file in one go for a
+    // reader that keeps it.  A record cut short at the end throws
+    // Errore("Stream read error") once the complete ones are appended.
+    virtual void leggiTutti(QByteArray &record) = 0;
 };
 
 // Opens (creating when missing) the database file; nullptr when it can be

@@ -18,10 +18,11 @@ Richiesta &ultima()
     return r;
 }
 
-QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione, const QString &estensione,
-               const QString &titolo)
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione,
+               const QStringList &estensioni, const QString &titolo)
 {
-    const QString filtro = QStringLiteral("%1 (*.%2)").arg(descrizione, estensione);
+    const QString estensione = estensioni.value(0);
+    const QString filtro = QStringLiteral("%1 (*.%2)").arg(descrizione, estensioni.join(QStringLiteral(" *.")));
     ultima() = Richiesta{modo == QFileDialog::AcceptSave, titolo, filtro};
     if (!nomi().isEmpty())
         return nomi().dequeue();
@@ -46,12 +47,17 @@ QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &d
 
 QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
 {
-    return mostra(genitore, QFileDialog::AcceptOpen, descrizione, estensione, titolo);
+    return mostra(genitore, QFileDialog::AcceptOpen, descrizione, {estensione}, titolo);
 }
 
 QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
 {
-    return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensione, titolo);
+    return mostra(genitore, QFileDialog::AcceptSave, descrizione, {estensione}, titolo);
+}
+
+QString salva(QWidget *genitore, const QString &descrizione, const QStringList &estensioni, const QString &titolo)
+{
+    return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensioni, titolo);
 }
 
 void impostaProssimoNome(const QString &nome)

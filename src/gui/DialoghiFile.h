@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -11,6 +12,9 @@ class QWidget;
 namespace dialoghiFile {
 QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
 QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
+// A save dialog offering several extensions under one type; the first is
+// added to a name typed without one.
+QString salva(QWidget *genitore, const QString &descrizione, const QStringList &estensioni, const QString &titolo);
 
 // What a dialog asked: recorded for every dialog, real or answered by the seam.
 struct Richiesta

@@ -2,7 +2,6 @@
 
 #include "Caratteri.h"
 #include "Controlli.h"
-#include "Cp1252.h"
 #include "DatabasePunti.h"
 #include "Finestre.h"
 #include "FormAggiungi.h"
@@ -15,42 +14,8 @@
 #include "TastiDialogo.h"
 
 #include <QKeyEvent>
-#include <algorithm>
-#include <numeric>
 
 TFormDBP *FormDBP = nullptr;
-
-namespace {
-
-RigaGriglia rigaDi(const TRecordPunto &r)
-{
-    return {r.Nome(), numeri::generale(r.X()), numeri::generale(r.Y()), QString::number(r.Foglio()), r.Note()};
-}
-
-// The name as "Ordina per nome" compares it: the bytes of its Windows-1252
-// text with only a-z taken as A-Z.  QByteArray's ordering is byte by byte,
-// unsigned, the shorter first when one is the beginning of the other.
-QByteArray chiaveNome(const QString &nome)
-{
-    QByteArray b = cp1252::codifica(nome);
-    for (char &c : b)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return b;
-}
-
-// Ascending and stable: rows with equal keys keep their order, so the result
-// is the one the designed exchange sort gives, in O(n log n) instead of its
-// quadratic number of exchanges.
-template <typename Chiave> std::vector<int> ordineStabile(const std::vector<Chiave> &chiavi)
-{
-    std::vector<int> ordine(chiavi.size());
-    std::iota(ordine.begin(), ordine.end(), 0);
-    std::stable_sort(ordine.begin(), ordine.end(), [&chiavi](int a, int b) { return chiavi[a] < chiavi[b]; });
-    return ordine;
-}
-
-} // namespace
 
 TFormDBP::TFormDBP(QWidget *genitore)
     : QDialog(genitore, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -131,27 +96,28 @@ void TFormDBP::FormShow()
 
 void TFormDBP::CaricaGriglia()
 {
-    // The header and one empty row, whatever follows.
-    SGrid->modello()->impostaRighe({RigaGriglia{}});
+    // The header and one empty row, whatever follows; the old records go
+    // before the new ones are read.
+    SGrid->modello()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
     std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
     if (!file)
         return;
-    // Read everything first and hand the rows to the grid in one go; a read
-    // error on a damaged file still leaves the rows read before it.
-    std::vector<RigaGriglia> righe;
-    auto mostra = [this, &righe] {
-        if (righe.empty())
+    // The records go to the grid as read, in one block; a read error on a
+    // damaged file still leaves the records read before it.  PuntoCorrente
+    // ends as the last record read, as when they pass through it one by one.
+    QByteArray record;
+    auto mostra = [this, &record] {
+        if (record.isEmpty())
             return;
-        SGrid->modello()->impostaRighe(std::move(righe));
+        ModelloGriglia *m = SGrid->modello();
+        m->impostaRecord(std::move(record));
+        PuntoCorrente = m->record(m->numeroRecord() - 1);
         SGrid->selezionaRiga(0);
     };
     try {
-        while (!file->allaFine()) {
-            PuntoCorrente = file->leggi();
-            righe.push_back(rigaDi(PuntoCorrente));
-        }
+        file->leggiTutti(record);
     } catch (...) {
         file.reset();
         mostra();
@@ -210,22 +176,10 @@ void TFormDBP::BitBtn3BtnTrasferPuntClick()
 
 void TFormDBP::BtnOrdinaNomeClick()
 {
-    const std::vector<RigaGriglia> &righe = SGrid->modello()->righe();
-    std::vector<QByteArray> chiavi;
-    chiavi.reserve(righe.size());
-    for (const RigaGriglia &r : righe)
-        chiavi.push_back(chiaveNome(r[0]));
-    SGrid->modello()->riordina(ordineStabile(chiavi));
+    SGrid->modello()->ordinaPerNome();
 }
 
 void TFormDBP::BtnOrdinaFoglioClick()
 {
-    // Every sheet cell holds a number CaricaGriglia wrote (or is the empty
-    // row, alone and so never compared).
-    const std::vector<RigaGriglia> &righe = SGrid->modello()->righe();
-    std::vector<int> chiavi;
-    chiavi.reserve(righe.size());
-    for (const RigaGriglia &r : righe)
-        chiavi.push_back(r[3].toInt());
-    SGrid->modello()->riordina(ordineStabile(chiavi));
+    SGrid->modello()->ordinaPerFoglio();
 }

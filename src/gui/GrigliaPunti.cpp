@@ -30,67 +30,6 @@ public:
 
 } // namespace
 
-ModelloGriglia::ModelloGriglia(QObject *genitore) : QAbstractTableModel(genitore) {}
-
-int ModelloGriglia::rowCount(const QModelIndex &genitore) const
-{
-    return genitore.isValid() ? 0 : static_cast<int>(m_righe.size());
-}
-
-int ModelloGriglia::columnCount(const QModelIndex &genitore) const
-{
-    return genitore.isValid() ? 0 : Colonne;
-}
-
-QVariant ModelloGriglia::data(const QModelIndex &indice, int ruolo) const
-{
-    if (!indice.isValid())
-        return {};
-    if (ruolo == Qt::DisplayRole)
-        return m_righe[indice.row()][indice.column()];
-    if (ruolo == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    return {};
-}
-
-QVariant ModelloGriglia::headerData(int sezione, Qt::Orientation orientamento, int ruolo) const
-{
-    if (orientamento != Qt::Horizontal || sezione < 0 || sezione >= Colonne)
-        return {};
-    if (ruolo == Qt::DisplayRole)
-        return m_intestazione[sezione];
-    return {};
-}
-
-Qt::ItemFlags ModelloGriglia::flags(const QModelIndex &indice) const
-{
-    return indice.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void ModelloGriglia::impostaIntestazione(const RigaGriglia &testi)
-{
-    m_intestazione = testi;
-    emit headerDataChanged(Qt::Horizontal, 0, Colonne - 1);
-}
-
-void ModelloGriglia::impostaRighe(std::vector<RigaGriglia> righe)
-{
-    beginResetModel();
-    m_righe = std::move(righe);
-    endResetModel();
-}
-
-void ModelloGriglia::riordina(const std::vector<int> &ordine)
-{
-    std::vector<RigaGriglia> nuove;
-    nuove.reserve(m_righe.size());
-    for (int vecchia : ordine)
-        nuove.push_back(std::move(m_righe[vecchia]));
-    m_righe = std::move(nuove);
-    if (!m_righe.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, Colonne - 1));
-}
-
 GrigliaPunti::GrigliaPunti(const QString &nome, QWidget *genitore)
     : QTableView(genitore), m_modello(new ModelloGriglia(this))
 {

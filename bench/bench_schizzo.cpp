@@ -1,0 +1,202 @@
+// The sketch of 100,000 known points: opening it (reading the database file
+// and measuring the names), then the time of each frame while zooming in
+// about a point, panning, and zooming out again, painted in the window.
+#include "Applicazione.h"
+#include "DatabasePunti.h"
+#include "Finestre.h"
+#include "FormDBP.h"
+#include "FormSchizzo.h"
+#include "TelaSchizzo.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPunti = 100000;
+constexpr double kObiettivo = 50;
+
+// A town's worth of survey: most points in clusters (buildings, roads),
+// the rest spread over 20 km.
+void scriviDatabase(const QString &percorso)
+{
+    QRandomGenerator caso(13);
+    QByteArray dati;
+    dati.reserve(qsizetype(kPunti) * TRecordPunto::Dimensione);
+    std::vector<std::pair<double, double>> centri;
+    for (int c = 0; c < 400; ++c)
+        centri.emplace_back(5000000 + caso.generateDouble() * 20000, 1500000 + caso.generateDouble() * 20000);
+    for (int i = 0; i < kPunti; ++i) {
+        TRecordPunto r;
+        r.setNome(QStringLiteral("P%1").arg(i));
+        if (i % 4 == 0) {
+            r.setX(5000000 + caso.generateDouble() * 20000);
+            r.setY(1500000 + caso.generateDouble() * 20000);
+        } else {
+            const auto &c = centri[caso.bounded(int(centri.size()))];
+            r.setX(c.first + (caso.generateDouble() - 0.5) * 300);
+            r.setY(c.second + (caso.generateDouble() - 0.5) * 300);
+        }
+        dati.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+    }
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
+        std::exit(1);
+    }
+}
+
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Processor time of this thread, kept beside the wall time: on a machine
+// shared with other work the wall time also counts the waits for a core.
+std::vector<double> *tempiCpu = nullptr;
+
+double misura(const std::function<void()> &azione)
+{
+    QElapsedTimer t;
+    const double inizio = cpu();
+    t.start();
+    azione();
+    if (tempiCpu)
+        tempiCpu->push_back(cpu() - inizio);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void stampa(const char *cosa, std::vector<double> tempi, double obiettivo)
+{
+    std::sort(tempi.begin(), tempi.end());
+    std::printf("%-36s min %7.1f ms  median %7.1f ms  max %7.1f ms", cosa, tempi.front(), tempi[tempi.size() / 2],
+                tempi.back());
+    if (obiettivo > 0)
+        std::printf("  (goal < %.0f ms)", obiettivo);
+    std::printf("\n");
+}
+
+void ruota(QWidget *w, QPointF dove, int scatti)
+{
+    QWheelEvent e(dove, w->mapToGlobal(dove), QPoint(), QPoint(0, 120 * scatti), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Applicazione app(argc, argv);
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    scriviDatabase(database::percorso());
+    creaFinestreProgramma();
+    FormDBP->show();
+    QCoreApplication::processEvents();
+
+    std::printf("sketch of %d known points, window drawing area 1000 x 700\n", kPunti);
+    FormSchizzo *s = nullptr;
+    const double apri = misura([&] {
+        s = FormSchizzo::mostraDatabase(FormDBP);
+        s->resize(1000 + 12, 700 + 50);
+        QCoreApplication::processEvents();
+        s->Tela->repaint();
+    });
+    std::printf("%-36s %7.1f ms\n", "open (read, measure names, paint)", apri);
+    if (s->Tela->disegno().punti.size() != size_t(kPunti)) {
+        std::fprintf(stderr, "the sketch holds %zu points\n", s->Tela->disegno().punti.size());
+        return 1;
+    }
+    TelaSchizzo *t = s->Tela;
+    std::printf("drawing area %d x %d\n", t->width(), t->height());
+    t->adatta();
+    std::vector<double> soloDati;
+    for (int i = 0; i < 10; ++i)
+        soloDati.push_back(misura([&] {
+            schizzo::Vista v = t->vista();
+            v.adatta(t->disegno().limiti());
+            const auto f = schizzo::componi(t->disegno(), v);
+            if (f.simboli.empty())
+                std::exit(1);
+        }));
+
+    {
+        const auto f = schizzo::componi(t->disegno(), t->vista());
+        std::printf("fitted: %d points in view, %zu symbols, %zu names drawn\n", f.puntiVisibili, f.simboli.size(),
+                    f.etichette.size());
+    }
+
+    // One frame: the input event and a synchronous repaint of the window.
+    auto fotogramma = [t](const std::function<void()> &evento) {
+        return misura([&] {
+            evento();
+            t->repaint();
+        });
+    };
+    const QPointF centro(t->width() / 2.0, t->height() / 2.0);
+    const QPointF fuoco(t->width() * 0.3, t->height() * 0.6);
+
+    std::vector<double> fitted, dentro, sposta, fuori;
+    std::vector<double> cpuFitted, cpuDentro, cpuSposta, cpuFuori;
+    tempiCpu = &cpuFitted;
+    for (int i = 0; i < 10; ++i)
+        fitted.push_back(fotogramma([] {}));
+    tempiCpu = &cpuDentro;
+    for (int i = 0; i < 30; ++i)
+        dentro.push_back(fotogramma([&] { ruota(t, fuoco, 1); }));
+    // Panned at the closest zoom reached and then at a middle one.
+    tempiCpu = &cpuSposta;
+    for (int i = 0; i < 30; ++i)
+        sposta.push_back(fotogramma([&] {
+            QMouseEvent premi(QEvent::MouseButtonPress, centro, t->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            const QPointF a = centro + QPointF(35 * std::cos(i * 0.4), 35 * std::sin(i * 0.4));
+            QMouseEvent muovi(QEvent::MouseMove, a, t->mapToGlobal(a), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent lascia(QEvent::MouseButtonRelease, a, t->mapToGlobal(a), Qt::LeftButton, Qt::NoButton,
+                               Qt::NoModifier);
+            QCoreApplication::sendEvent(t, &premi);
+            QCoreApplication::sendEvent(t, &muovi);
+            QCoreApplication::sendEvent(t, &lascia);
+            if (i == 15)
+                for (int k = 0; k < 12; ++k)
+                    ruota(t, centro, -1);
+        }));
+    tempiCpu = &cpuFuori;
+    for (int i = 0; i < 30; ++i)
+        fuori.push_back(fotogramma([&] { ruota(t, fuoco, -1); }));
+
+    stampa("frame data only, fitted (componi)", soloDati, 0);
+    tempiCpu = nullptr;
+    std::printf("wall time per frame:\n");
+    stampa("  fitted (all points in view)", fitted, kObiettivo);
+    stampa("  zooming in (wheel)", dentro, kObiettivo);
+    stampa("  panning (drag)", sposta, kObiettivo);
+    stampa("  zooming out (wheel)", fuori, kObiettivo);
+    std::vector<double> tutti;
+    for (const auto *v : {&fitted, &dentro, &sposta, &fuori})
+        tutti.insert(tutti.end(), v->begin(), v->end());
+    stampa("  every frame", tutti, kObiettivo);
+    std::printf("processor time per frame (this thread):\n");
+    stampa("  fitted (all points in view)", cpuFitted, 0);
+    stampa("  zooming in (wheel)", cpuDentro, 0);
+    stampa("  panning (drag)", cpuSposta, 0);
+    stampa("  zooming out (wheel)", cpuFuori, 0);
+
+    database::impostaCartella(QString());
+    return 0;
+}
