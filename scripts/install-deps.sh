@@ -13,6 +13,10 @@ PACKAGES=(
   cups cups-client cups-filters poppler-utils
   # fuzzing the database file decoder
   clang libfuzzer-14-dev
+  # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
+  # check: lintian, the desktop entry, metainfo and file type validators,
+  # file(1) to read the PNG icons
+  dpkg-dev lintian desktop-file-utils appstream shared-mime-info file
 )
 
 missing=()

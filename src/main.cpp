@@ -1,4 +1,5 @@
 #include "Applicazione.h"
+#include "RigaComando.h"
 
 #include <cstdio>
 
@@ -14,5 +15,6 @@ int main(int argc, char *argv[])
     }
     Applicazione app(argc, argv);
     app.creaFinestre();
+    rigaComando::apriListato(app.arguments());
     return app.exec();
 }

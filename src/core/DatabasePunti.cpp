@@ -6,7 +6,10 @@
 #include "Memoria.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
@@ -298,9 +301,46 @@ QString &cartellaImpostata()
     return cartella;
 }
 
+struct Posto
+{
+    QString percorso;
+    bool neiDatiUtente;
+};
+
+Posto cartellaDatabase()
+{
+    QString cartella = cartellaImpostata();
+    if (cartella.isEmpty())
+        cartella = QCoreApplication::applicationDirPath();
+    bool neiDati = false;
+    // isWritable() asks access(W_OK), which also says no to root on a
+    // read-only file system.  The data folder is named after the executable,
+    // not the application title, so that it outlives a version change.
+    if (const QFileInfo info(cartella); info.isDir() && !info.isWritable()) {
+        const QString dati = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (!dati.isEmpty()) {
+            cartella = dati + QStringLiteral("/zeqombrex");
+            neiDati = true;
+        }
+    }
+    if (!cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    return {cartella + QStringLiteral("Database.zqpt"), neiDati};
+}
+
+// The user's data folder may not exist yet on first use; the executable's
+// folder is never made.
+std::unique_ptr<FileAperto> apriCreandoCartella()
+{
+    const Posto posto = cartellaDatabase();
+    if (posto.neiDatiUtente)
+        QDir().mkpath(QFileInfo(posto.percorso).path());
+    return FileAperto::apri(posto.percorso);
+}
+
 std::unique_ptr<FileAperto> apriOSegnala()
 {
-    auto f = FileAperto::apri(database::percorso());
+    auto f = apriCreandoCartella();
     if (!f)
         avvisi::erroreTipizzato(QString::fromLatin1(TestoErroreApertura));
     return f;
@@ -380,12 +420,7 @@ namespace database {
 
 QString percorso()
 {
-    QString cartella = cartellaImpostata();
-    if (cartella.isEmpty())
-        cartella = QCoreApplication::applicationDirPath();
-    if (!cartella.endsWith(QLatin1Char('/')))
-        cartella += QLatin1Char('/');
-    return cartella + QStringLiteral("Database.zqpt");
+    return cartellaDatabase().percorso;
 }
 
 void impostaCartella(const QString &cartella)
@@ -397,7 +432,7 @@ void impostaCartella(const QString &cartella)
 
 std::unique_ptr<FileDatabase> ApriDatabase()
 {
-    return FileAperto::apri(database::percorso());
+    return apriCreandoCartella();
 }
 
 std::unique_ptr<FileDatabase> ApriDatabaseOSegnala()

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-// The known-points database: "Database.zqpt" beside the executable, a
-// headerless sequence of 88-byte records.  Each routine opens the file
+// The known-points database: "Database.zqpt" beside the executable (or, where
+// that folder cannot be written, in the user's data folder), a headerless
+// sequence of 88-byte records.  Each routine opens the file
 // exclusively, works and closes it before returning.
 
 // One known point exactly as the file stores it:
@@ -44,10 +45,13 @@ public:
 extern TRecordPunto PuntoCorrente;
 
 namespace database {
-// The database file's path: the executable's folder + "Database.zqpt".
+// The database file's path: "Database.zqpt" in the executable's folder while
+// that folder can be written (a copy run from its own folder); otherwise in
+// "zeqombrex" under the user's data folder (XDG_DATA_HOME, by default
+// ~/.local/share), as for a program installed in /usr/bin.
 QString percorso();
-// Tests point the database at another folder; an empty text restores the
-// executable's folder.
+// Tests stand another folder in for the executable's; an empty text restores
+// the executable's folder.
 void impostaCartella(const QString &cartella);
 } // namespace database
 
@@ -68,9 +72,10 @@ public:
     virtual void leggiTutti(QByteArray &record) = 0;
 };
 
-// Opens (creating when missing) the database file; nullptr when it can be
-// neither opened nor created, or another holder has it open.  Throws Errore
-// when the path names something other than a regular file (a pipe, a device).
+// Opens (creating when missing, with the user's data folder) the database
+// file; nullptr when it can be neither opened nor created, or another holder
+// has it open.  Throws Errore when the path names something other than a
+// regular file (a pipe, a device).
 std::unique_ptr<FileDatabase> ApriDatabase();
 // The same, reporting "Errore durante apertura file database" through avvisi
 // when it returns nullptr, as the routines below do.

@@ -38,6 +38,8 @@ Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
     std::signal(SIGXFSZ, SIG_IGN);
     setApplicationName(Titolo);
     setApplicationVersion(QStringLiteral(ZEQ_VERSIONE));
+    // Ties the windows to the installed desktop entry (task bar icon, Wayland app id).
+    setDesktopFileName(QStringLiteral("it.zeqombrex.ZeqOmbrex"));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
     setWindowIcon(icone::icona(QStringLiteral("programma")));
     avvisi::impostaGestoreErrori([](const QString &testo) { messaggi::errore(testo); });

@@ -13,6 +13,7 @@
 #include "Protezione.h"
 #include "TastiDialogo.h"
 
+#include <QDir>
 #include <QKeyEvent>
 
 TFormDBP *FormDBP = nullptr;
@@ -91,6 +92,7 @@ void TFormDBP::FormShow()
 {
     SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
                                            QStringLiteral("Foglio"), QStringLiteral("Note")});
+    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
     CaricaGriglia();
 }
 

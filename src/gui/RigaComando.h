@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class FoglioLavoro;
+
+// A listing file named on the command line, as the file manager does for a
+// double-clicked listing: it opens in its worksheet exactly as "Apri" would.
+namespace rigaComando {
+
+// The worksheet a listing file belongs to, by its extension: ".zeqcp" to
+// "Cartesiane -> Polari", ".zeqpc" to "Polari -> Cartesiane".  Throws Errore
+// for any other file.
+FoglioLavoro *foglioPer(const QString &percorso);
+
+// Once the event loop runs, reads the file named in argomenti (the program's
+// arguments, the program itself first) into its worksheet and shows that
+// worksheet modally.  A file that cannot be read gets the error report and
+// the main window stays as at a start without arguments; so does no argument.
+void apriListato(const QStringList &argomenti);
+
+} // namespace rigaComando
