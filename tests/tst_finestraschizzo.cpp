@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 using namespace schizzo;
 
@@ -93,6 +95,19 @@ void ruota(QWidget *w, QPointF dove, int scatti)
     QWheelEvent e(dove, w->mapToGlobal(dove), QPoint(), QPoint(0, 120 * scatti), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
+}
+
+// Runs the context-menu entry with this text, as the menu would.
+void scegliVoce(const std::function<void(QMenu &)> &costruisci, const QString &testo)
+{
+    QMenu menu;
+    costruisci(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == testo) {
+            a->trigger();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry \"%1\"").arg(testo)));
 }
 
 FoglioLavoro *fogli(int i)
@@ -228,8 +243,10 @@ void TestFinestraSchizzo::segueIlListato()
     QFETCH(int, foglio);
     FoglioLavoro *f = fogli(foglio);
     QVERIFY(attivaFinestra(f));
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
-    QVERIFY(s->isVisible());
+    QCOMPARE(f->ListBox1->contextMenuPolicy(), Qt::CustomContextMenu);
+    scegliVoce([f](QMenu &m) { f->costruisciMenuListato(m); }, QStringLiteral("Mostra schizzo"));
+    FormSchizzo *s = f->findChild<FormSchizzo *>();
+    QVERIFY(s && s->isVisible());
     QCOMPARE(s->windowTitle(), QStringLiteral("Schizzo"));
     QCOMPARE(s->parentWidget(), f);
     QVERIFY(s->Tela->disegno().punti.empty());
@@ -453,8 +470,11 @@ void TestFinestraSchizzo::puntiDelDatabaseEvidenziati()
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     FormDBP->SGrid->selectionModel()->select(FormDBP->SGrid->model()->index(3, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    FormSchizzo *s = FormSchizzo::mostraDatabase(FormDBP);
+    QCOMPARE(FormDBP->SGrid->contextMenuPolicy(), Qt::CustomContextMenu);
+    scegliVoce([](QMenu &m) { FormDBP->costruisciMenuGriglia(m); }, QStringLiteral("Mostra schizzo dei punti"));
     database::impostaCartella({});
+    FormSchizzo *s = FormDBP->findChild<FormSchizzo *>();
+    QVERIFY(s && s->isVisible());
 
     const Disegno &d = s->Tela->disegno();
     QCOMPARE(d.punti.size(), size_t(4));

@@ -6,6 +6,7 @@
 #include "Errore.h"
 #include "Finestre.h"
 #include "FormDBP.h"
+#include "FormSchizzo.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 
 const QString FoglioLavoro::TestoNuovaStazione =
     QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
@@ -69,6 +71,9 @@ FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
     collega(BtnApri, &QPushButton::clicked, this, &FoglioLavoro::BtnApriClick);
     collega(BtnDataBase, &QPushButton::clicked, this, &FoglioLavoro::BtnDataBaseClick);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(ListBox1, &QWidget::customContextMenuRequested, this, &FoglioLavoro::ListBox1ContextMenu);
 }
 
 void FoglioLavoro::impostaOrdineTab(const QList<QWidget *> &ordine, const QList<QWidget *> &fermate)
@@ -221,4 +226,22 @@ void FoglioLavoro::BtnDataBaseClick()
 void FoglioLavoro::stampa()
 {
     StampaLista(ListBox1);
+}
+
+void FoglioLavoro::ListBox1ContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuListato"));
+    costruisciMenuListato(menu);
+    menu.exec(ListBox1->viewport()->mapToGlobal(posizione));
+}
+
+void FoglioLavoro::costruisciMenuListato(QMenu &menu)
+{
+    voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this); });
+}
+
+void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)
+{
+    collega(menu.addAction(testo), &QAction::triggered, this, std::move(comando));
 }

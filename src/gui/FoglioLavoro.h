@@ -3,11 +3,13 @@
 #include "Calcoli.h"
 
 #include <QDialog>
+#include <functional>
 
 class CampoTesto;
 class ListaRighe;
 class PulsanteFigura;
 class PulsanteIncavato;
+class QMenu;
 class QPushButton;
 
 // What the two conversion worksheets share: the station and point fields,
@@ -57,6 +59,11 @@ public:
     void apriListato(const QString &percorso);
     void stampa();
 
+    // The listing's context menu (right button, or the keyboard's menu key):
+    // built afresh each time by costruisciMenuListato, one line per entry.
+    void ListBox1ContextMenu(const QPoint &posizione);
+    virtual void costruisciMenuListato(QMenu &menu);
+
     // Numeric key filter of the numeric fields.
     QChar EditKeyPress(CampoTesto *campo, QChar tasto);
     // Enter rule: the focus to the next tab stop after the active control.
@@ -84,6 +91,9 @@ protected:
     void calcoloRiuscito() { m_stazioneCalcolata = Stazione; }
     // The field whose key-down also runs the Enter rule, if any.
     virtual bool invioAncheInPressione(QObject *) const { return false; }
+
+    // Adds an entry whose handler runs protected.
+    void voce(QMenu &menu, const QString &testo, std::function<void()> comando);
 
     bool eventFilter(QObject *o, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

@@ -6,6 +6,8 @@
 #include "Finestre.h"
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
+#include "FormPolarCart.h"
+#include "FormSchizzo.h"
 #include "GrigliaPunti.h"
 #include "Icone.h"
 #include "Messaggi.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 
 TFormDBP *FormDBP = nullptr;
 
@@ -69,6 +72,9 @@ TFormDBP::TFormDBP(QWidget *genitore)
     collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
     collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
     collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
 }
 
 void TFormDBP::showEvent(QShowEvent *e)
@@ -184,4 +190,25 @@ void TFormDBP::BtnOrdinaNomeClick()
 void TFormDBP::BtnOrdinaFoglioClick()
 {
     SGrid->modello()->ordinaPerFoglio();
+}
+
+void TFormDBP::SGridContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuGriglia"));
+    costruisciMenuGriglia(menu);
+    menu.exec(SGrid->viewport()->mapToGlobal(posizione));
+}
+
+void TFormDBP::costruisciMenuGriglia(QMenu &menu)
+{
+    const auto voce = [&](const QString &testo, void (TFormDBP::*comando)()) {
+        collega(menu.addAction(testo), &QAction::triggered, this, comando);
+    };
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+}
+
+void TFormDBP::mostraSchizzoPunti()
+{
+    FormSchizzo::mostraDatabase(this);
 }

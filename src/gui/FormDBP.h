@@ -6,6 +6,7 @@
 
 class GrigliaPunti;
 class PulsanteFigura;
+class QMenu;
 class QPushButton;
 class Smussatura;
 
@@ -42,6 +43,13 @@ public:
     void BitBtn3BtnTrasferPuntClick();
     void BtnOrdinaNomeClick();
     void BtnOrdinaFoglioClick();
+
+    // The grid's context menu (right button, or the keyboard's menu key):
+    // built afresh each time by costruisciMenuGriglia, one line per entry.
+    void SGridContextMenu(const QPoint &posizione);
+    void costruisciMenuGriglia(QMenu &menu);
+    // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
+    void mostraSchizzoPunti();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -5,9 +5,9 @@
 #include <QTableView>
 
 // The string grid of the database window: whole-row selection, range
-// extension by dragging or Shift, no editing, fixed rows and columns.  Rows
-// all have one fixed height, so the view never measures them: a million
-// rows cost no more to lay out than a hundred.
+// extension by dragging or Shift, no editing, fixed rows and columns.  Every
+// row has the one fixed height, so the view never asks the model for sizes:
+// only the rows on screen are ever formatted.
 class GrigliaPunti : public QTableView
 {
     Q_OBJECT
