@@ -1,5 +1,6 @@
 // The database routines on a file of 100,000 records (8.8 MB), each set
-// beside the time `cat` takes to read the same file to /dev/null.
+// beside the time `cat` takes to read the same file to /dev/null, and the
+// cost of the one sync an append or a deletion makes.
 #include "DatabasePunti.h"
 
 #include <QCoreApplication>
@@ -71,8 +72,10 @@ int main(int argc, char **argv)
         originale += byteDi(recordProva(i));
     auto ripristina = [&] {
         QFile f(percorso);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(originale) != originale.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(originale) != originale.size() ||
+            !f.flush() || ::fdatasync(f.handle()) != 0)
             qFatal("cannot write %s", qPrintable(percorso));
+        // On disk already, so a timed operation syncs only what it wrote.
     };
     ripristina();
 
@@ -116,10 +119,31 @@ int main(int argc, char **argv)
                              PuntoCorrente = f->leggi();
                      })});
 
-    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6,
-                Ripetizioni);
+    // What the syncs cost: one record written at the end and synced, the
+    // step an append and a deletion each add.
+    double sync = 0;
+    {
+        const int fd = ::open(percorsoLocale.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            qFatal("cannot open");
+        const QByteArray r = byteDi(nuovo);
+        sync = misura([&] {
+            if (::pwrite(fd, r.constData(), r.size(), originale.size()) != r.size() || ::fdatasync(fd) != 0)
+                qFatal("sync failed");
+        });
+        const double scrittura = misura([&] {
+            if (::pwrite(fd, r.constData(), r.size(), originale.size()) != r.size())
+                qFatal("write failed");
+        });
+        ::close(fd);
+        ripristina();
+        sync -= scrittura;
+    }
+
+    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6, Ripetizioni);
     std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
     for (const Riga &r : righe)
         std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);
+    std::printf("  %-18s %9.3f ms   (in each append and each deletion that moves a record)\n", "one fdatasync", sync);
     return 0;
 }

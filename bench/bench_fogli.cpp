@@ -1,6 +1,7 @@
 // Figures for the computations and the worksheet listing files:
 // conversions per second, "Apri" and "Salva" of a 100,000-line listing with
-// the listing shown, and start-up to the main window shown.
+// the listing shown, "Apri" of the largest listing file accepted as one
+// line, and start-up to the main window shown.
 #include "Applicazione.h"
 #include "Calcoli.h"
 #include "Finestre.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstdio>
@@ -82,5 +84,21 @@ int main(int argc, char **argv)
     t.restart();
     FormCartPolar->salvaListato(dir.filePath(QStringLiteral("copia.zeqcp")));
     std::printf("Salva di %d righe: %.1f ms (obiettivo < 500 ms)\n", FormCartPolar->ListBox1->conta(), ms(t));
+
+    // The largest file "Apri" accepts, as one line: shown (cut at the
+    // listing's edge) like any other.
+    const QString lunga = dir.filePath(QStringLiteral("lunga.zeqcp"));
+    {
+        QFile f(lunga);
+        const QByteArray riga = "Stazione: " + QByteArray(listato::DimensioneMassima - 10, '7');
+        if (!f.open(QIODevice::WriteOnly) || f.write(riga) != riga.size())
+            qFatal("cannot write %s", qPrintable(lunga));
+    }
+    t.restart();
+    FormCartPolar->apriListato(lunga);
+    FormCartPolar->ListBox1->repaint();
+    QCoreApplication::processEvents();
+    std::printf("Apri di una riga di %lld caratteri (elenco mostrato): %.1f ms (obiettivo < 1000 ms)\n",
+                static_cast<long long>(listato::DimensioneMassima), ms(t));
     return 0;
 }

@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to the record decoding and, as a database file, to
 // the read-all loop and the read in one go, find, delete and append; checks
 // each against a plain model of the file: whole records followed by a
-// cut-short tail.  The whole records also go through the database grid's
-// two sorts, checked against a plain stable sort of their keys.
+// cut-short tail.  Inputs run past the reader's buffer (1489 records), so its
+// refills are covered.  The whole records also go through the database
+// grid's two sorts, checked against a plain stable sort of their keys.
 #include "Avvisi.h"
 #include "DatabasePunti.h"
 #include "Errore.h"
 #include "ModelloGriglia.h"
+#include "Verifica.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,32 +28,29 @@ namespace {
 
 constexpr std::size_t kDim = TRecordPunto::Dimensione;
 
-#define VERIFICA(c)                                                                                                    \
-    do {                                                                                                               \
-        if (!(c)) {                                                                                                    \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #c, __LINE__);                                        \
-            std::abort();                                                                                              \
-        }                                                                                                              \
-    } while (0)
-
-char g_cartella[] = "/tmp/fuzz_database.XXXXXX";
+std::string g_cartella;
 
 void togliCartella()
 {
     // Plain C: the statics behind database::percorso() are gone by now.
-    const std::string file = std::string(g_cartella) + "/Database.zqpt";
+    const std::string file = g_cartella + "/Database.zqpt";
     unlink(file.c_str());
-    rmdir(g_cartella);
+    rmdir(g_cartella.c_str());
 }
 
 const QString &cartella()
 {
     static const QString c = [] {
-        VERIFICA(mkdtemp(g_cartella));
+        // $TMPDIR (scripts/fuzz.sh points it at a tmpfs, where the syncs
+        // after each write cost nothing), else /tmp.
+        const char *base = std::getenv("TMPDIR");
+        std::string modello = std::string(base && *base ? base : "/tmp") + "/fuzz_database.XXXXXX";
+        VERIFICA(mkdtemp(modello.data()));
+        g_cartella = modello;
         std::atexit(togliCartella);
         // Every open in a private folder must work: a report is a fault.
         avvisi::impostaGestoreErrori([](const QString &) { std::abort(); });
-        return QString::fromLocal8Bit(g_cartella);
+        return QString::fromLocal8Bit(g_cartella.c_str());
     }();
     return c;
 }

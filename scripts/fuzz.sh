@@ -1,30 +1,75 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in their own build folder and runs
-# each for a bounded time (ZEQ_FUZZ_SECONDS, default 30).  Fails on a crash.
+# each for a bounded time (ZEQ_FUZZ_SECONDS each, default 25), then prints
+# each target's executions, coverage and time.  Fails on a crash or on a
+# property a target checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZEQ_FUZZ_BUILD_DIR:-build-fuzz}
-SECONDS_EACH=${ZEQ_FUZZ_SECONDS:-30}
+SECONDS_EACH=${ZEQ_FUZZ_SECONDS:-25}
+TARGETS=(fuzz_database fuzz_listato fuzz_numeri fuzz_scrittura)
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target fuzz_database
+cmake --build "$BUILD_DIR" --target "${TARGETS[@]}"
 
 # A smaller quarantine keeps the memory of a long run modest on a shared machine.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
+# The targets' scratch files on a tmpfs where there is one: the database
+# syncs every write, which costs nothing there.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 
-# Seed: a database of three records, two of them with the same name, and the
-# same file with a cut-short tail, so that runs start from whole records.
-corpus="$BUILD_DIR/corpus/fuzz_database"
-mkdir -p "$corpus"
+corpus="$BUILD_DIR/corpus"
+rm -rf "$corpus/seme"
+mkdir -p "$corpus/seme"/{fuzz_database,fuzz_listato,fuzz_numeri,fuzz_scrittura}
+
+# Database: three records, two with the same name; the same with a cut-short
+# tail; and 1500 records with a tail, past the reader's 1489-record buffer.
 record() { # name, note; everything else zero
   local nome=$1 nota=$2
   printf "\\x$(printf %02x ${#nome})%s" "$nome"; head -c $((23 - ${#nome})) /dev/zero
   head -c 16 /dev/zero; printf '\x07'
   printf "\\x$(printf %02x ${#nota})%s" "$nota"; head -c $((46 - ${#nota})) /dev/zero
 }
-{ record P1 uno; record P2 due; record P1 tre; } >"$corpus/seme-tre-record"
-{ cat "$corpus/seme-tre-record"; head -c 40 /dev/zero; } >"$corpus/seme-coda"
+s="$corpus/seme/fuzz_database"
+{ record P1 uno; record P2 due; record P1 tre; } >"$s/tre-record"
+{ cat "$s/tre-record"; head -c 40 /dev/zero; } >"$s/coda"
+{ for _ in $(seq 500); do cat "$s/tre-record"; done; head -c 40 /dev/zero; } >"$s/oltre-il-buffer"
 
-echo "== fuzz_database (${SECONDS_EACH}s)"
-"$BUILD_DIR/fuzz/fuzz_database" -max_total_time="$SECONDS_EACH" -max_len=2048 -len_control=0 \
-  -artifact_prefix="$BUILD_DIR/" -print_final_stats=1 "$corpus"
+# Listing: both kinds of point line, every line end, a missing last one.
+s="$corpus/seme/fuzz_listato"
+sep='- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -'
+printf 'Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250\r\n%s\r\nPunto: P1;      Distanza: 98,641;      Angolo: 150,0000\r\n' "$sep" >"$s/cp"
+printf 'Stazione: S1;   X=Nord:  0,000;  Y=Est:  0,000\n%s\rPunto: P\xe8;      X=Nord: 1,000;      Y=Est: 2,000' "$sep" >"$s/pc"
+
+# Numbers: the locale in the first byte (0 Italian, 1 English, 2 C, 3 Arabic).
+s="$corpus/seme/fuzz_numeri"
+printf '\x00 -12,5e-3 ' >"$s/it"; printf '\x01+1.5E3' >"$s/en"; printf '\x00,' >"$s/virgola"
+# Writing: 10 bytes of extended (here 1.5), 8 of double (0.1), decimals, width, locale.
+printf '\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x3f\x9a\x99\x99\x99\x99\x99\xb9\x3f\x03\x01\x00' \
+  >"$corpus/seme/fuzz_scrittura/uno-e-mezzo"
+
+declare -A max_len=([fuzz_database]=300000 [fuzz_listato]=65536 [fuzz_numeri]=256 [fuzz_scrittura]=21)
+riassunto=()
+for t in "${TARGETS[@]}"; do
+  echo "== $t (${SECONDS_EACH}s)"
+  mkdir -p "$corpus/$t"
+  log="$BUILD_DIR/$t.log"
+  inizio=$(date +%s%N)
+  if ! "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len="${max_len[$t]}" -len_control=0 \
+    -artifact_prefix="$BUILD_DIR/$t-" -print_final_stats=1 "$corpus/$t" "$corpus/seme/$t" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$t: finding saved under $BUILD_DIR/$t-*" >&2
+    exit 1
+  fi
+  ms=$((($(date +%s%N) - inizio) / 1000000))
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1
+  esecuzioni=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  copertura=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p')
+  riassunto+=("$(printf '%-16s %12s %8s %8s %6d.%d' "$t" "$esecuzioni" ${copertura:-? ?} $((ms / 1000)) $((ms % 1000 / 100)))")
+done
+
+echo "== fuzzing: executions, coverage (edges, features) and time of each target"
+printf '%-16s %12s %8s %8s %8s\n' target executions edges features seconds
+printf '%s\n' "${riassunto[@]}"

@@ -9,9 +9,11 @@ PACKAGES=(
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
+  # run: Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
-  # fuzzing the database file decoder
+  # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
   # check: lintian, the desktop entry, metainfo and file type validators,

@@ -320,13 +320,21 @@ void TestAggiungiPunto::doppioClic_data()
     QTest::addColumn<QStringList>("campi");
     QTest::addColumn<QString>("messaggio");
     QTest::addColumn<QList<PuntoNoto>>("salvati");
+    // The double-click on the empty area below the lines, the line selected before.
+    QTest::addColumn<bool>("sotto");
     QTest::newRow("riga del punto") << 2 << QStringList{"P7", "1234,567", "-12,345"} << QString()
-                                    << QList<PuntoNoto>{{"P7", 1234.567, -12.345, 9, "vecchia nota"}};
+                                    << QList<PuntoNoto>{{"P7", 1234.567, -12.345, 9, "vecchia nota"}} << false;
     QTest::newRow("riga della stazione") << 0 << QStringList{"S1", "100,000", " 0,000"} << QString()
-                                         << QList<PuntoNoto>{{"S1", 100, 0, 9, "vecchia nota"}};
+                                         << QList<PuntoNoto>{{"S1", 100, 0, 9, "vecchia nota"}} << false;
     QTest::newRow("riga di separazione") << 1
                                          << QStringList{"", "", listato::EstraiCampi(listato::rigaSeparatore()).campo3}
-                                         << "Verificare il valore di X Nord" << QList<PuntoNoto>();
+                                         << "Verificare il valore di X Nord" << QList<PuntoNoto>() << false;
+    QTest::newRow("sotto le righe, punto selezionato")
+        << 2 << QStringList{"P7", "1234,567", "-12,345"} << QString()
+        << QList<PuntoNoto>{{"P7", 1234.567, -12.345, 9, "vecchia nota"}} << true;
+    QTest::newRow("sotto le righe, stazione selezionata")
+        << 0 << QStringList{"S1", "100,000", " 0,000"} << QString()
+        << QList<PuntoNoto>{{"S1", 100, 0, 9, "vecchia nota"}} << true;
 }
 
 void TestAggiungiPunto::doppioClic()
@@ -335,6 +343,7 @@ void TestAggiungiPunto::doppioClic()
     QFETCH(QStringList, campi);
     QFETCH(QString, messaggio);
     QFETCH(QList<PuntoNoto>, salvati);
+    QFETCH(bool, sotto);
 
     FormAggiungi->EditFoglio->setText(QStringLiteral("9"));
     FormAggiungi->EditNote->setText(QStringLiteral("vecchia nota"));
@@ -361,7 +370,13 @@ void TestAggiungiPunto::doppioClic()
     });
     const QPoint centro = lista->visualRect(lista->model()->index(riga, 0)).center();
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
-    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, centro);
+    QPoint doppio = centro;
+    if (sotto) {
+        doppio.setY(lista->visualRect(lista->model()->index(lista->conta() - 1, 0)).bottom() + 40);
+        QVERIFY(!lista->indexAt(doppio).isValid());
+        QVERIFY(lista->viewport()->rect().contains(doppio));
+    }
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, doppio);
 
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(messaggi::risposteInAttesa(), 0);

@@ -13,12 +13,19 @@
 // even compares fuzzily) a lost 80-bit digit would go unseen.
 Q_DECLARE_METATYPE(Esteso)
 
-namespace QTest {
-template <> inline char *toString(const Esteso &v)
+namespace {
+QByteArray testoEsteso(Esteso v)
 {
     char testo[64];
     std::snprintf(testo, sizeof testo, "%.21Lg", v);
-    return qstrdup(testo);
+    return testo;
+}
+} // namespace
+
+namespace QTest {
+template <> inline char *toString(const Esteso &v)
+{
+    return qstrdup(testoEsteso(v).constData());
 }
 } // namespace QTest
 
@@ -198,7 +205,7 @@ void TestConversioni::precisioneEstesa()
     }
     for (auto [valore, atteso] : {std::pair{v1, r1}, std::pair{v2, r2}})
         QVERIFY2(std::fabs(valore - atteso) <= 8 * LDBL_EPSILON * std::fabs(atteso),
-                 qPrintable(QStringLiteral("%1 invece di %2").arg(QTest::toString(valore), QTest::toString(atteso))));
+                 (testoEsteso(valore) + " invece di " + testoEsteso(atteso)).constData());
 }
 
 void TestConversioni::andataERitorno()

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -152,6 +153,7 @@ private slots:
     void erroreApertura_data();
     void erroreApertura();
     void fileDanneggiato();
+    void celleTagliateNelSuggerimento();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -627,6 +629,35 @@ void TestFinestraDB::fileDanneggiato()
     QCOMPARE(box.icona, QMessageBox::Critical);
     QCOMPARE(colonna(0), (QStringList{"A", "B"}));
     QCOMPARE(puntoDi(PuntoCorrente), punti.last());
+}
+
+void TestFinestraDB::celleTagliateNelSuggerimento()
+{
+    // Resting on a cell too narrow for its text shows the whole text; a cell
+    // that shows all of it has no hint.
+    const QString nomeLungo(20, QLatin1Char('W'));
+    const QString noteLunghe(40, QLatin1Char('W'));
+    scriviDatabase({{nomeLungo, -1.23456789012345e15, 123456789012345.6, 255, noteLunghe}, {"A", 1, 2, 3, "b"}});
+    apri();
+    QAbstractItemView *vista = FormDBP->SGrid;
+    auto suggerimento = [vista](int riga, int colonna) -> QString {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        const QRect cella = vista->visualRect(vista->model()->index(riga, colonna));
+        const QPoint punto = cella.center();
+        QHelpEvent e(QEvent::ToolTip, punto, vista->viewport()->mapToGlobal(punto));
+        QApplication::sendEvent(vista->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    for (int colonna : {0, 1, 2, 4}) {
+        const QString testo = vista->model()->index(0, colonna).data().toString();
+        const int spazio = vista->visualRect(vista->model()->index(0, colonna)).width();
+        QVERIFY2(vista->fontMetrics().horizontalAdvance(testo) > spazio, qPrintable(testo));
+        QCOMPARE(suggerimento(0, colonna), testo);
+    }
+    for (int colonna = 0; colonna < 5; ++colonna)
+        QCOMPARE(suggerimento(1, colonna), vista->toolTip()); // the grid's own hint, if any
+    QToolTip::hideText();
 }
 
 ZEQ_TEST_MAIN(TestFinestraDB)

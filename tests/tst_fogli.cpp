@@ -73,6 +73,11 @@ private slots:
     void angoloFuoriLimiti_data();
     void angoloFuoriLimiti();
     void suggerimentoECursore();
+    void nuovoPuntoInVista_data();
+    void nuovoPuntoInVista();
+    void puntoSullaStazioneConMenoZero_data();
+    void puntoSullaStazioneConMenoZero();
+    void valoriLunghiDalPrincipio();
 };
 
 void TestFogli::init()
@@ -606,6 +611,81 @@ void TestFogli::suggerimentoECursore()
     QCOMPARE(FormPolarCart->ListBox1->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(FormCartPolar->ListBox1->toolTip().isEmpty());
     QCOMPARE(FormCartPolar->ListBox1->viewport()->cursor().shape(), Qt::ForbiddenCursor);
+}
+
+void TestFogli::nuovoPuntoInVista_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart";
+}
+
+void TestFogli::nuovoPuntoInVista()
+{
+    // Far more points than the listing shows: the line just added is in view.
+    QFETCH(QString, nome);
+    FoglioLavoro *f = foglioDiNome(nome);
+    attiva(f);
+    QRect riga;
+    for (int i = 0; i < 20; ++i) {
+        scrivi(f->editNomePunto, QStringLiteral("P%1").arg(i));
+        clic(f->LMDButton2);
+        QApplication::processEvents();
+        QListView *lista = f->ListBox1;
+        riga = lista->visualRect(lista->model()->index(f->ListBox1->conta() - 1, 0));
+        QVERIFY2(lista->viewport()->rect().contains(riga),
+                 qPrintable(QStringLiteral("punto %1: riga a %2..%3, area 0..%4")
+                                .arg(i)
+                                .arg(riga.top())
+                                .arg(riga.bottom())
+                                .arg(lista->viewport()->height())));
+    }
+    QVERIFY(f->ListBox1->conta() > 30);
+}
+
+void TestFogli::puntoSullaStazioneConMenoZero_data()
+{
+    QTest::addColumn<QString>("puntoX");
+    QTest::addColumn<QString>("puntoY");
+    QTest::newRow("-0 a nord") << "-0"
+                               << "0";
+    QTest::newRow("-0,000 a nord") << "-0,000"
+                                   << "0";
+    QTest::newRow("-0 a est") << "0"
+                              << "-0";
+    QTest::newRow("entrambi") << "-0"
+                              << "-0";
+}
+
+void TestFogli::puntoSullaStazioneConMenoZero()
+{
+    // A negative zero is the same point as zero: on the station, angle 0.
+    QFETCH(QString, puntoX);
+    QFETCH(QString, puntoY);
+    FoglioLavoro *f = FormCartPolar;
+    scrivi(f->EditStazX, QStringLiteral("0"));
+    scrivi(f->EditStazY, QStringLiteral("0"));
+    scrivi(f->EditPuntoX, puntoX);
+    scrivi(f->EditPuntoY, puntoY);
+    clic(f->ButtonCalcola);
+    QCOMPARE(f->EditDistanza->text(), QStringLiteral("0,000"));
+    QCOMPARE(f->EditAngolo->text(), QStringLiteral("0,0000"));
+}
+
+void TestFogli::valoriLunghiDalPrincipio()
+{
+    // A long value from a listing shows its beginning in the field.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("lungo.zeqcp"));
+    listato::salva(percorso, {listato::rigaStazione(QStringLiteral("S1"), 123456789012345678.0L, -987654321098765.0L)});
+    FoglioLavoro *f = FormCartPolar;
+    attiva(f);
+    f->ListBox1->setFocus(Qt::MouseFocusReason);
+    f->apriListato(percorso);
+    for (CampoTesto *c : {f->EditStazX, f->EditStazY}) {
+        QVERIFY(c->text().size() > 15);
+        QCOMPARE(c->cursorPosition(), 0);
+    }
 }
 
 ZEQ_TEST_MAIN(TestFogli)

@@ -1,7 +1,9 @@
 // Typing numbers and moving with Enter in the worksheets, with real key events.
 #include "Ambiente.h"
 #include "Controlli.h"
+#include "FormAggiungi.h"
 #include "FormCartPolar.h"
+#include "FormMain.h"
 #include "FormPolarCart.h"
 #include "ListaRighe.h"
 #include "Modali.h"
@@ -29,6 +31,32 @@ void digita(QWidget *w, const QString &testo)
     }
 }
 
+// A key as X11 and Wayland (libxkbcommon) deliver it: the platform's text
+// goes with the key code, Delete carrying "\x7f" and Ctrl+V "\x16".
+void tastoDallaPiattaforma(QWidget *w, int tasto, Qt::KeyboardModifiers modificatori, const QString &testo)
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, testo);
+    QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, testo);
+    QApplication::sendEvent(w, &giu);
+    QApplication::sendEvent(w, &su);
+}
+
+// Every field the numeric filter guards, as "window/field".
+QStringList campiNumerici()
+{
+    return {"FormCartPolar/EditStazX",    "FormCartPolar/EditStazY",  "FormCartPolar/EditPuntoX",
+            "FormCartPolar/EditPuntoY",   "FormPolarCart/EditStazX",  "FormPolarCart/EditStazY",
+            "FormPolarCart/EditDistanza", "FormPolarCart/EditAngolo", "FormAggiungi/EditX",
+            "FormAggiungi/EditY"};
+}
+
+QWidget *finestraDiNome(const QString &nome)
+{
+    if (nome == QLatin1String("FormAggiungi"))
+        return FormAggiungi;
+    return foglioDiNome(nome);
+}
+
 QString nome(QWidget *w)
 {
     return w ? w->objectName() : QStringLiteral("(nessuno)");
@@ -46,6 +74,11 @@ private slots:
     void cursoreESelezioneRestano();
     void scorciatoieAppunti();
     void tastiSenzaCarattere();
+    void tastiComeLiDaLaPiattaforma_data();
+    void tastiComeLiDaLaPiattaforma();
+    void selezioneAllIngresso_data();
+    void selezioneAllIngresso();
+    void testoDalProgrammaDalPrincipio();
     void nomiAccettanoSoloCp1252();
     void invioPercorreEChiude_data();
     void invioPercorreEChiude();
@@ -147,6 +180,160 @@ void TestImmissione::tastiSenzaCarattere()
     QTest::keyClick(campo, Qt::Key_Left);
     QTest::keyClick(campo, Qt::Key_Period);
     QCOMPARE(campo->text(), QStringLiteral("20,3"));
+}
+
+void TestImmissione::tastiComeLiDaLaPiattaforma_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("tasto");
+    QTest::addColumn<int>("modificatori");
+    QTest::addColumn<QString>("testoTasto");
+    QTest::addColumn<QString>("dopo"); // from "12,5" with the caret after "1"
+    QTest::addColumn<int>("cursore");
+    QTest::addColumn<int>("selezione"); // selected characters afterwards
+    struct Tasto
+    {
+        const char *nome;
+        int tasto;
+        Qt::KeyboardModifiers modificatori;
+        QString testo;
+        const char *dopo;
+        int cursore, selezione;
+    };
+    const Tasto tasti[] = {
+        {"Canc", Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"), "1,5", 1, 0},
+        {"Canc del tastierino", Qt::Key_Delete, Qt::KeypadModifier, QStringLiteral("\x7f"), "1,5", 1, 0},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), "2,5", 0, 0},
+        {"freccia sinistra", Qt::Key_Left, Qt::NoModifier, QString(), "12,5", 0, 0},
+        {"freccia destra", Qt::Key_Right, Qt::NoModifier, QString(), "12,5", 2, 0},
+        {"Home", Qt::Key_Home, Qt::NoModifier, QString(), "12,5", 0, 0},
+        {"Fine", Qt::Key_End, Qt::NoModifier, QString(), "12,5", 4, 0},
+        {"Maiusc+Fine seleziona", Qt::Key_End, Qt::ShiftModifier, QString(), "12,5", 4, 3},
+        {"Maiusc+Home seleziona", Qt::Key_Home, Qt::ShiftModifier, QString(), "12,5", 0, 1},
+        {"Ctrl+V non incolla", Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"), "12,5", 1, 0},
+        {"Ctrl+Z non annulla", Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"), "12,5", 1, 0},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), "12,5", 1, 0},
+        {"cifra", Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), "172,5", 2, 0},
+        {"cifra del tastierino", Qt::Key_7, Qt::KeypadModifier, QStringLiteral("7"), "172,5", 2, 0},
+        {"punto del tastierino", Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."), "12,5", 1, 0},
+    };
+    for (const QString &campo : campiNumerici())
+        for (const Tasto &t : tasti)
+            QTest::addRow("%s %s", qPrintable(campo), t.nome)
+                << campo << t.tasto << int(t.modificatori) << t.testo << QString::fromLatin1(t.dopo) << t.cursore
+                << t.selezione;
+}
+
+void TestImmissione::tastiComeLiDaLaPiattaforma()
+{
+    QFETCH(QString, campo);
+    QFETCH(int, tasto);
+    QFETCH(int, modificatori);
+    QFETCH(QString, testoTasto);
+    QFETCH(QString, dopo);
+    QFETCH(int, cursore);
+    QFETCH(int, selezione);
+    QWidget *finestra = finestraDiNome(campo.section(QLatin1Char('/'), 0, 0));
+    auto *c = finestra->findChild<CampoTesto *>(campo.section(QLatin1Char('/'), 1, 1));
+    QVERIFY(c);
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    c->setText(QStringLiteral("12,5"));
+    c->setCursorPosition(1);
+    tastoDallaPiattaforma(c, tasto, Qt::KeyboardModifiers(modificatori), testoTasto);
+    QCOMPARE(c->text(), dopo);
+    QCOMPARE(c->cursorPosition(), cursore);
+    QCOMPARE(c->selectedText().size(), selezione);
+}
+
+void TestImmissione::selezioneAllIngresso_data()
+{
+    QTest::addColumn<QString>("finestra");
+    QTest::addColumn<QString>("come");
+    QTest::addColumn<QString>("campo");
+    for (const char *f : {"FormCartPolar", "FormPolarCart"}) {
+        QTest::addRow("%s mostrata", f) << f << "mostrata"
+                                        << "EditNomeStaz";
+        QTest::addRow("%s Nuova Stazione", f) << f << "Nuova Stazione"
+                                              << "EditNomeStaz";
+        QTest::addRow("%s Tab", f) << f << "Tab"
+                                   << "EditStazX";
+    }
+    QTest::newRow("FormPolarCart angolo non valido") << "FormPolarCart"
+                                                     << "angolo non valido"
+                                                     << "EditAngolo";
+    QTest::newRow("FormAggiungi mostrata") << "FormAggiungi"
+                                           << "mostrata"
+                                           << "EditNome";
+}
+
+void TestImmissione::selezioneAllIngresso()
+{
+    QFETCH(QString, finestra);
+    QFETCH(QString, come);
+    QFETCH(QString, campo);
+    QWidget *f = finestraDiNome(finestra);
+    auto *c = f->findChild<CampoTesto *>(campo);
+    QVERIFY(c);
+    for (CampoTesto *altro : f->findChildren<CampoTesto *>())
+        altro->setText(QStringLiteral("0"));
+    c->setText(come == QLatin1String("angolo non valido") ? QStringLiteral("400") : QStringLiteral("0"));
+    c->deselect();
+    c->end(false);
+    auto *foglio = qobject_cast<FoglioLavoro *>(f);
+    // The window opens from the main window, as a user opens it.
+    f->hide();
+    attiva(FormMain);
+    if (come == QLatin1String("mostrata")) {
+        // The first field holds the focus when the window comes up.
+        if (foglio)
+            foglio->EditNomeStaz->setFocus(Qt::OtherFocusReason);
+        else
+            FormAggiungi->EditNome->setFocus(Qt::OtherFocusReason);
+        attiva(f);
+    } else {
+        attiva(f);
+        if (come == QLatin1String("Tab")) {
+            foglio->EditNomeStaz->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(foglio->EditNomeStaz, Qt::Key_Tab);
+        } else if (come == QLatin1String("Nuova Stazione")) {
+            modali::rispondi(nullptr, QMessageBox::Ok);
+            QTest::mouseClick(foglio->LMDButton1, Qt::LeftButton);
+        } else {
+            modali::rispondi(nullptr, QMessageBox::Ok);
+            QTest::mouseClick(foglio->ButtonCalcola, Qt::LeftButton);
+        }
+        QVERIFY(modali::tuttiEseguiti());
+        // The window system gives the worksheet back its activation once
+        // the box has gone.
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+    }
+    QTRY_COMPARE(nome(QApplication::focusWidget()), campo);
+    QCOMPARE(c->selectedText(), c->text());
+    // What is typed next replaces the whole text.
+    QTest::keyClicks(c, QStringLiteral("7"));
+    QCOMPARE(c->text(), QStringLiteral("7"));
+    f->hide();
+    FormMain->hide();
+}
+
+void TestImmissione::testoDalProgrammaDalPrincipio()
+{
+    // A text the program puts into a field shows its beginning, however long.
+    attiva(FormPolarCart);
+    CampoTesto *c = FormPolarCart->EditStazX;
+    c->setFocus(Qt::MouseFocusReason);
+    FormPolarCart->EditNomeStaz->setFocus(Qt::MouseFocusReason);
+    const QString lungo = QStringLiteral("1,23456789012346E17");
+    c->setTesto(lungo);
+    QCOMPARE(c->cursorPosition(), 0);
+    const int cursoreX = c->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    QVERIFY2(cursoreX < 8, qPrintable(QString::number(cursoreX)));
+    // An unchanged text is left alone, caret included.
+    c->setCursorPosition(5);
+    c->setTesto(lungo);
+    QCOMPARE(c->cursorPosition(), 5);
+    FormPolarCart->hide();
 }
 
 void TestImmissione::nomiAccettanoSoloCp1252()

@@ -2,6 +2,7 @@
 #include "NumeriTesto.h"
 
 #include <QTest>
+#include <cmath>
 
 class TestNumeri : public QObject
 {
@@ -69,13 +70,19 @@ void TestNumeri::leggi_data()
     QTest::newRow("esponente") << "1,5E3" << 1500.0;
     QTest::newRow("esponente negativo") << "25e-1" << 2.5;
     QTest::newRow("sotto il minimo") << "1e-6000" << 0.0;
+    QTest::newRow("meno zero") << "-0" << 0.0;
+    QTest::newRow("meno zero con decimali") << "-0,000" << 0.0;
+    QTest::newRow("meno sotto il minimo") << "-1e-6000" << 0.0;
 }
 
 void TestNumeri::leggi()
 {
     QFETCH(QString, testo);
     QFETCH(double, atteso);
-    QCOMPARE(double(numeri::leggi(testo)), atteso);
+    const Esteso letto = numeri::leggi(testo);
+    QCOMPARE(double(letto), atteso);
+    // QCOMPARE takes -0 for 0: the sign is checked on its own.
+    QCOMPARE(std::signbit(letto), std::signbit(atteso));
 }
 
 void TestNumeri::nonNumeriSonoErroriCheNominanoIlTesto_data()

@@ -3,18 +3,36 @@
 #include "Ambiente.h"
 #include "Controlli.h"
 #include "Costruzione.h"
+#include "FormAggiungi.h"
 #include "FormCartPolar.h"
+#include "FormDBP.h"
 #include "FormMain.h"
 #include "FormPolarCart.h"
+#include "FormValoriStampa.h"
 #include "ListaRighe.h"
 #include "Messaggi.h"
 #include "Modali.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+// Qt's hint window, when one is up.
+QWidget *finestraSuggerimento()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 #include <csignal>
 
@@ -27,6 +45,12 @@ private slots:
     void fogliModaliConservanoIlContenuto_data();
     void fogliModaliConservanoIlContenuto();
     void informazioni();
+    void datiDelCostruttore_data();
+    void datiDelCostruttore();
+    void tempiDeiSuggerimenti_data();
+    void tempiDeiSuggerimenti();
+    void dimensioniDelleFinestre_data();
+    void dimensioniDelleFinestre();
     void puntoFinaleDelRapporto_data();
     void puntoFinaleDelRapporto();
     void chiusuraTermina();
@@ -68,6 +92,9 @@ void TestShell::finestraPrincipale()
     auto *link = FormMain->findChild<QLabel *>(QStringLiteral("LMDSimpleLabel1"));
     QVERIFY(link);
     QCOMPARE(link->text(), QStringLiteral(ZEQ_SITO));
+    QCOMPARE(link->geometry(), QRect(24, 72, 218, 18));
+    // No web address of the maker's: no link at all, never a made-up one.
+    QCOMPARE(link->isVisibleTo(FormMain), !link->text().isEmpty());
 }
 
 void TestShell::fogliModaliConservanoIlContenuto_data()
@@ -134,9 +161,142 @@ void TestShell::informazioni()
     QVERIFY(testi.contains(QStringLiteral("Versione 1.2")));
     QVERIFY(testi.contains(QStringLiteral(ZEQ_PRODOTTO)));
     const QString descrizione = AboutDlg::descrizione();
-    QVERIFY(descrizione.startsWith(QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa. ")));
+    QVERIFY(descrizione.startsWith(QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa.")));
     QVERIFY(descrizione.endsWith(QStringLiteral(ZEQ_EMAIL)));
     QVERIFY(testi.contains(descrizione));
+    // What an empty build value leaves out is not shown at all.
+    for (const char *nome : {"Autore", "Collegamento"}) {
+        auto *l = about->findChild<QLabel *>(QLatin1String(nome));
+        QVERIFY(l);
+        QCOMPARE(l->isVisibleTo(about), !l->text().isEmpty());
+    }
+}
+
+void TestShell::datiDelCostruttore_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("autore");
+    QTest::addColumn<QString>("citta");
+    QTest::addColumn<QString>("descrizione");
+    QTest::addColumn<QString>("riga");
+    const QString prima = QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa.");
+    const QString invito = QStringLiteral(" Segnalate eventuali malfunzionamenti e richiedete personalizzazioni "
+                                          "con nuove funzioni scrivendo a ");
+    QTest::newRow("tutti") << "mario@rossi.it"
+                           << "Mario Rossi"
+                           << "Udine" << prima + invito + "mario@rossi.it"
+                           << "Mario Rossi - Udine";
+    QTest::newRow("nessuno") << ""
+                             << ""
+                             << "" << prima << "";
+    QTest::newRow("solo il nome") << ""
+                                  << "Mario Rossi"
+                                  << "" << prima << "Mario Rossi";
+    QTest::newRow("solo la città") << ""
+                                   << ""
+                                   << "Udine" << prima << "Udine";
+}
+
+void TestShell::datiDelCostruttore()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, autore);
+    QFETCH(QString, citta);
+    QFETCH(QString, descrizione);
+    QFETCH(QString, riga);
+    QCOMPARE(AboutDlg::descrizione(email), descrizione);
+    QCOMPARE(AboutDlg::rigaAutore(autore, citta), riga);
+}
+
+void TestShell::tempiDeiSuggerimenti_data()
+{
+    QTest::addColumn<QString>("controllo");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("pannello del titolo") << "Panel1"
+                                         << "Clicca per informazioni";
+    QTest::newRow("listato") << "ListBox1"
+                             << "Doppio clic per memorizzare il punto sul database";
+}
+
+void TestShell::tempiDeiSuggerimenti()
+{
+    // The pointer comes to rest on a control with a hint: the hint shows
+    // about 100 ms later and goes about 4000 ms after that.  Wide margins:
+    // this checks behaviour (Qt's own times are 700 ms and at least 10 s).
+    QFETCH(QString, controllo);
+    QFETCH(QString, testo);
+    QWidget *finestra = controllo == QLatin1String("Panel1") ? static_cast<QWidget *>(FormMain) : FormPolarCart;
+    QWidget *w = finestra->findChild<QWidget *>(controllo);
+    QVERIFY(w);
+    // The pointer reaches the topmost window where it is: the other one
+    // goes, to be shown again at the end.
+    const bool principale = FormMain->isVisible();
+    if (finestra != FormMain)
+        FormMain->hide();
+    QVERIFY(attivaFinestra(finestra));
+    QToolTip::hideText();
+    QTRY_VERIFY(!finestraSuggerimento());
+    QTest::qWait(600); // past the time in which a second hint comes at once
+
+    QWidget *bersaglio = controllo == QLatin1String("ListBox1") ? FormPolarCart->ListBox1->viewport() : w;
+    QTest::mouseMove(bersaglio, QPoint(5, 5));
+    QTest::mouseMove(bersaglio, QPoint(10, 40));
+    QElapsedTimer orologio;
+    orologio.start();
+    while (!finestraSuggerimento() && orologio.elapsed() < 3000)
+        QTest::qWait(10);
+    const qint64 comparso = orologio.elapsed();
+
+    QVERIFY2(finestraSuggerimento(), "nessun suggerimento");
+    QVERIFY2(comparso >= 60 && comparso < 500, qPrintable(QString::number(comparso)));
+    QCOMPARE(QToolTip::text(), testo);
+
+    while (finestraSuggerimento() && orologio.elapsed() < 15000)
+        QTest::qWait(20);
+    const qint64 durata = orologio.elapsed() - comparso;
+    QVERIFY2(durata >= 3500 && durata < 5500, qPrintable(QString::number(durata)));
+    FormPolarCart->hide();
+    if (principale)
+        QVERIFY(attivaFinestra(FormMain));
+}
+
+void TestShell::dimensioniDelleFinestre_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QRect>("esterna"); // outer frame: position and size
+    QTest::addColumn<QSize>("interna"); // client area; empty where the frame is what is stated
+    QTest::newRow("Database punti noti") << "FormDBP" << QRect(168, 188, 725, 440) << QSize();
+    QTest::newRow("Inserimento nuovo punto") << "FormAggiungi" << QRect(202, 229, 403, 297) << QSize();
+    QTest::newRow("Valori Stampa") << "FormValoriStampa" << QRect(223, 250, 350, 188) << QSize();
+    QTest::newRow("principale") << "FormMain" << QRect() << QSize(313, 346);
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << QRect() << QSize(727, 391);
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << QRect() << QSize(718, 374);
+}
+
+void TestShell::dimensioniDelleFinestre()
+{
+    // Each window's size as stated: the outer frame or the client area.
+    QFETCH(QString, nome);
+    QFETCH(QRect, esterna);
+    QFETCH(QSize, interna);
+    QWidget *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == nome)
+            w = t;
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const bool nascondi = w != FormMain;
+    const QSize cornice = w->frameGeometry().size() - w->size();
+    QVERIFY2(!cornice.isNull(), "the platform draws no frame");
+    if (esterna.isValid()) {
+        QTRY_COMPARE(w->frameGeometry().size(), esterna.size());
+        QCOMPARE(w->frameGeometry().topLeft(), esterna.topLeft());
+    } else {
+        QCOMPARE(w->size(), interna);
+    }
+    if (nascondi)
+        w->hide();
 }
 
 void TestShell::puntoFinaleDelRapporto_data()

@@ -269,7 +269,8 @@ void TestStampa::stampaDalFoglio()
     QCOMPARE(conferma.testo, QStringLiteral("Eseguire la stampa?"));
     QCOMPARE(conferma.icona, QMessageBox::Question);
     QCOMPARE(conferma.pulsanti.size(), 2);
-    QCOMPARE(conferma.predefinito, QStringLiteral("&Yes"));
+    // Yes, in the language of Qt's own buttons.
+    QCOMPARE(conferma.predefinito, QCoreApplication::translate("QPlatformTheme", "&Yes"));
 
     // The dialog's start-up choices, confirmed by OK.
     const RValoriStampa v = chiudiDallaCornice ? valoriPrima : RValoriStampa{QStringLiteral("Arial"), 14, 0, 100};

@@ -4,13 +4,16 @@
 #include "Applicazione.h"
 #include "CupsPrivato.h"
 #include "FormValoriStampa.h"
+#include "Icone.h"
 #include "PaginaStampa.h"
 #include "ValoriStampa.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -47,6 +50,8 @@ private slots:
     void invioPremeOK();
     void ordineTab();
     void senzaStampante();
+    void okConSpunta();
+    void nomiDiCaratteriTagliati();
 
 private:
     // A dialog as start-up makes it, shown and active.
@@ -200,6 +205,15 @@ void TestValoriStampa::interlinea()
     QCOMPARE(ValoriStampa.Interlinea, memorizzato);
     if (!campoDopo.isNull())
         QCOMPARE(d->EditInterlinea->testo(), campoDopo);
+
+    // The next showing shows what was stored, and OK stores it again.
+    QTest::qWait(50);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    QCOMPARE(interoDecimale(d->EditInterlinea->testo()).value_or(0), memorizzato);
+    ValoriStampa = RValoriStampa{};
+    QTest::keyClick(d->EditInterlinea, Qt::Key_Return);
+    QCOMPARE(ValoriStampa.Interlinea, memorizzato);
 }
 
 void TestValoriStampa::passiInterlinea_data()
@@ -376,6 +390,79 @@ void TestValoriStampa::ordineTab()
         giro << (f ? f->objectName() : QString());
     }
     QCOMPARE(giro, QStringList({"EditSize", "EditColor", "EditInterlinea", "BitBtn1", "EditFont"}));
+}
+
+void TestValoriStampa::okConSpunta()
+{
+    // The standard OK kind: its caption and a check-mark picture.
+    auto d = apri();
+    QCOMPARE(d->BitBtn1->text(), QStringLiteral("OK"));
+    QCOMPARE(d->BitBtn1->iconSize(), QSize(16, 16));
+    const QImage figura = d->BitBtn1->icon().pixmap(16, 16).toImage();
+    QCOMPARE(figura, icone::icona(QStringLiteral("spunta")).pixmap(16, 16).toImage());
+    // A green mark on a clear ground, nothing like the style's own picture.
+    int verdi = 0, trasparenti = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QColor c = figura.pixelColor(x, y);
+            verdi += c.alpha() > 128 && c.green() > 2 * c.red() && c.green() > 2 * c.blue();
+            trasparenti += c.alpha() == 0;
+        }
+    QVERIFY2(verdi >= 15 && trasparenti >= 128, qPrintable(QStringLiteral("%1 %2").arg(verdi).arg(trasparenti)));
+}
+
+void TestValoriStampa::nomiDiCaratteriTagliati()
+{
+    // A font name its list entry or the field cannot show whole: a hint
+    // with the whole name; a name shown whole has none.
+    auto d = apri();
+    SceltaCarattere *scelta = d->EditFont;
+    QVERIFY(scelta->count() > 0);
+    auto suggerimento = [](QWidget *w, const QPoint &punto) -> QString {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent e(QEvent::ToolTip, punto, w->mapToGlobal(punto));
+        QApplication::sendEvent(w, &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+
+    // The list, made narrow enough to cut the longer names.
+    scelta->showPopup();
+    QAbstractItemView *vista = scelta->view();
+    QTRY_VERIFY(vista->isVisible());
+    vista->window()->resize(110, vista->window()->height());
+    QTRY_VERIFY(vista->viewport()->width() < 110);
+    int tagliati = 0, interi = 0;
+    for (int i = 0; i < scelta->count(); ++i) {
+        const QModelIndex indice = vista->model()->index(i, 0);
+        vista->scrollTo(indice);
+        const QString nome = indice.data().toString();
+        const QFont font = indice.data(Qt::FontRole).value<QFont>();
+        const int serve = QFontMetrics(font).horizontalAdvance(nome) + vista->iconSize().width();
+        const QString mostrato = suggerimento(vista->viewport(), vista->visualRect(indice).center());
+        if (serve > vista->viewport()->width()) {
+            ++tagliati;
+            QCOMPARE(mostrato, nome);
+        } else if (serve + 40 < vista->viewport()->width()) {
+            ++interi;
+            QCOMPARE(mostrato, QString());
+        }
+    }
+    scelta->hidePopup();
+    QVERIFY(tagliati > 0);
+    QVERIFY(interi > 0);
+
+    // The closed field: the longest name is cut, a short one is not.
+    QString lungo;
+    for (int i = 0; i < scelta->count(); ++i)
+        if (scelta->itemText(i).size() > lungo.size())
+            lungo = scelta->itemText(i);
+    QVERIFY(lungo.size() >= 20);
+    scelta->setCurrentIndex(scelta->findText(lungo));
+    QCOMPARE(suggerimento(scelta, scelta->rect().center()), lungo);
+    scelta->setCurrentIndex(scelta->findText(QStringLiteral("Arial"), Qt::MatchFixedString));
+    QCOMPARE(suggerimento(scelta, scelta->rect().center()), QString());
+    QToolTip::hideText();
 }
 
 void TestValoriStampa::senzaStampante()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,14 +48,17 @@ QString rigaPuntoCartesiano(const QString &nome, const QString &x, const QString
 
 Campi EstraiCampi(const QString &riga)
 {
-    QString s = riga;
-    auto togliEtichetta = [&s] {
-        const qsizetype p = s.indexOf(QStringLiteral(": "));
-        s.remove(0, p < 0 ? 1 : p + 2);
+    // The steps cut the front off a copy of the line; a position in the line
+    // stands for that copy, so a long line is scanned once and never copied
+    // but for the fields.
+    qsizetype inizio = 0;
+    auto togliEtichetta = [&] {
+        const qsizetype p = riga.indexOf(QStringLiteral(": "), inizio);
+        inizio = p < 0 ? std::min(inizio + 1, riga.size()) : p + 2;
     };
-    auto primaDelPuntoEVirgola = [&s] {
-        const qsizetype p = s.indexOf(QLatin1Char(';'));
-        return p < 0 ? QString() : s.left(p);
+    auto primaDelPuntoEVirgola = [&] {
+        const qsizetype p = riga.indexOf(QLatin1Char(';'), inizio);
+        return p < 0 ? QString() : riga.mid(inizio, p - inizio);
     };
     Campi c;
     togliEtichetta();
@@ -62,7 +66,7 @@ Campi EstraiCampi(const QString &riga)
     togliEtichetta();
     c.campo2 = primaDelPuntoEVirgola();
     togliEtichetta();
-    c.campo3 = s;
+    c.campo3 = riga.mid(inizio);
     return c;
 }
 

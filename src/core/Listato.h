@@ -27,11 +27,12 @@ QByteArray codificaFile(const QStringList &righe);
 // The lines of a listing file; CR, LF and CR LF all end a line.
 QStringList decodificaFile(const QByteArray &dati);
 
-// The largest listing file "Apri" reads.  A listing grows by two lines of
-// under 200 bytes for each point typed by hand, so no listing in use comes
-// near it; a larger file is some other file chosen by mistake, and reading it
-// whole could exhaust the memory.
-inline constexpr qint64 DimensioneMassima = qint64(32) * 1024 * 1024;
+// The largest listing file "Apri" reads (16 MiB, twice a listing of 100,000
+// lines).  A listing grows by two lines of under 200 bytes for each point
+// typed by hand, so no listing in use comes near it; a larger file is some
+// other file chosen by mistake, and reading it whole could exhaust the
+// memory.  Up to this size a file opens within a second.
+inline constexpr qint64 DimensioneMassima = qint64(16) * 1024 * 1024;
 
 // Throws Errore when the file cannot be written or is not a regular file;
 // the file it replaces is left untouched then.

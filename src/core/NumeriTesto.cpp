@@ -166,7 +166,9 @@ bool prova(const QString &testo, Esteso &valore)
     const Esteso v = strtold_l(ascii.c_str(), nullptr, localeC());
     if (std::isinf(v))
         return false; // beyond the extended range
-    valore = v;
+    // "-0" is the same number as "0": a negative zero would turn a point on
+    // the station into one due south.
+    valore = v == 0 ? Esteso(0) : v;
     return true;
 }
 

@@ -27,11 +27,14 @@ AboutDlg::AboutDlg(QWidget *genitore) : QDialog(genitore, Qt::Dialog | Qt::MSWin
     auto *descr = new QLabel(descrizione(), this);
     descr->setObjectName(QStringLiteral("Descrizione"));
     descr->setWordWrap(true);
-    auto *autore = new QLabel(QStringLiteral(ZEQ_AUTORE " - " ZEQ_CITTA), this);
+    auto *autore = new QLabel(rigaAutore(), this);
     autore->setObjectName(QStringLiteral("Autore"));
-    auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QStringLiteral(ZEQ_SITO)), this);
+    autore->setVisible(!autore->text().isEmpty());
+    const QString sito = QString::fromUtf8(ZEQ_SITO);
+    auto *link = new QLabel(sito.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">%1</a>").arg(sito), this);
     link->setObjectName(QStringLiteral("Collegamento"));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    link->setVisible(!sito.isEmpty());
     collega(link, &QLabel::linkActivated, this, [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
     auto *ok = pulsante(QStringLiteral("OKButton"), QStringLiteral("OK"), this);
     ok->setDefault(true);
@@ -50,11 +53,26 @@ AboutDlg::AboutDlg(QWidget *genitore) : QDialog(genitore, Qt::Dialog | Qt::MSWin
     setFixedWidth(360);
 }
 
-QString AboutDlg::descrizione()
+const char *const AboutDlg::Email = ZEQ_EMAIL;
+const char *const AboutDlg::Autore = ZEQ_AUTORE;
+const char *const AboutDlg::Citta = ZEQ_CITTA;
+
+QString AboutDlg::descrizione(const QString &email)
 {
-    return QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa. "
-                          "Segnalate eventuali malfunzionamenti e richiedete personalizzazioni "
-                          "con nuove funzioni scrivendo a " ZEQ_EMAIL);
+    QString testo = QStringLiteral("Trasformazione di coordinate polari in cartesiane e viceversa.");
+    // The invitation to write only where there is an address to write to.
+    if (!email.isEmpty())
+        testo += QStringLiteral(" Segnalate eventuali malfunzionamenti e richiedete personalizzazioni "
+                                "con nuove funzioni scrivendo a ") +
+                 email;
+    return testo;
+}
+
+QString AboutDlg::rigaAutore(const QString &autore, const QString &citta)
+{
+    if (autore.isEmpty() || citta.isEmpty())
+        return autore + citta;
+    return autore + QStringLiteral(" - ") + citta;
 }
 
 void AboutDlg::showEvent(QShowEvent *e)

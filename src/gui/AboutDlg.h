@@ -10,7 +10,15 @@ class AboutDlg : public QDialog
 public:
     explicit AboutDlg(QWidget *genitore);
 
-    static QString descrizione();
+    // The texts for the build's values; an empty value leaves its part out,
+    // and an empty text is not shown.
+    static QString descrizione(const QString &email = QString::fromUtf8(Email));
+    static QString rigaAutore(const QString &autore = QString::fromUtf8(Autore),
+                              const QString &citta = QString::fromUtf8(Citta));
+
+    static const char *const Email;
+    static const char *const Autore;
+    static const char *const Citta;
 
 protected:
     void showEvent(QShowEvent *e) override;

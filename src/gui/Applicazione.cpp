@@ -6,13 +6,16 @@
 #include "Icone.h"
 #include "Messaggi.h"
 #include "Protezione.h"
+#include "Suggerimenti.h"
+#include "Traduzioni.h"
 
 #include <QProxyStyle>
 #include <csignal>
 
 namespace {
 
-// A hint appears after the pointer has rested 100 ms and goes after 4 s.
+// A hint appears after the pointer has rested 100 ms; suggerimenti::Tempi
+// hides it 4 s later.
 class StileSuggerimenti : public QProxyStyle
 {
 public:
@@ -21,9 +24,9 @@ public:
                   QStyleHintReturn *ritorno) const override
     {
         if (hint == SH_ToolTip_WakeUpDelay)
-            return 100;
+            return suggerimenti::Attesa;
         if (hint == SH_ToolTip_FallAsleepDelay)
-            return 4000;
+            return suggerimenti::Durata;
         return QProxyStyle::styleHint(hint, opzione, widget, ritorno);
     }
 };
@@ -42,6 +45,8 @@ Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("it.zeqombrex.ZeqOmbrex"));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));
     setWindowIcon(icone::icona(QStringLiteral("programma")));
+    installEventFilter(new suggerimenti::Tempi(this));
+    traduzioni::carica(traduzioni::linguaInterfaccia());
     avvisi::impostaGestoreErrori([](const QString &testo) { messaggi::errore(testo); });
 }
 

@@ -5,6 +5,7 @@
 #include "Icone.h"
 #include "Protezione.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -114,8 +115,36 @@ CampoTesto::CampoTesto(const QString &nome, QWidget *genitore) : QLineEdit(genit
 
 void CampoTesto::setTesto(const QString &testo)
 {
-    if (text() != testo)
-        setText(testo);
+    if (text() == testo)
+        return;
+    setText(testo);
+    // Shown from its start, as a field shows a text it is given.
+    setCursorPosition(0);
+}
+
+void CampoTesto::focusInEvent(QFocusEvent *e)
+{
+    const bool ritorno =
+        m_ritornoFinestra && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason);
+    m_ritornoFinestra = false;
+    QLineEdit::focusInEvent(e);
+    // Select all on entry, unless a click places the caret or the focus only
+    // comes back with its window or from a menu.
+    if (e->reason() != Qt::MouseFocusReason && !ritorno)
+        selectAll();
+}
+
+void CampoTesto::focusOutEvent(QFocusEvent *e)
+{
+    m_ritornoFinestra = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    QLineEdit::focusOutEvent(e);
+}
+
+void CampoTesto::showEvent(QShowEvent *e)
+{
+    // A window shown anew is entered afresh.
+    m_ritornoFinestra = false;
+    QLineEdit::showEvent(e);
 }
 
 void CampoTesto::keyPressEvent(QKeyEvent *e)
@@ -126,12 +155,14 @@ void CampoTesto::keyPressEvent(QKeyEvent *e)
     }
 
     // The character the key types, as the filter sees it.  Keys that type
-    // none (arrows, Delete, Home, End) work as in any field; Ctrl with a
-    // letter types a control character, which the filter drops, so the
-    // clipboard shortcuts do nothing here.
+    // none (arrows, Delete, Home, End, Insert and their combinations) work as
+    // in any field, whatever text the platform attaches to them (X11 gives
+    // Delete "\x7f"); Ctrl with a letter types a control character, which
+    // the filter drops, so the clipboard shortcuts do nothing here.
     QChar carattere;
     const int tasto = e->key();
     const bool ctrl = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool senzaCarattere = tasto >= Qt::Key_Escape && tasto < Qt::Key_unknown;
     if (tasto == Qt::Key_Backspace)
         carattere = QChar(8);
     else if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter)
@@ -140,7 +171,7 @@ void CampoTesto::keyPressEvent(QKeyEvent *e)
         carattere = QChar(27);
     else if (ctrl && tasto >= Qt::Key_A && tasto <= Qt::Key_Z)
         carattere = QChar(tasto - Qt::Key_A + 1);
-    else if (!e->text().isEmpty())
+    else if (!senzaCarattere && !e->text().isEmpty())
         carattere = e->text().at(0);
     else {
         QLineEdit::keyPressEvent(e);

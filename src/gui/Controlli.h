@@ -53,7 +53,8 @@ protected:
 QPushButton *pulsante(const QString &nome, const QString &testo, QWidget *genitore);
 
 // A single-line edit field.  Setting the text leaves an equal text alone (so
-// caret and selection stay), entry from the keyboard selects the whole text,
+// caret and selection stay) and shows a new one from its start; entry by
+// anything but a click selects the whole text,
 // and only characters that Windows-1252 can store are accepted.  A key
 // filter, when set, sees every typed character first.
 class CampoTesto : public QLineEdit
@@ -70,9 +71,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     Filtro m_filtro;
+    // The focus left with its window or for a menu: coming back is no entry.
+    bool m_ritornoFinestra = false;
 };
 
 // The numeric key filter as a field applies it: runs FiltraTasto on a copy

@@ -29,7 +29,8 @@ QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &d
 
     QFileDialog d(genitore);
     d.setObjectName(modo == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    d.setOption(QFileDialog::DontUseNativeDialog);
+    // The desktop's own dialog where the platform offers one (a portal or
+    // platform theme); Qt's own, in the user's language, elsewhere.
     d.setAcceptMode(modo);
     d.setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setNameFilter(filtro);

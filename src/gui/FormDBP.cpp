@@ -13,6 +13,7 @@
 #include "Messaggi.h"
 #include "NumeriTesto.h"
 #include "Protezione.h"
+#include "Suggerimenti.h"
 #include "TastiDialogo.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ TFormDBP::TFormDBP(QWidget *genitore)
 
     SGrid = new GrigliaPunti(QStringLiteral("SGrid"), this);
     SGrid->setGeometry(8, 8, 521, 393);
+    suggerimenti::testoInteroCelle(SGrid);
 
     BitBtn1 = pulsanteChiudi(QStringLiteral("BitBtn1"), this);
     BitBtn1->setGeometry(568, 360, 107, 33);

@@ -165,6 +165,8 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     link->setCursor(Qt::PointingHandCursor);
     link->setGeometry(24, 72, 218, 18);
     link->installEventFilter(this);
+    // No address of the maker's: no link.
+    link->setVisible(!link->text().isEmpty());
 
     BitBtn1 = pulsanteChiudi(QStringLiteral("BitBtn1"), this);
     BitBtn1->setGeometry(112, 284, 89, 33);

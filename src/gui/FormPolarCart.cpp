@@ -54,7 +54,7 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     ListBox1->setGeometry(280, 8, 433, 249);
     ListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     ListBox1->setToolTip(QStringLiteral("Doppio clic per memorizzare il punto sul database"));
-    collega(ListBox1, &QAbstractItemView::doubleClicked, this, &TFormPolarCart::ListBox1DblClick);
+    collega(ListBox1, &ListaRighe::doppioClic, this, &TFormPolarCart::ListBox1DblClick);
 
     ButtonCalcola->setGeometry(152, 224, 97, 25);
     BtnDataBase->setGeometry(304, 280, 161, 33);

@@ -1,14 +1,17 @@
 #include "FormValoriStampa.h"
 
 #include "Caratteri.h"
+#include "Icone.h"
 #include "NumeriTesto.h"
 #include "PaginaStampa.h"
 #include "Protezione.h"
 #include "Stampante.h"
+#include "Suggerimenti.h"
 #include "ValoriStampa.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 TFormValoriStampa *FormValoriStampa = nullptr;
 
@@ -77,6 +81,26 @@ SceltaCarattere::SceltaCarattere(const QString &nome, QWidget *genitore) : QComb
     }
     // Adding the first entry selects it; the start-up selection is made later.
     setCurrentIndex(-1);
+}
+
+bool SceltaCarattere::event(QEvent *e)
+{
+    // The chosen name cut by the field's width: a hint with the whole name.
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && testoTagliato()) {
+        suggerimenti::mostra(static_cast<QHelpEvent *>(e)->globalPos(), currentText(), this);
+        return true;
+    }
+    return QComboBox::event(e);
+}
+
+bool SceltaCarattere::testoTagliato() const
+{
+    QStyleOptionComboBox opzione;
+    initStyleOption(&opzione);
+    QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opzione, QStyle::SC_ComboBoxEditField, this);
+    if (!opzione.currentIcon.isNull())
+        campo.setLeft(campo.left() + iconSize().width() + 4);
+    return fontMetrics().horizontalAdvance(currentText()) > campo.width();
 }
 
 SceltaDimensione::SceltaDimensione(const QString &nome, QWidget *genitore) : QComboBox(genitore)
@@ -201,15 +225,35 @@ void SpinIntero::keyPressEvent(QKeyEvent *e)
     }
 }
 
-TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore)
+void SpinIntero::focusOutEvent(QFocusEvent *e)
+{
+    // Only leaving the field brings its number into range: the window going
+    // (OK, another window) keeps the number as it was stored.
+    const QString testo = lineEdit()->text();
+    QSpinBox::focusOutEvent(e);
+    if ((e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) &&
+        lineEdit()->text() != testo)
+        lineEdit()->setText(testo);
+}
+
+void SpinIntero::showEvent(QShowEvent *e)
+{
+    // QSpinBox rewrites its text from the value, held within 0 to 1000, at
+    // every showing; a number confirmed with Enter beyond the range is shown
+    // as it was stored.
+    const QString testo = lineEdit()->text();
+    QSpinBox::showEvent(e);
+    if (lineEdit()->text() != testo)
+        lineEdit()->setText(testo);
+}
+
+TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore), m_cornice(QRect(223, 250, 350, 188))
 {
     setObjectName(QStringLiteral("FormValoriStampa"));
     setWindowTitle(QStringLiteral("Valori Stampa"));
     setFont(caratteri::msSansSerif(11, true));
     setAutoFillBackground(true);
-    // Outer 350 x 188 with a sizeable frame and caption: 342 x 161 inside.
-    resize(342, 161);
-    move(223, 250);
+    m_cornice.applica(this);
 
     auto etichetta = [this](const char *nome, const char *testo, int x, int y) {
         auto *l = new QLabel(QLatin1String(testo), this);
@@ -225,6 +269,7 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore)
 
     EditFont = new SceltaCarattere(QStringLiteral("EditFont"), this);
     EditFont->setGeometry(16, 24, 145, 20);
+    suggerimenti::testoInteroCelle(EditFont->view());
     EditSize = new SceltaDimensione(QStringLiteral("EditSize"), this);
     EditSize->setGeometry(176, 24, 145, 21);
     EditColor = new SceltaColore(QStringLiteral("EditColor"), this);
@@ -235,7 +280,7 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore)
     EditInterlinea->setSingleStep(10);
     EditInterlinea->setValue(100);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(icone::icona(QStringLiteral("spunta")), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(128, 112, 75, 25);

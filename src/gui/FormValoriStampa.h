@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorniceEsterna.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QSpinBox>
@@ -15,6 +17,12 @@ class SceltaCarattere : public QComboBox
     Q_OBJECT
 public:
     SceltaCarattere(const QString &nome, QWidget *genitore);
+
+    // Whether the field shows less than the whole chosen name.
+    bool testoTagliato() const;
+
+protected:
+    bool event(QEvent *e) override;
 };
 
 // Font-size picker that follows a font picker: its list holds the sizes of
@@ -69,6 +77,8 @@ protected:
     QValidator::State validate(QString &testo, int &posizione) const override;
     int valueFromText(const QString &testo) const override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 };
 
 // "Valori Stampa": typeface, size, colour and line spacing of printed
@@ -95,6 +105,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    CorniceEsterna m_cornice;
 };
 
 extern TFormValoriStampa *FormValoriStampa;

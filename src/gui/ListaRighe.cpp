@@ -1,5 +1,6 @@
 #include "ListaRighe.h"
 
+#include <QMouseEvent>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 
@@ -60,6 +61,8 @@ void ListaRighe::aggiungi(const QString &riga)
     const int n = m_modello->rowCount();
     m_modello->insertRows(n, 1);
     m_modello->setData(m_modello->index(n), riga);
+    // The line just added is the one the user wants to see.
+    scrollTo(m_modello->index(n));
 }
 
 void ListaRighe::imposta(const QStringList &righe)
@@ -76,4 +79,11 @@ int ListaRighe::indiceSelezionato() const
 {
     const QModelIndexList sel = selectionModel()->selectedIndexes();
     return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void ListaRighe::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QListView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        emit doppioClic();
 }

@@ -27,6 +27,14 @@ public:
     // -1 when no line is selected.
     int indiceSelezionato() const;
 
+signals:
+    // A double-click with the left button anywhere in the list, on a line or
+    // on the empty area below the lines.
+    void doppioClic();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
 private:
     QStringListModel *m_modello;
 };

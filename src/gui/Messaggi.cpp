@@ -52,6 +52,12 @@ QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titol
     Finestra box(icona, titolo, testo, pulsanti, genitore());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
+    // "OK" and "Cancel" are named by the texts ("Cliccando su [Cancel]"): they
+    // keep these words whatever language Qt's own buttons speak.
+    if (QAbstractButton *b = box.button(QMessageBox::Ok))
+        b->setText(QStringLiteral("OK"));
+    if (QAbstractButton *b = box.button(QMessageBox::Cancel))
+        b->setText(QStringLiteral("Cancel"));
     if (predefinito != QMessageBox::NoButton)
         box.setDefaultButton(predefinito);
     // Escape answers with the box's cancel choice: Cancel, No, or OK when

@@ -1,0 +1,97 @@
+// Number writing: any extended value in fixed point and any double in the
+// general format, under the locales the program meets.  A written number
+// has the format's shape, reads back to the value it came from within the
+// digits written, and writing what was read gives the same text again.
+#include "NumeriTesto.h"
+#include "Verifica.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const QLocale &locale(std::uint8_t scelta)
+{
+    static const QLocale locali[] = {QLocale(QLocale::Italian, QLocale::Italy), QLocale(QLocale::English), QLocale::c(),
+                                     QLocale(QLocale::Arabic, QLocale::Egypt)};
+    return locali[scelta % 4];
+}
+
+void fisso(Esteso v, int decimali, int larghezza, QChar sep)
+{
+    const QString testo = numeri::fisso(v, decimali, larghezza);
+    const QString decimaliRe = decimali > 0 ? QStringLiteral("\\%1[0-9]{%2}").arg(sep).arg(decimali) : QString();
+    static QRegularExpression forma;
+    forma.setPattern(QStringLiteral("^ *(-?)(0|[1-9][0-9]*)%1$").arg(decimaliRe));
+    const QRegularExpressionMatch m = forma.match(testo);
+    VERIFICA(m.hasMatch());
+    VERIFICA(testo.size() >= larghezza);
+    VERIFICA(!testo.startsWith(QLatin1Char(' ')) || testo.size() == larghezza);
+    // No minus on a value that rounds to zero.
+    const bool tuttiZeri = !testo.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    VERIFICA(!(tuttiZeri && m.capturedLength(1) > 0));
+    VERIFICA(m.capturedLength(1) == 0 || v < 0);
+
+    Esteso letto = 0;
+    if (!numeri::prova(testo, letto)) {
+        // Only the last 18-digit step below the largest extended value
+        // writes a text above it, which the reader refuses as too large.
+        VERIFICA(std::fabs(v) > LDBL_MAX * (1 - 1e-17L));
+        return;
+    }
+    // Rounded first to 18 significant digits, then at the last decimal.
+    const Esteso errore = std::fabs(letto - v);
+    VERIFICA(errore <= 0.5L * std::pow(10.0L, -decimali) + 6e-18L * std::fabs(v));
+    VERIFICA(numeri::fisso(letto, decimali, larghezza) == testo);
+}
+
+void generale(double d, QChar sep)
+{
+    const QString testo = numeri::generale(d);
+    if (d == 0 || !std::isfinite(d)) {
+        VERIFICA(testo == QLatin1String("0"));
+        return;
+    }
+    static QRegularExpression forma;
+    forma.setPattern(QStringLiteral("^-?(0|[1-9][0-9]*)(\\%1[0-9]*[1-9])?(E-?[1-9][0-9]*)?$").arg(sep));
+    VERIFICA(forma.match(testo).hasMatch());
+    Esteso letto = 0;
+    VERIFICA(numeri::prova(testo, letto));
+    // Fifteen significant digits.
+    VERIFICA(std::fabs(letto - d) <= 5.000001e-15L * std::fabs(Esteso(d)));
+    if (std::fabs(d) >= DBL_MIN)
+        VERIFICA(numeri::generale(static_cast<double>(letto)) == testo);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dimensione)
+{
+    // 10 bytes of extended value, 8 of double, decimals, width, locale.
+    std::uint8_t b[21] = {};
+    std::memcpy(b, dati, std::min(dimensione, sizeof b));
+    QLocale::setDefault(locale(b[20]));
+    const QChar sep = numeri::separatoreDecimale();
+
+    Esteso grezzo = 0;
+    std::memcpy(&grezzo, b, 10);
+    // An arithmetic step gives the bits the hardware would: the encodings
+    // no operation produces turn into NaN or their normal form.
+    volatile Esteso uno = 1;
+    const Esteso v = grezzo * uno;
+    if (std::isfinite(v))
+        fisso(v, b[18] % 7, b[19] % 2 ? 6 : 0, sep);
+    else
+        numeri::fisso(v, 3); // must not crash
+
+    double d;
+    std::memcpy(&d, b + 10, 8);
+    generale(d, sep);
+    return 0;
+}
