@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kRecord = 100000;
-constexpr int kRipetizioni = 9;
+constexpr int NumeroRecord = 100000;
+constexpr int Ripetizioni = 9;
 
-TRecordPunto recordDi(int i)
+TRecordPunto recordProva(int i)
 {
     TRecordPunto r;
     r.setNome(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')));
@@ -43,7 +43,7 @@ QByteArray byteDi(const TRecordPunto &r)
 double misura(const std::function<void()> &op, const std::function<void()> &prepara = {})
 {
     std::vector<double> tempi;
-    for (int i = 0; i < kRipetizioni; ++i) {
+    for (int i = 0; i < Ripetizioni; ++i) {
         if (prepara)
             prepara();
         QElapsedTimer t;
@@ -67,9 +67,9 @@ int main(int argc, char **argv)
     const QString percorso = database::percorso();
 
     QByteArray originale;
-    originale.reserve(qsizetype(kRecord) * TRecordPunto::Dimensione);
-    for (int i = 0; i < kRecord; ++i)
-        originale += byteDi(recordDi(i));
+    originale.reserve(qsizetype(NumeroRecord) * TRecordPunto::Dimensione);
+    for (int i = 0; i < NumeroRecord; ++i)
+        originale += byteDi(recordProva(i));
     auto ripristina = [&] {
         QFile f(percorso);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(originale) != originale.size() ||
@@ -95,9 +95,9 @@ int main(int argc, char **argv)
         posix_spawn_file_actions_destroy(&azioni);
     });
 
-    const TRecordPunto nuovo = recordDi(kRecord);
-    const QString primo = recordDi(0).Nome();
-    const QString ultimo = recordDi(kRecord - 1).Nome();
+    const TRecordPunto nuovo = recordProva(NumeroRecord);
+    const QString primo = recordProva(0).Nome();
+    const QString ultimo = recordProva(NumeroRecord - 1).Nome();
     struct Riga
     {
         const char *nome;
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         sync -= scrittura;
     }
 
-    std::printf("database, %d records (%.1f MB), median of %d runs\n", kRecord, originale.size() / 1e6, kRipetizioni);
+    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6, Ripetizioni);
     std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
     for (const Riga &r : righe)
         std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);

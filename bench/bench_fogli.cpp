@@ -46,21 +46,21 @@ int main(int argc, char **argv)
     std::printf("avvio fino alla finestra principale: %.1f ms\n", ms(avvio));
 
     // Conversions, both directions, on varied inputs.
-    constexpr int kGiri = 2'000'000;
+    constexpr int Giri = 2'000'000;
     volatile Esteso somma = 0;
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < kGiri; ++i) {
+    for (int i = 0; i < Giri; ++i) {
         const TPolare p = CartesianePolari({1000.0L + i, 2000.0L}, {1234.5L, 2500.0L - i});
         somma = somma + p.Angolo;
     }
-    std::printf("CartesianePolari: %.2f milioni al secondo\n", kGiri / (t.nsecsElapsed() / 1e9) / 1e6);
+    std::printf("CartesianePolari: %.2f milioni al secondo\n", Giri / (t.nsecsElapsed() / 1e9) / 1e6);
     t.restart();
-    for (int i = 0; i < kGiri; ++i) {
+    for (int i = 0; i < Giri; ++i) {
         const TPuntoXY p = PolariCartesiane({1000.0L, 2000.0L}, {250.5L, Esteso(i % 400) + 0.25L});
         somma = somma + p.X;
     }
-    std::printf("PolariCartesiane: %.2f milioni al secondo\n", kGiri / (t.nsecsElapsed() / 1e9) / 1e6);
+    std::printf("PolariCartesiane: %.2f milioni al secondo\n", Giri / (t.nsecsElapsed() / 1e9) / 1e6);
 
     // A 100,000-line listing: open it into the shown worksheet, then save it.
     QTemporaryDir dir;

@@ -1,5 +1,7 @@
 // The new point dialog and the polar-to-cartesian listing's double-click,
-// driven as a user would on the offscreen platform.
+// driven as a user would on the offscreen platform.  The dialog itself is
+// answered once it is up; its message boxes by the seam, except in
+// domandaRispostaNo, which checks the real question box.
 #include "Ambiente.h"
 #include "Controlli.h"
 #include "FormAggiungi.h"
@@ -7,6 +9,7 @@
 #include "FormPolarCart.h"
 #include "ListaRighe.h"
 #include "Listato.h"
+#include "Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
 
@@ -82,6 +85,7 @@ void TestAggiungiPunto::init()
     database::impostaCartella(m_cartella->path());
     PuntoCorrente = TRecordPunto();
     campiValidi();
+    messaggi::azzeraUltimoRiquadro();
 }
 
 void TestAggiungiPunto::cleanup()
@@ -89,8 +93,9 @@ void TestAggiungiPunto::cleanup()
     FormAggiungi->hide();
     FormPolarCart->hide();
     FormDBP->hide();
-    QVERIFY2(modali::tuttiEseguiti(), "a window the test expected never opened");
     database::impostaCartella(QString());
+    QVERIFY2(modali::tuttiEseguiti(), "a window the test expected never opened");
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
 }
 
 void TestAggiungiPunto::salva_data()
@@ -170,27 +175,29 @@ void TestAggiungiPunto::salva()
     QFETCH(PuntoNoto, punto);
     ::campo(campo)->setText(testo);
 
-    modali::Box domanda, avviso;
+    // The question, then the refusal when there is one.
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    if (!messaggio.isEmpty())
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     const int esito = mostraEAgisci([&] {
-        modali::rispondi(&domanda, QMessageBox::Yes);
-        if (!messaggio.isEmpty())
-            modali::rispondi(&avviso, QMessageBox::Ok);
         clic(FormAggiungi->BitBtn1);
         // A refused value keeps the dialog open; leave by "Annulla".
         if (FormAggiungi->isVisible())
             clic(FormAggiungi->BitBtn2);
     });
 
-    QVERIFY(modali::tuttiEseguiti());
-    QCOMPARE(domanda.testo, QStringLiteral("Aggiungere questo punto al database?"));
-    QCOMPARE(domanda.icona, QMessageBox::Information);
-    QCOMPARE(domanda.titolo, QStringLiteral("Information"));
-    QCOMPARE(domanda.pulsanti.size(), 2);
-    QCOMPARE(avviso.testo, messaggio);
-    if (!messaggio.isEmpty()) {
-        QCOMPARE(avviso.titolo, Applicazione::Titolo);
-        QCOMPARE(avviso.icona, QMessageBox::NoIcon);
-        QCOMPARE(avviso.pulsanti.size(), 1);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    const messaggi::Riquadro ultimo = messaggi::ultimoRiquadro();
+    if (messaggio.isEmpty()) {
+        QCOMPARE(ultimo.testo, QStringLiteral("Aggiungere questo punto al database?"));
+        QCOMPARE(ultimo.icona, QMessageBox::Information);
+        QCOMPARE(ultimo.titolo, QStringLiteral("Information"));
+        QCOMPARE(ultimo.pulsanti, QMessageBox::Yes | QMessageBox::No);
+    } else {
+        QCOMPARE(ultimo.testo, messaggio);
+        QCOMPARE(ultimo.titolo, Applicazione::Titolo);
+        QCOMPARE(ultimo.icona, QMessageBox::NoIcon);
+        QCOMPARE(ultimo.pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
     QCOMPARE(esito, messaggio.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
 
@@ -213,14 +220,14 @@ void TestAggiungiPunto::coordinataOltreIDouble()
     // Readable in extended precision, but no double holds it: the rounding
     // into the record is an error for the error report, never an infinity.
     FormAggiungi->EditX->setText(QStringLiteral("1E400"));
-    modali::Box errore;
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     const int esito = mostraEAgisci([&] {
-        modali::rispondi(nullptr, QMessageBox::Yes);
-        modali::rispondi(&errore, QMessageBox::Ok);
         clic(FormAggiungi->BitBtn1);
         clic(FormAggiungi->BitBtn2);
     });
-    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    const messaggi::Riquadro errore = messaggi::ultimoRiquadro();
     QCOMPARE(esito, int(QDialog::Rejected));
     QCOMPARE(errore.testo, QStringLiteral("Overflow in virgola mobile."));
     QCOMPARE(errore.icona, QMessageBox::Critical);
@@ -229,13 +236,20 @@ void TestAggiungiPunto::coordinataOltreIDouble()
 
 void TestAggiungiPunto::domandaRispostaNo()
 {
+    // The real box: what it shows and that No stores nothing.
     bool apertoDopoNo = false;
+    modali::Box domanda;
     const int esito = mostraEAgisci([&] {
-        modali::rispondi(nullptr, QMessageBox::No);
+        modali::rispondi(&domanda, QMessageBox::No);
         clic(FormAggiungi->BitBtn1);
         apertoDopoNo = FormAggiungi->isVisible();
         clic(FormAggiungi->BitBtn2);
     });
+    QVERIFY(domanda.visto);
+    QCOMPARE(domanda.testo, QStringLiteral("Aggiungere questo punto al database?"));
+    QCOMPARE(domanda.icona, QMessageBox::Information);
+    QCOMPARE(domanda.titolo, QStringLiteral("Information"));
+    QCOMPARE(domanda.pulsanti.size(), 2);
     QVERIFY(apertoDopoNo);
     QCOMPARE(esito, int(QDialog::Rejected));
     QCOMPARE(puntoDi(PuntoCorrente), PuntoNoto());
@@ -341,15 +355,14 @@ void TestAggiungiPunto::doppioClic()
     QVERIFY(QTest::qWaitForWindowExposed(FormPolarCart));
 
     QStringList mostrati;
-    modali::Box avviso;
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    if (!messaggio.isEmpty())
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     modali::quandoAperto([&](QWidget *w) {
         if (w != FormAggiungi)
             return false;
         mostrati =
             QStringList{FormAggiungi->EditNome->text(), FormAggiungi->EditX->text(), FormAggiungi->EditY->text()};
-        modali::rispondi(nullptr, QMessageBox::Yes);
-        if (!messaggio.isEmpty())
-            modali::rispondi(&avviso, QMessageBox::Ok);
         clic(FormAggiungi->BitBtn1);
         if (FormAggiungi->isVisible())
             clic(FormAggiungi->BitBtn2);
@@ -366,8 +379,10 @@ void TestAggiungiPunto::doppioClic()
     QTest::mouseDClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, doppio);
 
     QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
     QCOMPARE(mostrati, campi);
-    QCOMPARE(avviso.testo, messaggio);
+    if (!messaggio.isEmpty())
+        QCOMPARE(messaggi::ultimoRiquadro().testo, messaggio);
     QCOMPARE(leggiDatabase(), salvati);
 }
 

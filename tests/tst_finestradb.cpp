@@ -1,5 +1,7 @@
 // The database window driven as a user would: the real windows on the
-// offscreen platform, the database file in a temporary folder.
+// offscreen platform, the database file in a temporary folder.  Message boxes
+// answer through the seam, except the refusal in databaseVuotoOMancante,
+// which checks the real box.
 #include "Ambiente.h"
 #include "Controlli.h"
 #include "FormAggiungi.h"
@@ -7,7 +9,9 @@
 #include "FormDBP.h"
 #include "FormPolarCart.h"
 #include "GrigliaPunti.h"
+#include "Messaggi.h"
 #include "Modali.h"
+#include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
 
 #include <QFileInfo>
@@ -118,56 +122,6 @@ QStringList campiCambiati()
     return cambiati;
 }
 
-void verificaBoxErrore(const modali::Box &b)
-{
-    QVERIFY(b.visto);
-    QCOMPARE(b.titolo, QStringLiteral("Error"));
-    QCOMPARE(b.testo, QStringLiteral("Errore durante apertura file database"));
-    QCOMPARE(b.icona, QMessageBox::Critical);
-    QCOMPARE(b.pulsanti, QStringList{QStringLiteral("OK")});
-}
-
-// The byte of a character in Windows-1252, for the characters the random
-// tables use.
-int byteCp1252(QChar c)
-{
-    if (c == QChar(0x20AC))
-        return 0x80;
-    Q_ASSERT(c.unicode() < 0x100 && (c.unicode() < 0x80 || c.unicode() >= 0xA0));
-    return c.unicode();
-}
-
-bool nomeMaggiore(const QString &a, const QString &b)
-{
-    auto piega = [](int x) { return x >= 'a' && x <= 'z' ? x - 32 : x; };
-    for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
-        const int ca = piega(byteCp1252(a[k]));
-        const int cb = piega(byteCp1252(b[k]));
-        if (ca != cb)
-            return ca > cb;
-    }
-    return a.size() > b.size();
-}
-
-// The exchange sort the window was designed with, on the grid itself: step
-// forward while two neighbours are in order, exchange them and step back
-// when they are not.
-template <typename Maggiore> void ordinaAScambi(Maggiore maggiore)
-{
-    const int n = modello()->rowCount();
-    int i = 0;
-    while (i < n - 1) {
-        if (maggiore(modello()->cella(i, 0), modello()->cella(i, 3), modello()->cella(i + 1, 0),
-                     modello()->cella(i + 1, 3))) {
-            ScambiaRighe(i, i + 1);
-            if (i > 0)
-                --i;
-        } else {
-            ++i;
-        }
-    }
-}
-
 } // namespace
 
 class TestFinestraDB : public QObject
@@ -211,6 +165,7 @@ void TestFinestraDB::init()
     QVERIFY(m_cartella->isValid());
     database::impostaCartella(m_cartella->path());
     segnaCampi();
+    messaggi::azzeraUltimoRiquadro();
 }
 
 void TestFinestraDB::cleanup()
@@ -218,8 +173,9 @@ void TestFinestraDB::cleanup()
     FormDBP->hide();
     FormCartPolar->hide();
     FormPolarCart->hide();
-    QVERIFY2(modali::tuttiEseguiti(), "a window the test expected never opened");
     database::impostaCartella(QString());
+    QVERIFY2(modali::tuttiEseguiti(), "a window the test expected never opened");
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
 }
 
 void TestFinestraDB::databaseVuotoOMancante_data()
@@ -373,17 +329,15 @@ void TestFinestraDB::ordinamentoComeAScambi()
     const QList<QStringList> ordinate = righe();
     QVERIFY(ordinate != nelFile);
 
+    QList<QStringList> attese = nelFile;
+    if (perNome)
+        ordinaAScambi(attese, nomeMaggiore);
+    else
+        ordinaAScambi(attese, foglioMaggiore);
+    QCOMPARE(ordinate, attese);
+    // The sort changed the screen only.
     riapri();
     QCOMPARE(righe(), nelFile);
-    if (perNome)
-        ordinaAScambi([](const QString &n1, const QString &, const QString &n2, const QString &) {
-            return nomeMaggiore(n1, n2);
-        });
-    else
-        ordinaAScambi([](const QString &, const QString &f1, const QString &, const QString &f2) {
-            return f1.toInt() > f2.toInt();
-        });
-    QCOMPARE(ordinate, righe());
 }
 
 void TestFinestraDB::duplicatiSulPrimoDelFile_data()
@@ -464,11 +418,10 @@ void TestFinestraDB::trasferimenti()
     scriviDatabase({{"Pè 1", x, y, 1, ""}, {"Altro", 5, 5, 1, ""}});
     apri(chiamante);
 
-    modali::Box box;
     if (!messaggio.isEmpty())
-        modali::rispondi(&box, QMessageBox::Ok);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(pulsanteDb(pulsante));
-    QCOMPARE(box.testo, messaggio);
+    QCOMPARE(messaggi::ultimoRiquadro().testo, messaggio);
     QCOMPARE(campiCambiati(), cambiati);
     // Transfers leave the window open.
     QVERIFY(FormDBP->isVisible());
@@ -541,7 +494,7 @@ void TestFinestraDB::aggiungi()
         FormAggiungi->EditFoglio->setText(QStringLiteral("4"));
         FormAggiungi->EditNote->setText(QStringLiteral("nuovo"));
         if (chiusura == QLatin1String("Salva")) {
-            modali::rispondi(nullptr, QMessageBox::Yes);
+            messaggi::impostaProssimaRisposta(QMessageBox::Yes);
             clic(FormAggiungi->BitBtn1);
         } else if (chiusura == QLatin1String("Annulla")) {
             clic(FormAggiungi->BitBtn2);
@@ -617,11 +570,9 @@ void TestFinestraDB::erroreApertura()
     // Another holder keeps the file open exclusively.
     std::unique_ptr<FileDatabase> tenuto = ApriDatabase();
     QVERIFY(tenuto);
-    modali::Box primo, secondo;
     auto rispondiAgliErrori = [&] {
-        modali::rispondi(&primo, QMessageBox::Ok);
-        if (box == 2)
-            modali::rispondi(&secondo, QMessageBox::Ok);
+        for (int i = 0; i < box; ++i)
+            messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     };
 
     if (azione == QLatin1String("mostra")) {
@@ -631,16 +582,17 @@ void TestFinestraDB::erroreApertura()
         rispondiAgliErrori();
         clic(FormDBP->BtnCancella);
     } else {
+        // The question of the dialog, then the errors once it has closed
+        // with OK.
+        messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+        rispondiAgliErrori();
         modali::quandoAperto([&](QWidget *w) {
             if (w != FormAggiungi)
                 return false;
             FormAggiungi->EditNome->setText(QStringLiteral("N"));
             FormAggiungi->EditX->setText(QStringLiteral("1"));
             FormAggiungi->EditY->setText(QStringLiteral("2"));
-            modali::rispondi(nullptr, QMessageBox::Yes);
             clic(FormAggiungi->BitBtn1);
-            // The errors come once the dialog has closed with OK.
-            rispondiAgliErrori();
             return true;
         });
         clic(FormDBP->BBtnAggiungi);
@@ -648,9 +600,13 @@ void TestFinestraDB::erroreApertura()
     tenuto.reset();
 
     QVERIFY(modali::tuttiEseguiti());
-    verificaBoxErrore(primo);
-    if (box == 2)
-        verificaBoxErrore(secondo);
+    // Every answer taken, so as many error boxes as expected; they all say:
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    const messaggi::Riquadro b = messaggi::ultimoRiquadro();
+    QCOMPARE(b.titolo, QStringLiteral("Error"));
+    QCOMPARE(b.testo, QStringLiteral("Errore durante apertura file database"));
+    QCOMPARE(b.icona, QMessageBox::Critical);
+    QCOMPARE(b.pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(righe(), soloRigaVuota);
     QCOMPARE(leggiDatabase(), punti);
 
@@ -663,11 +619,11 @@ void TestFinestraDB::fileDanneggiato()
 {
     const QList<PuntoNoto> punti{{"A", 1, 1, 0, ""}, {"B", 2, 2, 0, ""}};
     scriviDatabase(punti, QByteArray(40, 'x'));
-    modali::Box box;
-    modali::rispondi(&box, QMessageBox::Ok);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     apri();
 
-    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    const messaggi::Riquadro box = messaggi::ultimoRiquadro();
     QCOMPARE(box.titolo, Applicazione::Titolo);
     QCOMPARE(box.testo, QStringLiteral("Stream read error."));
     QCOMPARE(box.icona, QMessageBox::Critical);

@@ -1,5 +1,7 @@
 // The two worksheets driven as a user would: typing, clicking, answering the
-// message boxes and file dialogs.
+// message boxes and file dialogs.  The real boxes and dialogs are answered
+// where the test checks them (nuovaStazione, salvaEApri,
+// sovrascritturaChiede, angoloFuoriLimiti); elsewhere the seams answer at once.
 #include "Ambiente.h"
 #include "Calcoli.h"
 #include "Controlli.h"
@@ -27,9 +29,9 @@ void scrivi(CampoTesto *campo, const QString &testo)
 // "Nuova Stazione" answered with OK: a fresh worksheet.
 void ricomincia(FoglioLavoro *f)
 {
-    modali::rispondi(nullptr, QMessageBox::Ok);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->LMDButton1);
-    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
 }
 
 QStringList campi(FoglioLavoro *f)
@@ -38,7 +40,7 @@ QStringList campi(FoglioLavoro *f)
             f->EditPuntoX->text(),   f->EditPuntoY->text(), f->EditDistanza->text(), f->EditAngolo->text()};
 }
 
-const QString kSeparatore = listato::rigaSeparatore();
+const QString Separatore = listato::rigaSeparatore();
 
 } // namespace
 
@@ -85,12 +87,16 @@ void TestFogli::init()
         ricomincia(f);
     }
     QVERIFY(QTest::qWaitForWindowExposed(FormPolarCart));
+    messaggi::azzeraUltimoRiquadro();
 }
 
 void TestFogli::cleanup()
 {
     FormCartPolar->hide();
     FormPolarCart->hide();
+    QVERIFY2(modali::tuttiEseguiti(), "a window the test expected never opened");
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
 }
 
 void TestFogli::finestraNuova_data()
@@ -200,7 +206,7 @@ void TestFogli::calcolaENuovoPunto()
 
     clic(f->LMDButton2);
     const QString rigaStazione = QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250");
-    QCOMPARE(f->ListBox1->righe(), (QStringList{rigaStazione, kSeparatore, rigaPunto}));
+    QCOMPARE(f->ListBox1->righe(), (QStringList{rigaStazione, Separatore, rigaPunto}));
     QCOMPARE(f->RigaStazione, rigaStazione);
     QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
     QCOMPARE(f->focusWidget(), f->editNomePunto);
@@ -209,7 +215,7 @@ void TestFogli::calcolaENuovoPunto()
     // the result fields show.
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->conta(), 5);
-    QCOMPARE(f->ListBox1->riga(3), kSeparatore);
+    QCOMPARE(f->ListBox1->riga(3), Separatore);
     QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: 0;      ")));
 }
 
@@ -367,11 +373,10 @@ void TestFogli::apriFileVuotoNonCambiaNulla()
     QTemporaryDir dir;
     const QString vuoto = dir.filePath(QStringLiteral("vuoto.zeqcp"));
     QFile(vuoto).open(QIODevice::WriteOnly);
-    modali::scegliFile(vuoto);
-    modali::Box box;
-    modali::rispondi(&box, QMessageBox::Ok);
+    dialoghiFile::impostaProssimoNome(vuoto);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->BtnApri);
-    QVERIFY(box.visto);
+    const messaggi::Riquadro box = messaggi::ultimoRiquadro();
     QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
     QCOMPARE(box.icona, QMessageBox::Critical);
     QVERIFY2(box.testo.contains(QStringLiteral("vuoto")), qPrintable(box.testo));
@@ -388,12 +393,12 @@ void TestFogli::apriFileDellAltroFoglio()
     clic(FormCartPolar->LMDButton2);
     QTemporaryDir dir;
     const QString percorso = dir.filePath(QStringLiteral("da.zeqcp"));
-    modali::scegliFile(percorso);
+    dialoghiFile::impostaProssimoNome(percorso);
     clic(FormCartPolar->BtnSalva);
 
-    modali::scegliFile(percorso);
+    dialoghiFile::impostaProssimoNome(percorso);
     clic(FormPolarCart->BtnApri);
-    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(dialoghiFile::ultimaRichiesta().filtro, QStringLiteral("Polari-Cartesiane (*.zeqpc)"));
     QCOMPARE(FormPolarCart->ListBox1->righe(), FormCartPolar->ListBox1->righe());
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("Altra"));
     QCOMPARE(FormPolarCart->EditStazX->text(), QStringLiteral("10,000"));
@@ -533,13 +538,12 @@ void TestFogli::numeroNonValido()
     scrivi(f->EditPuntoX, QStringLiteral("33"));
     scrivi(f->EditPuntoY, QStringLiteral("12a"));
     Punto.Y = 4;
-    modali::Box box;
-    modali::rispondi(&box, QMessageBox::Ok);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->ButtonCalcola);
-    QVERIFY(box.visto);
+    const messaggi::Riquadro box = messaggi::ultimoRiquadro();
     QCOMPARE(box.titolo, QStringLiteral("Zeq Ombrex 1.2"));
     QCOMPARE(box.icona, QMessageBox::Critical);
-    QCOMPARE(box.pulsanti, QStringList{"OK"});
+    QCOMPARE(box.pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
     // The report adds a full stop after a text ending in a letter.
     QCOMPARE(box.testo, QStringLiteral("'12a' non è un numero valido."));
     // What was read before the bad field stays read; the results stay.

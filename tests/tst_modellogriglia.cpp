@@ -1,8 +1,8 @@
 // The database grid's model on its own: records in, texts out, and the two
 // sorts against the exchange sort the window was designed with.  Qt's model
 // tester watches every change.
-#include "Cp1252.h"
 #include "ModelloGriglia.h"
+#include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
 
 #include <QAbstractItemModelTester>
@@ -41,43 +41,6 @@ QList<QStringList> righe(const ModelloGriglia &m)
         tutte << riga;
     }
     return tutte;
-}
-
-// The designed sort, on the rows' texts: step forward while two neighbours
-// are in order, exchange them and step back when they are not.
-template <typename Maggiore> void ordinaAScambi(QList<QStringList> &righe, Maggiore maggiore)
-{
-    qsizetype i = 0;
-    while (i < righe.size() - 1) {
-        if (maggiore(righe[i], righe[i + 1])) {
-            righe.swapItemsAt(i, i + 1);
-            if (i > 0)
-                --i;
-        } else {
-            ++i;
-        }
-    }
-}
-
-// The name's bytes with a-z as A-Z; QByteArray compares unsigned, byte by
-// byte, the shorter first.
-QByteArray chiaveNome(const QString &nome)
-{
-    QByteArray b = cp1252::codifica(nome);
-    for (char &c : b)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return b;
-}
-
-bool nomeMaggiore(const QStringList &a, const QStringList &b)
-{
-    return chiaveNome(a[0]) > chiaveNome(b[0]);
-}
-
-bool foglioMaggiore(const QStringList &a, const QStringList &b)
-{
-    return a[3].toInt() > b[3].toInt();
 }
 
 } // namespace

@@ -19,6 +19,8 @@ private slots:
     void separatoreSecondoLaLocale();
     void generale_data();
     void generale();
+    void intero_data();
+    void intero();
 };
 
 void TestNumeri::fisso_data()
@@ -157,6 +159,41 @@ void TestNumeri::generale()
     QFETCH(double, valore);
     QFETCH(QString, atteso);
     QCOMPARE(numeri::generale(valore), atteso);
+}
+
+void TestNumeri::intero_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<int>("valore");
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("zeri davanti") << "007" << true << 7;
+    QTest::newRow("più") << "+5" << true << 5;
+    QTest::newRow("massimo") << "2147483647" << true << 2147483647;
+    QTest::newRow("minimo") << "-2147483648" << true << int(-2147483648LL);
+    QTest::newRow("oltre il massimo") << "2147483648" << false << 0;
+    QTest::newRow("oltre il minimo") << "-2147483649" << false << 0;
+    QTest::newRow("oltre 32 bit") << "4294967299" << false << 0;
+    QTest::newRow("oltre 64 bit") << "99999999999999999999999" << false << 0;
+    QTest::newRow("vuoto") << "" << false << 0;
+    QTest::newRow("solo segno") << "-" << false << 0;
+    QTest::newRow("due segni") << "+-1" << false << 0;
+    QTest::newRow("spazio davanti") << " 5" << false << 0;
+    QTest::newRow("spazio dietro") << "5 " << false << 0;
+    QTest::newRow("decimale") << "1,5" << false << 0;
+    QTest::newRow("esponente") << "1E3" << false << 0;
+    QTest::newRow("cifra araba") << QString(QChar(0x0663)) << false << 0;
+}
+
+void TestNumeri::intero()
+{
+    QFETCH(QString, testo);
+    QFETCH(bool, valido);
+    QFETCH(int, valore);
+    const std::optional<qint32> letto = numeri::intero(testo);
+    QCOMPARE(letto.has_value(), valido);
+    if (valido)
+        QCOMPARE(*letto, valore);
 }
 
 QTEST_GUILESS_MAIN(TestNumeri)

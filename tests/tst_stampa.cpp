@@ -12,6 +12,7 @@
 #include "FormValoriStampa.h"
 #include "ListaRighe.h"
 #include "Listato.h"
+#include "Messaggi.h"
 #include "Modali.h"
 #include "StampaAttesa.h"
 #include "ValoriStampa.h"
@@ -409,21 +410,21 @@ void TestStampa::senzaStampantePredefinita()
     const RValoriStampa prima{QStringLiteral("DejaVu Sans"), 20, 0xFF, 50};
     ValoriStampa = prima;
 
-    modali::Box conferma, rapporto;
-    modali::rispondi(&conferma, QMessageBox::Yes);
-    modali::quandoAperto([&rapporto](QWidget *w) {
+    // The question, then the error report after the dialog.
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    modali::quandoAperto([](QWidget *w) {
         auto *d = qobject_cast<TFormValoriStampa *>(w);
         if (!d)
             return false;
-        // The error report comes after the dialog.
-        modali::rispondi(&rapporto, QMessageBox::Ok);
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
         return true;
     });
     QTest::mouseClick(FormPolarCart->BitBtn2, Qt::LeftButton);
     QTRY_VERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
 
-    QVERIFY(rapporto.visto);
+    const messaggi::Riquadro rapporto = messaggi::ultimoRiquadro();
     QCOMPARE(rapporto.titolo, Applicazione::Titolo);
     QCOMPARE(rapporto.icona, QMessageBox::Critical);
     QCOMPARE(rapporto.testo, QStringLiteral("Nessuna stampante predefinita: impossibile stampare."));

@@ -5,6 +5,7 @@
 #include "CupsPrivato.h"
 #include "FormValoriStampa.h"
 #include "Icone.h"
+#include "NumeriTesto.h"
 #include "PaginaStampa.h"
 #include "ValoriStampa.h"
 
@@ -210,7 +211,7 @@ void TestValoriStampa::interlinea()
     QTest::qWait(50);
     d->show();
     QVERIFY(QTest::qWaitForWindowActive(d.get()));
-    QCOMPARE(interoDecimale(d->EditInterlinea->testo()).value_or(0), memorizzato);
+    QCOMPARE(numeri::intero(d->EditInterlinea->testo()).value_or(0), memorizzato);
     ValoriStampa = RValoriStampa{};
     QTest::keyClick(d->EditInterlinea, Qt::Key_Return);
     QCOMPARE(ValoriStampa.Interlinea, memorizzato);

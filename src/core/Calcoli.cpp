@@ -11,7 +11,7 @@ TPolare Polare;
 
 namespace {
 
-constexpr int kEccezioni = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+constexpr int Eccezioni = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 
 // Runs a computation with the floating-point flags cleared first and turns
 // any overflow, invalid operation or division by zero into an error instead
@@ -23,7 +23,7 @@ template <typename F> auto sorvegliato(F &&calcolo)
     const auto risultato = calcolo();
     // The compiler may not move the arithmetic past the flag test below.
     asm volatile("" : : "m"(risultato) : "memory");
-    const int sollevate = std::fetestexcept(kEccezioni);
+    const int sollevate = std::fetestexcept(Eccezioni);
     std::fesetenv(&prima);
     if (sollevate & FE_DIVBYZERO)
         throw Errore(QStringLiteral("Divisione per zero in virgola mobile"));

@@ -49,27 +49,18 @@ bool haControlli(const QString &testo)
 
 } // namespace
 
+// A whole number as the sheet field holds it: leading blanks, then what
+// numeri::intero reads.
 bool leggiIntero(const QString &testo, qint64 &valore)
 {
     qsizetype i = 0;
     while (i < testo.size() && testo[i] == QLatin1Char(' '))
         ++i;
-    bool negativo = false;
-    if (i < testo.size() && (testo[i] == QLatin1Char('+') || testo[i] == QLatin1Char('-')))
-        negativo = testo[i++] == QLatin1Char('-');
-    if (i == testo.size())
+    const std::optional<qint32> v = numeri::intero(testo.sliced(i));
+    if (!v)
         return false;
-    qint64 v = 0;
-    for (; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
-            return false;
-    }
-    valore = negativo ? -v : v;
-    return valore >= std::numeric_limits<qint32>::min() && valore <= std::numeric_limits<qint32>::max();
+    valore = *v;
+    return true;
 }
 
 std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)

@@ -28,12 +28,12 @@ TRecordPunto PuntoCorrente;
 
 namespace {
 
-constexpr int kDim = TRecordPunto::Dimensione;
-constexpr int kNome = 0;
-constexpr int kX = 24;
-constexpr int kY = 32;
-constexpr int kFoglio = 40;
-constexpr int kNote = 41;
+constexpr int DimRecord = TRecordPunto::Dimensione;
+constexpr int PosNome = 0;
+constexpr int PosX = 24;
+constexpr int PosY = 32;
+constexpr int PosFoglio = 40;
+constexpr int PosNote = 41;
 
 // A damaged file may hold a length byte above the capacity: the text is cut
 // at the capacity so that it never reaches into the next field.
@@ -78,8 +78,8 @@ struct NomeCercato
 
     bool uguale(const std::uint8_t *record) const
     {
-        const int n = std::min<int>(record[kNome], TRecordPunto::MaxNome);
-        return valido && n == byte.size() && std::memcmp(record + kNome + 1, byte.constData(), n) == 0;
+        const int n = std::min<int>(record[PosNome], TRecordPunto::MaxNome);
+        return valido && n == byte.size() && std::memcmp(record + PosNome + 1, byte.constData(), n) == 0;
     }
 };
 
@@ -167,7 +167,7 @@ public:
     TRecordPunto leggi() override
     {
         TRecordPunto r;
-        std::memcpy(r.byte.data(), prossimo(), kDim);
+        std::memcpy(r.byte.data(), prossimo(), DimRecord);
         return r;
     }
 
@@ -175,7 +175,7 @@ public:
     void leggiTutti(QByteArray &record) override
     {
         const qint64 pos = posizione();
-        const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / kDim * kDim;
+        const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / DimRecord * DimRecord;
         const qsizetype prima = record.size();
         record.resize(prima + completi);
         auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
@@ -197,26 +197,26 @@ public:
     // The next record's bytes, valid until the next call.
     const std::uint8_t *prossimo()
     {
-        if (m_fine - m_inizio < kDim)
+        if (m_fine - m_inizio < DimRecord)
             riempi();
-        if (m_fine - m_inizio < kDim)
+        if (m_fine - m_inizio < DimRecord)
             erroreLettura();
         const std::uint8_t *p = m_buffer.data() + m_inizio;
-        m_inizio += kDim;
+        m_inizio += DimRecord;
         return p;
     }
 
     // Appends after the last complete record, so a cut-short tail is replaced
     // and never lengthened.  A write that fails part-way (disk full) is undone:
     // the file gets back its length and its tail.
-    void aggiungi(const TRecordPunto &record) { aggiungiBlocco(record.byte.data(), kDim); }
+    void aggiungi(const TRecordPunto &record) { aggiungiBlocco(record.byte.data(), DimRecord); }
 
     // Appends n bytes of whole records in one write (one record, or a batch),
     // on the same terms.
     void aggiungiBlocco(const std::uint8_t *dati, std::size_t n)
     {
-        const qint64 pos = m_lunghezza - m_lunghezza % kDim;
-        std::uint8_t coda[kDim];
+        const qint64 pos = m_lunghezza - m_lunghezza % DimRecord;
+        std::uint8_t coda[DimRecord];
         const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
         if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
             erroreLettura();
@@ -234,23 +234,23 @@ public:
     // complete records that remain; a cut-short tail goes with the cut.
     void togli(qint64 pos, const std::uint8_t *originale)
     {
-        const qint64 ultimo = m_lunghezza - m_lunghezza % kDim - kDim;
+        const qint64 ultimo = m_lunghezza - m_lunghezza % DimRecord - DimRecord;
         bool spostato = false;
         if (ultimo != pos) {
-            std::uint8_t r[kDim];
-            if (!leggiTutto(m_fd, r, kDim, ultimo))
+            std::uint8_t r[DimRecord];
+            if (!leggiTutto(m_fd, r, DimRecord, ultimo))
                 erroreLettura();
             // The moved record reaches the disk before the cut: a power
             // failure in between must not keep the cut and lose the copy.
-            if (!scriviTutto(m_fd, r, kDim, pos) || !sincronizza()) {
-                scriviTutto(m_fd, originale, kDim, pos);
+            if (!scriviTutto(m_fd, r, DimRecord, pos) || !sincronizza()) {
+                scriviTutto(m_fd, originale, DimRecord, pos);
                 erroreScrittura();
             }
             spostato = true;
         }
         if (::ftruncate(m_fd, ultimo) != 0) {
             if (spostato)
-                scriviTutto(m_fd, originale, kDim, pos);
+                scriviTutto(m_fd, originale, DimRecord, pos);
             erroreScrittura();
         }
         m_lunghezza = ultimo;
@@ -271,16 +271,17 @@ private:
     void riempi()
     {
         // About 128 KiB of whole records, less for a small file.
-        constexpr qint64 kMassimo = qint64(kDim) * 1489;
+        constexpr qint64 MassimoBuffer = qint64(DimRecord) * 1489;
         if (m_buffer.empty()) {
-            const qint64 resto = std::max<qint64>(m_lunghezza - m_letto, kDim);
-            m_buffer.resize(static_cast<std::size_t>(std::min(kMassimo, (resto + kDim - 1) / kDim * kDim)));
+            const qint64 resto = std::max<qint64>(m_lunghezza - m_letto, DimRecord);
+            m_buffer.resize(
+                static_cast<std::size_t>(std::min(MassimoBuffer, (resto + DimRecord - 1) / DimRecord * DimRecord)));
         }
         const qint64 rimasti = m_fine - m_inizio;
         std::memmove(m_buffer.data(), m_buffer.data() + m_inizio, static_cast<std::size_t>(rimasti));
         m_inizio = 0;
         m_fine = rimasti;
-        while (m_fine < kDim) {
+        while (m_fine < DimRecord) {
             const ssize_t r = ::pread(m_fd, m_buffer.data() + m_fine, m_buffer.size() - m_fine, m_letto);
             if (r < 0 && errno == EINTR)
                 continue;
@@ -367,52 +368,52 @@ const std::uint8_t *trova(FileAperto &f, const NomeCercato &nome, qint64 &pos)
 
 QString TRecordPunto::Nome() const
 {
-    return prendiTesto(byte.data() + kNome, MaxNome);
+    return prendiTesto(byte.data() + PosNome, MaxNome);
 }
 
 void TRecordPunto::setNome(const QString &nome)
 {
-    mettiTesto(byte.data() + kNome, MaxNome, nome);
+    mettiTesto(byte.data() + PosNome, MaxNome, nome);
 }
 
 double TRecordPunto::X() const
 {
-    return prendiDouble(byte.data() + kX);
+    return prendiDouble(byte.data() + PosX);
 }
 
 void TRecordPunto::setX(double x)
 {
-    mettiDouble(byte.data() + kX, x);
+    mettiDouble(byte.data() + PosX, x);
 }
 
 double TRecordPunto::Y() const
 {
-    return prendiDouble(byte.data() + kY);
+    return prendiDouble(byte.data() + PosY);
 }
 
 void TRecordPunto::setY(double y)
 {
-    mettiDouble(byte.data() + kY, y);
+    mettiDouble(byte.data() + PosY, y);
 }
 
 std::uint8_t TRecordPunto::Foglio() const
 {
-    return byte[kFoglio];
+    return byte[PosFoglio];
 }
 
 void TRecordPunto::setFoglio(std::uint8_t foglio)
 {
-    byte[kFoglio] = foglio;
+    byte[PosFoglio] = foglio;
 }
 
 QString TRecordPunto::Note() const
 {
-    return prendiTesto(byte.data() + kNote, MaxNote);
+    return prendiTesto(byte.data() + PosNote, MaxNote);
 }
 
 void TRecordPunto::setNote(const QString &note)
 {
-    mettiTesto(byte.data() + kNote, MaxNote, note);
+    mettiTesto(byte.data() + PosNote, MaxNote, note);
 }
 
 bool TRecordPunto::haNome(const QString &nome) const
@@ -439,6 +440,11 @@ std::unique_ptr<FileDatabase> ApriDatabase()
     return apriCreandoCartella();
 }
 
+std::unique_ptr<FileDatabase> ApriDatabaseOSegnala()
+{
+    return apriOSegnala();
+}
+
 void AggiungiPunto(const TRecordPunto &record)
 {
     if (auto f = apriOSegnala())
@@ -452,8 +458,8 @@ void CancellaPunto(const QString &nome)
         return;
     qint64 pos = 0;
     if (const std::uint8_t *r = trova(*f, NomeCercato(nome), pos)) {
-        std::uint8_t originale[kDim];
-        std::memcpy(originale, r, kDim);
+        std::uint8_t originale[DimRecord];
+        std::memcpy(originale, r, DimRecord);
         f->togli(pos, originale);
     }
 }
@@ -467,7 +473,7 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato)
     const std::uint8_t *r = trova(*f, NomeCercato(nome), pos);
     if (!r)
         return false;
-    std::memcpy(trovato.byte.data(), r, kDim);
+    std::memcpy(trovato.byte.data(), r, DimRecord);
     return true;
 }
 
@@ -479,8 +485,8 @@ bool AggiungiPunti(const std::vector<TRecordPunto> &record)
     if (record.empty())
         return true;
     // TRecordPunto is its bytes alone, so the vector is the block to write.
-    static_assert(sizeof(TRecordPunto) == kDim && std::is_standard_layout_v<TRecordPunto>);
-    f->aggiungiBlocco(record.front().byte.data(), record.size() * kDim);
+    static_assert(sizeof(TRecordPunto) == DimRecord && std::is_standard_layout_v<TRecordPunto>);
+    f->aggiungiBlocco(record.front().byte.data(), record.size() * DimRecord);
     return true;
 }
 
@@ -490,7 +496,7 @@ std::optional<std::vector<TRecordPunto>> LeggiPunti()
     if (!f)
         return std::nullopt;
     std::vector<TRecordPunto> record;
-    record.reserve(static_cast<std::size_t>(f->lunghezza() / kDim));
+    record.reserve(static_cast<std::size_t>(f->lunghezza() / DimRecord));
     while (!f->allaFine())
         record.push_back(f->leggi());
     return record;

@@ -79,6 +79,9 @@ public:
 // has it open.  Throws Errore when the path names something other than a
 // regular file (a pipe, a device).
 std::unique_ptr<FileDatabase> ApriDatabase();
+// The same, reporting "Errore durante apertura file database" through avvisi
+// when it returns nullptr, as the routines below do.
+std::unique_ptr<FileDatabase> ApriDatabaseOSegnala();
 
 // Appends one record and syncs it to the disk.  Reports "Errore durante
 // apertura file database" through avvisi when the file cannot be opened and

@@ -8,10 +8,10 @@ namespace memoria {
 
 void chiediPagineGrandi(void *dati, std::size_t n)
 {
-    constexpr std::uintptr_t kGrande = std::uintptr_t(2) << 20;
+    constexpr std::uintptr_t Grande = std::uintptr_t(2) << 20;
     const auto da = reinterpret_cast<std::uintptr_t>(dati);
-    const std::uintptr_t inizio = (da + kGrande - 1) & ~(kGrande - 1);
-    const std::uintptr_t fine = (da + n) & ~(kGrande - 1);
+    const std::uintptr_t inizio = (da + Grande - 1) & ~(Grande - 1);
+    const std::uintptr_t fine = (da + n) & ~(Grande - 1);
     if (fine > inizio)
         ::madvise(reinterpret_cast<void *>(inizio), fine - inizio, MADV_HUGEPAGE);
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kDim = TRecordPunto::Dimensione;
+constexpr int DimRecord = TRecordPunto::Dimensione;
 // The name's length byte and the sheet, at their places in the record.
-constexpr int kNome = 0;
-constexpr int kFoglio = 40;
+constexpr int PosNome = 0;
+constexpr int PosFoglio = 40;
 
 std::uint8_t piega(std::uint8_t c)
 {
@@ -23,7 +23,7 @@ std::uint8_t piega(std::uint8_t c)
 
 int lunghezzaNome(const std::uint8_t *r)
 {
-    return std::min<int>(r[kNome], TRecordPunto::MaxNome);
+    return std::min<int>(r[PosNome], TRecordPunto::MaxNome);
 }
 
 // "Ordina per nome" compares the names' Windows-1252 bytes, unsigned, with
@@ -31,17 +31,17 @@ int lunghezzaNome(const std::uint8_t *r)
 // the order of this key: the 20 folded bytes padded with zeros, then the
 // length (a name may hold a zero byte), cut into three numbers compared one
 // after the other: bytes 0-7, bytes 8-15, bytes 16-19 with the length.
-constexpr int kPezzi = 3;
+constexpr int Pezzi = 3;
 
 std::uint64_t pezzoNome(const std::uint8_t *r, int pezzo)
 {
     const int n = lunghezzaNome(r);
     const int da = pezzo * 8;
-    const int quanti = pezzo < kPezzi - 1 ? 8 : 4;
+    const int quanti = pezzo < Pezzi - 1 ? 8 : 4;
     std::uint64_t p = 0;
     for (int k = da; k < da + quanti; ++k)
-        p = (p << 8) | (k < n ? piega(r[kNome + 1 + k]) : 0);
-    return pezzo < kPezzi - 1 ? p : (p << 32) | std::uint64_t(n);
+        p = (p << 8) | (k < n ? piega(r[PosNome + 1 + k]) : 0);
+    return pezzo < Pezzi - 1 ? p : (p << 32) | std::uint64_t(n);
 }
 
 struct Voce
@@ -92,9 +92,9 @@ void ordinaPerChiave(Voce *v, Voce *appoggio, std::size_t n)
 void ordinaNomi(Voce *v, Voce *appoggio, std::size_t n, int pezzo, const std::uint8_t *record)
 {
     for (std::size_t i = 0; i < n; ++i)
-        v[i].chiave = pezzoNome(record + qsizetype(v[i].record) * kDim, pezzo);
+        v[i].chiave = pezzoNome(record + qsizetype(v[i].record) * DimRecord, pezzo);
     ordinaPerChiave(v, appoggio, n);
-    if (pezzo == kPezzi - 1)
+    if (pezzo == Pezzi - 1)
         return;
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
@@ -165,7 +165,7 @@ void ModelloGriglia::impostaRecord(QByteArray record)
     // The old block goes before the new order is built: one block at a time.
     m_ordine = {};
     m_record = std::move(record);
-    const auto n = static_cast<std::size_t>(m_record.size() / kDim);
+    const auto n = static_cast<std::size_t>(m_record.size() / DimRecord);
     m_ordine.reserve(n);
     memoria::chiediPagineGrandi(m_ordine.data(), n * sizeof(int));
     m_ordine.resize(n);
@@ -175,13 +175,13 @@ void ModelloGriglia::impostaRecord(QByteArray record)
 
 const std::uint8_t *ModelloGriglia::byteDi(int riga) const
 {
-    return reinterpret_cast<const std::uint8_t *>(m_record.constData()) + qsizetype(m_ordine[riga]) * kDim;
+    return reinterpret_cast<const std::uint8_t *>(m_record.constData()) + qsizetype(m_ordine[riga]) * DimRecord;
 }
 
 TRecordPunto ModelloGriglia::record(int riga) const
 {
     TRecordPunto r;
-    std::memcpy(r.byte.data(), byteDi(riga), kDim);
+    std::memcpy(r.byte.data(), byteDi(riga), DimRecord);
     return r;
 }
 
@@ -225,7 +225,7 @@ void ModelloGriglia::ordinaPerNome()
     // Taken in the rows' present order, which the sort keeps among ties.
     const auto *record = reinterpret_cast<const std::uint8_t *>(m_record.constData());
     for (int r : m_ordine)
-        voci.push_back({0, r, lunghezzaNome(record + qsizetype(r) * kDim)});
+        voci.push_back({0, r, lunghezzaNome(record + qsizetype(r) * DimRecord)});
     appoggio.resize(n);
     ordinaNomi(voci.data(), appoggio.data(), n, 0, record);
     std::vector<int> ordine = nuovoOrdine();
@@ -242,7 +242,7 @@ void ModelloGriglia::ordinaPerFoglio()
     const auto *record = reinterpret_cast<const std::uint8_t *>(m_record.constData());
     std::vector<std::uint8_t> foglio(n);
     for (std::size_t r = 0; r < n; ++r)
-        foglio[r] = record[r * kDim + kFoglio];
+        foglio[r] = record[r * DimRecord + PosFoglio];
     // A counting sort over the 256 sheet numbers, taking the rows in their
     // present order.
     std::array<std::size_t, 257> inizio{};

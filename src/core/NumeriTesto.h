@@ -3,6 +3,7 @@
 #include "Calcoli.h"
 
 #include <QString>
+#include <optional>
 
 // Numbers as the worksheets and the database window write and read them.
 namespace numeri {
@@ -26,5 +27,9 @@ bool prova(const QString &testo, Esteso &valore);
 // General format with 15 significant digits: plain between 0.0001 and 1E15,
 // otherwise "1,5E-5" style; no trailing zeros.
 QString generale(double valore);
+
+// A whole decimal number of 32 bits: an optional sign and digits, nothing
+// else (no blanks); nullopt for any other text or a value out of range.
+std::optional<qint32> intero(const QString &testo);
 
 } // namespace numeri

@@ -41,7 +41,7 @@ QString testoIntestazione()
 
 QString testoTitolo()
 {
-    return QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
+    return QStringLiteral("                   * * * * *  Zeqvarin " ZEQ_VERSIONE "  * * * * * ");
 }
 
 QString fontRighe(const RValoriStampa &valori)

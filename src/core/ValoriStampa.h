@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 // The print settings the listing print-out uses.  Only the print settings
 // dialog's OK writes them; they live in memory for the rest of the run.
@@ -15,6 +14,3 @@ struct RValoriStampa
 
 // Empty and zero at start.
 extern RValoriStampa ValoriStampa;
-
-// A whole decimal number of 32 bits: an optional sign and digits, nothing else.
-std::optional<qint32> interoDecimale(const QString &testo);

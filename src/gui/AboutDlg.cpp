@@ -22,7 +22,7 @@ AboutDlg::AboutDlg(QWidget *genitore) : QDialog(genitore, Qt::Dialog | Qt::MSWin
     auto *nome = new QLabel(QStringLiteral(ZEQ_PRODOTTO), this);
     nome->setObjectName(QStringLiteral("NomeProdotto"));
     nome->setFont(caratteri::font(QStringLiteral("Tahoma"), 19, true));
-    auto *versione = new QLabel(QStringLiteral("Versione 1.2"), this);
+    auto *versione = new QLabel(QStringLiteral("Versione " ZEQ_VERSIONE), this);
     versione->setObjectName(QStringLiteral("Versione"));
     auto *descr = new QLabel(descrizione(), this);
     descr->setObjectName(QStringLiteral("Descrizione"));

@@ -40,7 +40,7 @@ Applicazione::Applicazione(int &argc, char **argv) : QApplication(argc, argv)
     // the program half-way through the write.
     std::signal(SIGXFSZ, SIG_IGN);
     setApplicationName(Titolo);
-    setApplicationVersion(QStringLiteral("1.2"));
+    setApplicationVersion(QStringLiteral(ZEQ_VERSIONE));
     // Ties the windows to the installed desktop entry (task bar icon, Wayland app id).
     setDesktopFileName(QStringLiteral("it.zeqombrex.ZeqOmbrex"));
     setStyle(new StileSuggerimenti(QStringLiteral("Fusion")));

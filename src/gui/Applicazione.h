@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Costruzione.h"
+
 #include <QApplication>
 
 // The application object: title, hint timing, the windows created once at
@@ -8,7 +10,7 @@ class Applicazione : public QApplication
 {
     Q_OBJECT
 public:
-    static inline const QString Titolo = QStringLiteral("Zeq Ombrex 1.2");
+    static inline const QString Titolo = QStringLiteral("Zeq Ombrex " ZEQ_VERSIONE);
 
     Applicazione(int &argc, char **argv);
 

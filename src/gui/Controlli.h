@@ -68,7 +68,6 @@ public:
     // Returns the character to type (a null QChar drops the key).
     using Filtro = std::function<QChar(CampoTesto *campo, QChar carattere)>;
     void impostaFiltro(Filtro filtro) { m_filtro = std::move(filtro); }
-    bool filtrato() const { return static_cast<bool>(m_filtro); }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

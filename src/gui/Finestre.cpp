@@ -7,6 +7,8 @@
 #include "FormPolarCart.h"
 #include "FormValoriStampa.h"
 
+#include <QScreen>
+
 void creaFinestreProgramma()
 {
     FormMain = new TFormMain();
@@ -15,4 +17,18 @@ void creaFinestreProgramma()
     FormDBP = new TFormDBP(FormMain);
     FormAggiungi = new TFormAggiungi(FormMain);
     FormValoriStampa = new TFormValoriStampa(FormMain);
+}
+
+FoglioLavoro *foglioDiNome(const QString &nome)
+{
+    for (FoglioLavoro *f : {static_cast<FoglioLavoro *>(FormCartPolar), static_cast<FoglioLavoro *>(FormPolarCart)})
+        if (f && f->objectName() == nome)
+            return f;
+    return nullptr;
+}
+
+void centraSulloSchermo(QWidget *finestra)
+{
+    if (QScreen *s = finestra->screen())
+        finestra->move(s->availableGeometry().center() - finestra->rect().center());
 }

@@ -6,6 +6,7 @@
 #include "Errore.h"
 #include "EsportaListato.h"
 #include "FileAtomico.h"
+#include "Finestre.h"
 #include "FormDBP.h"
 #include "FormValoriStampa.h"
 #include "FormSchizzo.h"
@@ -16,11 +17,11 @@
 #include "StampaLista.h"
 #include "Stampante.h"
 #include "ValoriStampa.h"
+#include "TastiDialogo.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 
 const QString FoglioLavoro::TestoNuovaStazione =
     QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
@@ -103,8 +104,7 @@ void FoglioLavoro::completa()
 
 void FoglioLavoro::mostraModale()
 {
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centraSulloSchermo(this);
     exec();
 }
 
@@ -141,13 +141,10 @@ bool FoglioLavoro::eventFilter(QObject *o, QEvent *e)
     }
     if (invioAncheInPressione(o))
         protetto([this] { FormKeyUp(); });
-    // Enter presses a focused push button on the way down (not with Shift,
-    // Ctrl or Alt); the release then moves the focus on.
-    if (auto *b = qobject_cast<QPushButton *>(o); b && b->hasFocus()) {
-        if (!(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            b->click();
+    // Enter presses a focused push button on the way down; the release then
+    // moves the focus on.
+    if (auto *w = qobject_cast<QWidget *>(o); w && w->hasFocus() && invioPremePulsante(w, k))
         return true;
-    }
     return false;
 }
 

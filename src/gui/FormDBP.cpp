@@ -9,6 +9,7 @@
 #include "Dxf.h"
 #include "Errore.h"
 #include "FileAtomico.h"
+#include "Finestre.h"
 #include "FormAggiungi.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
@@ -29,13 +30,6 @@
 #include <QSet>
 
 TFormDBP *FormDBP = nullptr;
-
-namespace {
-
-const QString kCartPolar = QStringLiteral("FormCartPolar");
-const QString kPolarCart = QStringLiteral("FormPolarCart");
-
-} // namespace
 
 TFormDBP::TFormDBP(QWidget *genitore)
     : QDialog(genitore, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -126,11 +120,9 @@ void TFormDBP::CaricaGriglia()
     SGrid->modello()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
-    std::unique_ptr<FileDatabase> file = ApriDatabase();
-    if (!file) {
-        messaggi::errore(QString::fromUtf8(TestoErroreApertura));
+    std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
+    if (!file)
         return;
-    }
     // The records go to the grid as read, in one block; a read error on a
     // damaged file still leaves the records read before it.  PuntoCorrente
     // ends as the last record read, as when they pass through it one by one.
@@ -177,12 +169,8 @@ void TFormDBP::BtnTrasferStazClick()
     TRecordPunto record;
     if (!CercaPunto(nomeSelezionato(), record))
         return;
-    FoglioLavoro *foglio = nullptr;
-    if (NomeChiamante == kCartPolar)
-        foglio = FormCartPolar;
-    else if (NomeChiamante == kPolarCart)
-        foglio = FormPolarCart;
-    else
+    FoglioLavoro *foglio = foglioDiNome(NomeChiamante);
+    if (!foglio)
         return;
     foglio->EditNomeStaz->setTesto(record.Nome());
     foglio->EditStazX->setTesto(numeri::generale(record.X()));
@@ -194,7 +182,7 @@ void TFormDBP::BitBtn3BtnTrasferPuntClick()
     TRecordPunto record;
     const bool trovato = CercaPunto(nomeSelezionato(), record);
     // Only the cartesian-to-polar worksheet has point coordinates to fill.
-    if (NomeChiamante != kCartPolar) {
+    if (foglioDiNome(NomeChiamante) != FormCartPolar) {
         messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
         return;
     }
@@ -316,9 +304,4 @@ void TFormDBP::esportaPuntiDxf()
 void TFormDBP::mostraSchizzoPunti()
 {
     FormSchizzo::mostraDatabase(this);
-}
-
-void ScambiaRighe(int riga1, int riga2)
-{
-    FormDBP->SGrid->modello()->scambia(riga1, riga2);
 }

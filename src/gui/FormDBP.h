@@ -68,6 +68,3 @@ private:
 };
 
 extern TFormDBP *FormDBP;
-
-// Exchanges the texts of two data rows (counted from 0) of FormDBP's grid.
-void ScambiaRighe(int riga1, int riga2);

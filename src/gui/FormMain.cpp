@@ -5,6 +5,7 @@
 #include "Caratteri.h"
 #include "Controlli.h"
 #include "Costruzione.h"
+#include "Finestre.h"
 #include "FormCartPolar.h"
 #include "FormPolarCart.h"
 #include "Icone.h"
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QToolButton>
 #include <QUrl>
 
@@ -70,7 +70,7 @@ protected:
         QPainter p(this);
         p.setFont(caratteri::font(QStringLiteral("Tahoma"), 19, true));
         p.setPen(QColor(128, 0, 0));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ombrex 1.2"));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ombrex " ZEQ_VERSIONE));
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -195,8 +195,7 @@ void TFormMain::showEvent(QShowEvent *e)
 {
     // Centred on the desktop the first time it is shown.
     if (!m_posizionata) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        centraSulloSchermo(this);
         m_posizionata = true;
     }
     QWidget::showEvent(e);

@@ -19,7 +19,7 @@ TFormPolarCart *FormPolarCart = nullptr;
 
 namespace {
 // The extended value nearest to 399.9999.
-constexpr Esteso kAngoloMassimo = 399.9999L;
+constexpr Esteso AngoloMassimo = 399.9999L;
 } // namespace
 
 TFormPolarCart::TFormPolarCart(QWidget *genitore)
@@ -85,7 +85,7 @@ void TFormPolarCart::ButtonCalcolaClick()
     Stazione.X = numeri::leggi(EditStazX->text());
     Stazione.Y = numeri::leggi(EditStazY->text());
     Polare.Angolo = numeri::leggi(EditAngolo->text());
-    if (Polare.Angolo < 0 || Polare.Angolo > kAngoloMassimo) {
+    if (Polare.Angolo < 0 || Polare.Angolo > AngoloMassimo) {
         messaggi::errore(QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999"));
         EditAngolo->setFocus(Qt::TabFocusReason);
         return;

@@ -2,6 +2,7 @@
 
 #include "Caratteri.h"
 #include "Icone.h"
+#include "NumeriTesto.h"
 #include "PaginaStampa.h"
 #include "Protezione.h"
 #include "Stampante.h"
@@ -54,7 +55,7 @@ QIcon campione(stampa::Colore c)
 {
     QPixmap pm(20, 12);
     QPainter p(&pm);
-    p.fillRect(pm.rect(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    p.fillRect(pm.rect(), stampante::coloreDi(c));
     p.setPen(Qt::black);
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     return QIcon(pm);
@@ -114,7 +115,7 @@ SceltaDimensione::SceltaDimensione(const QString &nome, QWidget *genitore) : QCo
 
 void SceltaDimensione::seguiCarattere(const QString &carattere)
 {
-    const std::optional<qint32> prima = interoDecimale(currentText());
+    const std::optional<qint32> prima = numeri::intero(currentText());
     m_conCarattere = !carattere.isEmpty();
     clear();
     lineEdit()->setReadOnly(!m_conCarattere);
@@ -142,7 +143,7 @@ void SceltaDimensione::mostra(int punti)
 
 qint32 SceltaDimensione::numero() const
 {
-    return interoDecimale(currentText()).value_or(-1);
+    return numeri::intero(currentText()).value_or(-1);
 }
 
 void SceltaDimensione::focusOutEvent(QFocusEvent *e)
@@ -151,7 +152,7 @@ void SceltaDimensione::focusOutEvent(QFocusEvent *e)
     // Opening the list or another window does not leave the field.
     if (!m_conCarattere || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
-    const std::optional<qint32> n = interoDecimale(currentText());
+    const std::optional<qint32> n = numeri::intero(currentText());
     if (!n || *n <= 0 || *n >= 1000)
         mostra(10);
 }
@@ -200,7 +201,7 @@ QValidator::State SpinIntero::validate(QString &testo, int &) const
 
 int SpinIntero::valueFromText(const QString &testo) const
 {
-    return interoDecimale(testo).value_or(0);
+    return numeri::intero(testo).value_or(0);
 }
 
 void SpinIntero::keyPressEvent(QKeyEvent *e)
@@ -314,7 +315,7 @@ void TFormValoriStampa::BitBtn1Click()
     ValoriStampa.Color = EditColor->colore();
     if (EditInterlinea->testo().isEmpty())
         EditInterlinea->impostaTesto(QStringLiteral("0"));
-    const std::optional<qint32> interlinea = interoDecimale(EditInterlinea->testo());
+    const std::optional<qint32> interlinea = numeri::intero(EditInterlinea->testo());
     if (!interlinea)
         EditInterlinea->impostaTesto(QStringLiteral("0"));
     ValoriStampa.Interlinea = interlinea.value_or(0);

@@ -38,12 +38,12 @@ QFont fontDi(const QString &nome, int punti)
     return f;
 }
 
+} // namespace
+
 QColor coloreDi(stampa::Colore c)
 {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-
-} // namespace
 
 QStringList caratteri()
 {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "PaginaStampa.h"
 #include "ValoriStampa.h"
 
 #include <QPageLayout>
+#include <QColor>
 #include <QStringList>
 
 class QPagedPaintDevice;
@@ -44,5 +46,7 @@ QPageLayout paginaPdf();
 // Throws Errore when the file cannot be written; an existing one is left
 // untouched then.
 void esportaPdf(const QString &percorso, const QStringList &righe, const RValoriStampa &valori);
+// A colour as the settings store it (red in the lowest byte), for drawing.
+QColor coloreDi(stampa::Colore c);
 
 } // namespace stampante

@@ -11,12 +11,20 @@ bool invioEscSenzaPredefiniti(QWidget *finestra, QKeyEvent *e)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (auto *b = qobject_cast<QPushButton *>(finestra->focusWidget());
-            b && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            b->click();
+        invioPremePulsante(finestra->focusWidget(), e);
         e->accept();
         return true;
     default:
         return false;
     }
+}
+
+bool invioPremePulsante(QWidget *w, const QKeyEvent *e)
+{
+    auto *b = qobject_cast<QPushButton *>(w);
+    if (!b)
+        return false;
+    if (!(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        b->click();
+    return true;
 }

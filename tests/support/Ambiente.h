@@ -17,14 +17,6 @@ inline void localeItaliano()
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 }
 
-// A worksheet by its form name, "FormCartPolar" or "FormPolarCart".
-inline FoglioLavoro *foglioDiNome(const QString &nome)
-{
-    if (nome == QLatin1String("FormCartPolar"))
-        return FormCartPolar;
-    return FormPolarCart;
-}
-
 // Shows and activates a window, so that keys and focus behave as for a user.
 // Returns false if the platform did not activate it.
 inline bool attivaFinestra(QWidget *finestra)
