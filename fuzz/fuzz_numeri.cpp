@@ -84,12 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     VERIFICA(numeri::prova(QStringLiteral(" \t") + testo + QStringLiteral("\r "), conSpazi));
     VERIFICA(stessiBit(conSpazi, v));
 
-    // A minus in front of an unsigned number gives the opposite, zero too.
+    // A minus in front of an unsigned number gives the opposite; a zero
+    // stays +0, since a negative zero read from a field is the same point.
     const QString nudo = senzaSpazi(testo);
     if (m.captured(1).isEmpty()) {
         Esteso opposto = 0;
         VERIFICA(numeri::prova(QLatin1Char('-') + nudo, opposto));
-        VERIFICA(stessiBit(opposto, -v));
+        VERIFICA(stessiBit(opposto, v == 0 ? Esteso(0) : -v));
     }
 
     // Qt reads the same number (through double) to the same value, within
