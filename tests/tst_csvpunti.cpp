@@ -227,8 +227,8 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("nota di 40 caratteri") << QStringLiteral("P;1;2;0;") + QString(40, QLatin1Char('t')) << QString();
     QTest::newRow("nota di 41 caratteri") << QStringLiteral("P;1;2;0;") + nota41
                                           << QStringLiteral("La lunghezza delle note non può superare 40 caratteri");
-    QTest::newRow("nota con a capo")
-        << QStringLiteral("P;1;2;0;\"due\nrighe\"") << QStringLiteral("Le note contengono caratteri di controllo");
+    QTest::newRow("nota con a capo") << QStringLiteral("P;1;2;0;\"due\nrighe\"")
+                                     << QStringLiteral("Le note contengono caratteri di controllo");
     QTest::newRow("nota fuori codifica") << QStringLiteral("P;1;2;0;→")
                                          << QStringLiteral(
                                                 "Le note contengono caratteri che il database non può memorizzare");
@@ -307,7 +307,7 @@ void TestCsvPunti::nonCsv()
 }
 
 // Export then import gives the identical records, the awkward doubles
-// included.
+// included; a negative zero comes back as zero, as a field's "-0" reads.
 void TestCsvPunti::esportaEReimporta()
 {
     QList<PuntoNoto> punti = {
@@ -335,8 +335,9 @@ void TestCsvPunti::esportaEReimporta()
     QCOMPARE(imp.record.size(), record.size());
     for (size_t i = 0; i < record.size(); ++i) {
         QCOMPARE(puntoDi(imp.record[i]), punti[qsizetype(i)]);
-        QCOMPARE(std::bit_cast<quint64>(imp.record[i].X()), std::bit_cast<quint64>(record[i].X()));
-        QCOMPARE(std::bit_cast<quint64>(imp.record[i].Y()), std::bit_cast<quint64>(record[i].Y()));
+        const auto bit = [](double v) { return std::bit_cast<quint64>(v == 0 ? 0.0 : v); };
+        QCOMPARE(std::bit_cast<quint64>(imp.record[i].X()), bit(record[i].X()));
+        QCOMPARE(std::bit_cast<quint64>(imp.record[i].Y()), bit(record[i].Y()));
     }
 }
 

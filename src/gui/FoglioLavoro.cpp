@@ -8,16 +8,16 @@
 #include "FileAtomico.h"
 #include "Finestre.h"
 #include "FormDBP.h"
-#include "FormValoriStampa.h"
 #include "FormSchizzo.h"
+#include "FormValoriStampa.h"
 #include "ListaRighe.h"
 #include "Listato.h"
 #include "Messaggi.h"
 #include "Protezione.h"
 #include "StampaLista.h"
 #include "Stampante.h"
-#include "ValoriStampa.h"
 #include "TastiDialogo.h"
+#include "ValoriStampa.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "PaginaStampa.h"
 #include "ValoriStampa.h"
 
-#include <QPageLayout>
 #include <QColor>
+#include <QPageLayout>
 #include <QStringList>
 
 class QPagedPaintDevice;
