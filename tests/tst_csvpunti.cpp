@@ -56,19 +56,6 @@ QByteArray byteDi(const std::vector<TRecordPunto> &record)
     return b;
 }
 
-QByteArray leggiFile(const QString &percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void scriviFile(const QString &percorso, const QByteArray &dati)
-{
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(dati), dati.size());
-}
-
 // Debian's interpreter, where python3-* packages install, whatever else
 // the PATH offers first.
 QString python()

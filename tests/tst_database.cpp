@@ -68,21 +68,6 @@ quint64 bit(double d)
     return std::bit_cast<quint64>(d);
 }
 
-QByteArray leggiFile(const QString &percorso)
-{
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-void scriviFile(const QString &percorso, const QByteArray &dati)
-{
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(dati), dati.size());
-}
-
 // Runs as a separate process started by the tests:
 //   aiutante <folder|-> aggiungi <name>     one append; prints "ok" or "rifiutato"
 //   aiutante <folder|-> tieni               holds the file open until stdin closes

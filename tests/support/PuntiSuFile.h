@@ -96,3 +96,18 @@ inline QList<PuntoNoto> leggiDatabase()
         punti << puntoDi(recordDaByte(dati.mid(i, TRecordPunto::Dimensione)));
     return punti;
 }
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray leggiFile(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Replaces a file's bytes; a failure fails the calling test.
+inline void scriviFile(const QString &percorso, const QByteArray &dati)
+{
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(dati), dati.size());
+}
