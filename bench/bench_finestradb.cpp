@@ -41,9 +41,9 @@
 
 namespace {
 
-constexpr int kRipetizioni = 5;
+constexpr int Ripetizioni = 5;
 // Scrollbar positions from the top to the bottom, and as many back.
-constexpr int kPassiScorrimento = 300;
+constexpr int PassiScorrimento = 300;
 
 double piccoMB()
 {
@@ -151,12 +151,12 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
 
     std::map<std::string, double> cifre;
     std::vector<double> cat;
-    for (int k = 0; k < kRipetizioni; ++k)
+    for (int k = 0; k < Ripetizioni; ++k)
         cat.push_back(tempoCat(database::percorso()));
     cifre["cat"] = mediana(cat);
 
     std::vector<double> mostra;
-    for (int k = 0; k < kRipetizioni; ++k) {
+    for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->hide();
         mostra.push_back(misura([] { FormDBP->show(); }));
         verificaRighe(punti);
@@ -165,7 +165,7 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     cifre["mostra_prima"] = mostra.front();
 
     std::vector<double> perNome, perFoglio, nomePoiFoglio;
-    for (int k = 0; k < kRipetizioni; ++k) {
+    for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->CaricaGriglia();
         QCoreApplication::processEvents();
         perNome.push_back(misura([] { FormDBP->BtnOrdinaNome->click(); }));
@@ -187,9 +187,9 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     // with other work, the wall time of so short a step also holds the
     // waits for a processor.
     std::vector<double> passi, passiCpu;
-    for (int k = 0; k <= 2 * kPassiScorrimento; ++k) {
-        const int verso = k <= kPassiScorrimento ? k : 2 * kPassiScorrimento - k;
-        const int valore = static_cast<int>(qint64(barra->maximum()) * verso / kPassiScorrimento);
+    for (int k = 0; k <= 2 * PassiScorrimento; ++k) {
+        const int verso = k <= PassiScorrimento ? k : 2 * PassiScorrimento - k;
+        const int valore = static_cast<int>(qint64(barra->maximum()) * verso / PassiScorrimento);
         const double cpu0 = tempoCpu();
         QElapsedTimer t;
         t.start();
@@ -208,7 +208,7 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     cifre["scorri_cpu_max"] = *std::max_element(passiCpu.begin(), passiCpu.end());
 
     std::vector<double> cancella;
-    for (int k = 0; k < kRipetizioni; ++k) {
+    for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->SGrid->selezionaRiga(punti / 2 + k);
         cancella.push_back(misura([] { FormDBP->BtnCancella->click(); }));
         verificaRighe(punti - k - 1);
@@ -232,7 +232,7 @@ struct Riga
     bool memoria = false;
 };
 
-const Riga kRighe[] = {
+const Riga Casi[] = {
     {"mostra", "window shown (FormShow, grid painted)", 500},
     {"mostra_prima", "  the first showing in the process", 500},
     {"cancella", "\"Cancella\" with reload", 300},
@@ -269,7 +269,7 @@ int confronta(const char *programma, const std::vector<int> &dimensioni)
 
     std::printf("database window, median of %d runs; times in ms and as a ratio to cat of the same file,\n"
                 "memory in MB and as a ratio to the file's size; goals at the largest size\n",
-                kRipetizioni);
+                Ripetizioni);
     std::printf("%-40s", "points");
     for (int punti : dimensioni)
         std::printf(" %19d", punti);
@@ -279,7 +279,7 @@ int confronta(const char *programma, const std::vector<int> &dimensioni)
         std::printf(" %9.1f %9.1f", c.at(QStringLiteral("fileMB")), c.at(QStringLiteral("cat")));
     std::printf("\n");
     bool tutti = true;
-    for (const Riga &r : kRighe) {
+    for (const Riga &r : Casi) {
         std::printf("%-40s", r.testo);
         for (const auto &c : risultati) {
             const double v = c.at(QString::fromLatin1(r.chiave));

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kPunti = 100000;
-constexpr int kRipetizioni = 5;
+constexpr int QuantiPunti = 100000;
+constexpr int Ripetizioni = 5;
 
 // As a spreadsheet saves it: header, ";" and decimal comma, Windows-1252,
 // CR LF; one line in a thousand is bad.
@@ -34,7 +34,7 @@ QByteArray csvItaliano()
 {
     QRandomGenerator caso(7);
     QString t = QStringLiteral("Nome;X;Y;Foglio;Note\r\n");
-    for (int i = 0; i < kPunti; ++i) {
+    for (int i = 0; i < QuantiPunti; ++i) {
         const QString x = QString::number(4900000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',');
         const QString y = QString::number(1500000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',');
         if (i % 1000 == 999)
@@ -106,12 +106,12 @@ int main(int argc, char **argv)
     scrivi(csv, dati);
 
     std::vector<double> lettura, aggiunta, importazione, esportaCsv, esportaDxf;
-    for (int i = 0; i < kRipetizioni; ++i) {
+    for (int i = 0; i < Ripetizioni; ++i) {
         scrivi(database::percorso(), QByteArray());
         csvPunti::Importazione imp;
         lettura.push_back(misura([&] { imp = csvPunti::importa(dati, TRecordPunto()); }));
         aggiunta.push_back(misura([&] { AggiungiPunti(imp.record); }));
-        if (imp.record.size() != size_t(kPunti - kPunti / 1000)) {
+        if (imp.record.size() != size_t(QuantiPunti - QuantiPunti / 1000)) {
             std::fprintf(stderr, "unexpected count %zu\n", imp.record.size());
             return 1;
         }
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         dialoghiFile::impostaProssimoNome(cartella.filePath(QStringLiteral("uscita.dxf")));
         esportaDxf.push_back(misura([&] { FormDBP->esportaPuntiDxf(); }));
     }
-    std::printf("%d points, %d runs each\n", kPunti, kRipetizioni);
+    std::printf("%d points, %d runs each\n", QuantiPunti, Ripetizioni);
     stampa("CSV read and checked (core)", lettura, 0);
     stampa("batch append (core)", aggiunta, 0);
     stampa("import: read, preview, append, reload", importazione, 2000);

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kPunti = 100000;
-constexpr double kObiettivo = 50;
+constexpr int QuantiPunti = 100000;
+constexpr double ObiettivoMs = 50;
 
 // A town's worth of survey: most points in clusters (buildings, roads),
 // the rest spread over 20 km.
@@ -32,11 +32,11 @@ void scriviDatabase(const QString &percorso)
 {
     QRandomGenerator caso(13);
     QByteArray dati;
-    dati.reserve(qsizetype(kPunti) * TRecordPunto::Dimensione);
+    dati.reserve(qsizetype(QuantiPunti) * TRecordPunto::Dimensione);
     std::vector<std::pair<double, double>> centri;
     for (int c = 0; c < 400; ++c)
         centri.emplace_back(5000000 + caso.generateDouble() * 20000, 1500000 + caso.generateDouble() * 20000);
-    for (int i = 0; i < kPunti; ++i) {
+    for (int i = 0; i < QuantiPunti; ++i) {
         TRecordPunto r;
         r.setNome(QStringLiteral("P%1").arg(i));
         if (i % 4 == 0) {
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     FormDBP->show();
     QCoreApplication::processEvents();
 
-    std::printf("sketch of %d known points, window drawing area 1000 x 700\n", kPunti);
+    std::printf("sketch of %d known points, window drawing area 1000 x 700\n", QuantiPunti);
     FormSchizzo *s = nullptr;
     const double apri = misura([&] {
         s = FormSchizzo::mostraDatabase(FormDBP);
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         s->Tela->repaint();
     });
     std::printf("%-36s %7.1f ms\n", "open (read, measure names, paint)", apri);
-    if (s->Tela->disegno().punti.size() != size_t(kPunti)) {
+    if (s->Tela->disegno().punti.size() != size_t(QuantiPunti)) {
         std::fprintf(stderr, "the sketch holds %zu points\n", s->Tela->disegno().punti.size());
         return 1;
     }
@@ -183,14 +183,14 @@ int main(int argc, char **argv)
     stampa("frame data only, fitted (componi)", soloDati, 0);
     tempiCpu = nullptr;
     std::printf("wall time per frame:\n");
-    stampa("  fitted (all points in view)", fitted, kObiettivo);
-    stampa("  zooming in (wheel)", dentro, kObiettivo);
-    stampa("  panning (drag)", sposta, kObiettivo);
-    stampa("  zooming out (wheel)", fuori, kObiettivo);
+    stampa("  fitted (all points in view)", fitted, ObiettivoMs);
+    stampa("  zooming in (wheel)", dentro, ObiettivoMs);
+    stampa("  panning (drag)", sposta, ObiettivoMs);
+    stampa("  zooming out (wheel)", fuori, ObiettivoMs);
     std::vector<double> tutti;
     for (const auto *v : {&fitted, &dentro, &sposta, &fuori})
         tutti.insert(tutti.end(), v->begin(), v->end());
-    stampa("  every frame", tutti, kObiettivo);
+    stampa("  every frame", tutti, ObiettivoMs);
     std::printf("processor time per frame (this thread):\n");
     stampa("  fitted (all points in view)", cpuFitted, 0);
     stampa("  zooming in (wheel)", cpuDentro, 0);

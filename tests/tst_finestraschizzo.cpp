@@ -34,7 +34,7 @@ using namespace schizzo;
 
 namespace {
 
-const QString kStazione = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
+const QString StazioneS1 = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
 
 QStringList listatoDi(const QString &stazione, const QStringList &punti)
 {
@@ -78,9 +78,9 @@ Macchia cerca(const QImage &img, QColor colore, int tolleranza = 40)
     return m;
 }
 
-const QColor kBlu(0x1f, 0x4e, 0x9a);
-const QColor kRossoStazione(0x8b, 0x10, 0x10);
-const QColor kRossoEvidenziato(0xd0, 0x20, 0x20);
+const QColor BluPunto(0x1f, 0x4e, 0x9a);
+const QColor RossoStazione(0x8b, 0x10, 0x10);
+const QColor RossoEvidenziato(0xd0, 0x20, 0x20);
 
 QImage disegna(const Disegno &d, const Vista &v)
 {
@@ -182,8 +182,8 @@ void TestFinestraSchizzo::puntiDoveStannoSulloSchermo()
     v.adatta(d.limiti());
     const QImage img = disegna(d, v);
 
-    const Macchia stazione = cerca(img, kRossoStazione);
-    const Macchia punto = cerca(img, kBlu);
+    const Macchia stazione = cerca(img, RossoStazione);
+    const Macchia punto = cerca(img, BluPunto);
     QVERIFY(stazione.pixel > 20 && punto.pixel > 10);
     // The triangle's apex is 9 pixels above the station, its base 5 below.
     const QPointF s(stazione.limiti.center().x(), stazione.limiti.top() + 9);
@@ -201,8 +201,8 @@ void TestFinestraSchizzo::distanzeInProporzioneAllaBarra()
     Vista v(QSizeF(480, 360));
     v.adatta(d.limiti());
     const QImage img = disegna(d, v);
-    const Macchia stazione = cerca(img, kRossoStazione);
-    const Macchia punto = cerca(img, kBlu);
+    const Macchia stazione = cerca(img, RossoStazione);
+    const Macchia punto = cerca(img, BluPunto);
     const double schermo = punto.centro.x() - stazione.limiti.center().x();
 
     // The bar: the run of dark pixels on its row, from its left end.
@@ -220,12 +220,12 @@ void TestFinestraSchizzo::distanzeInProporzioneAllaBarra()
 void TestFinestraSchizzo::stazioneSolaVistaSensata()
 {
     // One point: the fixed scale, the grid and the bar still drawn.
-    const Disegno d = daListato({kStazione});
+    const Disegno d = daListato({StazioneS1});
     Vista v(QSizeF(300, 200));
     v.adatta(d.limiti());
     QVERIFY(std::isfinite(v.scala()) && v.scala() > 0);
     const QImage img = disegna(d, v);
-    const Macchia stazione = cerca(img, kRossoStazione);
+    const Macchia stazione = cerca(img, RossoStazione);
     QVERIFY(stazione.pixel > 20);
     QVERIFY(QRectF(140, 90, 20, 20).contains(QPointF(stazione.limiti.center().x(), stazione.limiti.top() + 9)));
     QVERIFY(cerca(img, QColor(0xdc, 0xe2, 0xea), 6).pixel > 100); // grid lines
@@ -274,8 +274,8 @@ void TestFinestraSchizzo::segueIlListato()
     // "Apri": the file's points, fitted.
     QTemporaryDir cartella;
     const QString file = cartella.filePath(QStringLiteral("l.txt"));
-    listato::salva(file, listatoDi(kStazione, {listato::rigaPuntoCartesiano("A", "0", "0"),
-                                               listato::rigaPuntoCartesiano("B", "5000", "5000")}));
+    listato::salva(file, listatoDi(StazioneS1, {listato::rigaPuntoCartesiano("A", "0", "0"),
+                                                listato::rigaPuntoCartesiano("B", "5000", "5000")}));
     dialoghiFile::impostaProssimoNome(file);
     QTest::mouseClick(f->BtnApri, Qt::LeftButton);
     QCOMPARE(s->Tela->disegno().punti.size(), size_t(2));
@@ -300,7 +300,7 @@ void TestFinestraSchizzo::segueIlListato()
 void TestFinestraSchizzo::inputMentreIlFoglioEModale()
 {
     FoglioLavoro *f = FormCartPolar;
-    f->ListBox1->imposta(listatoDi(kStazione, {listato::rigaPuntoPolare("P", "50", "100")}));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P", "50", "100")}));
     bool fatto = false;
     QPointF prima, dopo;
     QTimer::singleShot(0, f, [&] {
@@ -325,7 +325,7 @@ void TestFinestraSchizzo::rotellaTrascinamentoEAdatta()
 {
     FoglioLavoro *f = FormPolarCart;
     QVERIFY(attivaFinestra(f));
-    f->ListBox1->imposta(listatoDi(kStazione, {listato::rigaPuntoPolare("P", "50", "100")}));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P", "50", "100")}));
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     TelaSchizzo *t = s->Tela;
     const double scala = t->vista().scala();
@@ -364,7 +364,7 @@ void TestFinestraSchizzo::suggerimentoSulPunto()
 {
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
-    f->ListBox1->imposta(listatoDi(kStazione, {listato::rigaPuntoPolare("P7", "98,641", "150,0000")}));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P7", "98,641", "150,0000")}));
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     TelaSchizzo *t = s->Tela;
     const QPoint sopra = t->vista().aSchermo(t->disegno().punti[0].terreno).toPoint() + QPoint(2, -1);
@@ -391,8 +391,8 @@ void TestFinestraSchizzo::salvaImmagine()
     QFETCH(bool, conTasti);
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
-    f->ListBox1->imposta(listatoDi(kStazione, {listato::rigaPuntoPolare("Pilastro", "40", "120"),
-                                               listato::rigaPuntoPolare("Spigolo", "70", "310")}));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("Pilastro", "40", "120"),
+                                                listato::rigaPuntoPolare("Spigolo", "70", "310")}));
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     QVERIFY(QTest::qWaitForWindowActive(s));
 
@@ -415,7 +415,7 @@ void TestFinestraSchizzo::salvaImmagine()
     if (tipo == QLatin1String("png")) {
         QImage img(percorso, "PNG");
         QCOMPARE(img.size(), s->Tela->size());
-        QVERIFY(cerca(img, kRossoStazione).pixel > 20);
+        QVERIFY(cerca(img, RossoStazione).pixel > 20);
     } else if (tipo == QLatin1String("svg")) {
         QSvgRenderer svg(percorso);
         QVERIFY(svg.isValid());
@@ -425,7 +425,7 @@ void TestFinestraSchizzo::salvaImmagine()
         QPainter p(&img);
         svg.render(&p);
         p.end();
-        QVERIFY(cerca(img, kRossoStazione).pixel > 20);
+        QVERIFY(cerca(img, RossoStazione).pixel > 20);
         QFile testo(percorso);
         QVERIFY(testo.open(QIODevice::ReadOnly));
         const QString contenuto = QString::fromUtf8(testo.readAll());
@@ -446,7 +446,7 @@ void TestFinestraSchizzo::salvaEstensioneSconosciuta()
 {
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
-    f->ListBox1->imposta({kStazione});
+    f->ListBox1->imposta({StazioneS1});
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("schizzo.bmp"));
@@ -487,8 +487,8 @@ void TestFinestraSchizzo::puntiDelDatabaseEvidenziati()
 
     // The highlighted points are the red ones, north of the others.
     const QImage img = s->Tela->immagine();
-    const Macchia rossi = cerca(img, kRossoEvidenziato, 30);
-    const Macchia blu = cerca(img, kBlu, 30);
+    const Macchia rossi = cerca(img, RossoEvidenziato, 30);
+    const Macchia blu = cerca(img, BluPunto, 30);
     QVERIFY(rossi.pixel > 20 && blu.pixel > 10);
     QVERIFY(rossi.centro.y() < blu.centro.y() - 50);
     QVERIFY(std::abs(rossi.centro.x() - blu.centro.x()) < 5);

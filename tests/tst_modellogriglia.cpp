@@ -56,7 +56,7 @@ private slots:
     void celleDeiRecord();
     void ordinamentiComeAScambi_data();
     void ordinamentiComeAScambi();
-    void scambioERicarica();
+    void ordineERicarica();
 
 private:
     std::unique_ptr<ModelloGriglia> m_modello;
@@ -87,7 +87,6 @@ void TestModelloGriglia::senzaRecordUnaRigaVuota()
     QCOMPARE(righe(*m_modello), vuota);
     m_modello->ordinaPerNome();
     m_modello->ordinaPerFoglio();
-    m_modello->scambia(0, 0);
     QCOMPARE(righe(*m_modello), vuota);
 }
 
@@ -164,14 +163,14 @@ void TestModelloGriglia::ordinamentiComeAScambi()
     }
 }
 
-void TestModelloGriglia::scambioERicarica()
+void TestModelloGriglia::ordineERicarica()
 {
+    // Sheets in the opposite order to the file's.
     QByteArray record;
     for (int i = 0; i < 3; ++i)
-        record += byteDi(recordGrezzo("R" + QByteArray::number(i), 2, i, i, i, "", 0));
+        record += byteDi(recordGrezzo("R" + QByteArray::number(i), 2, i, i, 3 - i, "", 0));
     m_modello->impostaRecord(record);
     m_modello->ordinaPerFoglio();
-    m_modello->scambia(0, 2);
     QCOMPARE(m_modello->cella(0, 0), QStringLiteral("R2"));
     QCOMPARE(m_modello->cella(2, 0), QStringLiteral("R0"));
     QCOMPARE(m_modello->record(0).X(), 2.0);

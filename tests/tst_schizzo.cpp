@@ -18,7 +18,7 @@ using namespace schizzo;
 
 namespace {
 
-const QString kStazione = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
+const QString StazioneS1 = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
 
 QString polare(const QString &nome, const QString &distanza, const QString &angolo)
 {
@@ -32,7 +32,7 @@ QString cartesiano(const QString &nome, const QString &x, const QString &y)
 
 QStringList listatoDi(const QStringList &punti)
 {
-    QStringList r{kStazione};
+    QStringList r{StazioneS1};
     for (const QString &p : punti)
         r << listato::rigaSeparatore() << p;
     return r;

@@ -205,15 +205,6 @@ QString ModelloGriglia::cella(int riga, int colonna) const
     return {};
 }
 
-void ModelloGriglia::scambia(int riga1, int riga2)
-{
-    if (m_ordine.empty())
-        return;
-    std::swap(m_ordine[riga1], m_ordine[riga2]);
-    emit dataChanged(index(riga1, 0), index(riga1, Colonne - 1));
-    emit dataChanged(index(riga2, 0), index(riga2, Colonne - 1));
-}
-
 void ModelloGriglia::ordinaPerNome()
 {
     const std::size_t n = m_ordine.size();

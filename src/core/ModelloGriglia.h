@@ -45,9 +45,6 @@ public:
     // The text of a cell as the grid shows it.
     QString cella(int riga, int colonna) const;
 
-    // Exchanges two rows; the selection stays on the same row numbers, as it
-    // does when cell texts are rewritten.
-    void scambia(int riga1, int riga2);
     // Ascending and stable, as the exchange sort the window was designed
     // with (rows with equal keys keep their order), but in linear time: a
     // radix sort on the name's bytes, a counting sort on the sheet.  The

@@ -22,18 +22,18 @@ using namespace schizzo;
 
 namespace {
 
-const QColor kGriglia(0xdc, 0xe2, 0xea);
-const QColor kValoriGriglia(0x6a, 0x74, 0x80);
-const QColor kLinea(0x9a, 0xaa, 0xc4);
-const QColor kPunto(0x1f, 0x4e, 0x9a);
-const QColor kEvidenziato(0xd0, 0x20, 0x20);
-const QColor kStazione(0x8b, 0x10, 0x10);
-const QColor kTesto(0x10, 0x10, 0x10);
+const QColor ColoreGriglia(0xdc, 0xe2, 0xea);
+const QColor ColoreValoriGriglia(0x6a, 0x74, 0x80);
+const QColor ColoreLinea(0x9a, 0xaa, 0xc4);
+const QColor ColorePunto(0x1f, 0x4e, 0x9a);
+const QColor ColoreEvidenziato(0xd0, 0x20, 0x20);
+const QColor ColoreStazione(0x8b, 0x10, 0x10);
+const QColor ColoreTesto(0x10, 0x10, 0x10);
 
-constexpr double kRaggio = 3.5;
-constexpr double kRaggioEvidenziato = 5;
+constexpr double RaggioPunto = 3.5;
+constexpr double RaggioEvidenziato = 5;
 // Pixels around a point where resting the pointer shows its hint.
-constexpr double kRaggioSuggerimento = 7;
+constexpr double RaggioSuggerimento = 7;
 
 QFont fontNomi(bool grassetto = false)
 {
@@ -45,14 +45,14 @@ QFont fontNomi(bool grassetto = false)
 const QImage &timbro(bool evidenziato)
 {
     static const auto crea = [](bool ev) {
-        const double r = ev ? kRaggioEvidenziato : kRaggio;
+        const double r = ev ? RaggioEvidenziato : RaggioPunto;
         const int lato = int(std::ceil(2 * r + 2));
         QImage i(lato, lato, QImage::Format_ARGB32_Premultiplied);
         i.fill(Qt::transparent);
         QPainter p(&i);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ev ? kEvidenziato.darker(130) : kPunto.darker(130), 1));
-        p.setBrush(ev ? kEvidenziato : kPunto);
+        p.setPen(QPen(ev ? ColoreEvidenziato.darker(130) : ColorePunto.darker(130), 1));
+        p.setBrush(ev ? ColoreEvidenziato : ColorePunto);
         p.drawEllipse(QPointF(lato / 2.0, lato / 2.0), r, r);
         return i;
     };
@@ -74,8 +74,8 @@ void disegnaNord(QPainter &p, QPointF punta)
     freccia.lineTo(punta + QPointF(0, 20));
     freccia.lineTo(punta + QPointF(-8, 26));
     freccia.closeSubpath();
-    p.setPen(QPen(kTesto, 1));
-    p.setBrush(kTesto);
+    p.setPen(QPen(ColoreTesto, 1));
+    p.setBrush(ColoreTesto);
     p.drawPath(freccia);
     p.setFont(fontNomi(true));
     p.drawText(QRectF(punta.x() - 20, punta.y() + 26, 40, 18), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("N"));
@@ -87,7 +87,7 @@ void disegnaBarra(QPainter &p, const BarraScala &b, QPointF inizio)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 200));
     p.drawRect(fondo);
-    p.setPen(QPen(kTesto, 1.5));
+    p.setPen(QPen(ColoreTesto, 1.5));
     p.drawLine(inizio, inizio + QPointF(b.pixel, 0));
     p.drawLine(inizio + QPointF(0, -4), inizio + QPointF(0, 4));
     p.drawLine(inizio + QPointF(b.pixel, -4), inizio + QPointF(b.pixel, 4));
@@ -110,7 +110,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     // The coordinate grid, its east values along the bottom edge and its
     // north values along the left edge.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(kGriglia, 1));
+    p.setPen(QPen(ColoreGriglia, 1));
     for (const LineaGriglia &l : f.griglia.verticali)
         p.drawLine(QLineF(l.schermo, 0, l.schermo, dim.height()));
     for (const LineaGriglia &l : f.griglia.orizzontali)
@@ -118,7 +118,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     QFont piccolo = fontNomi();
     piccolo.setPixelSize(10);
     p.setFont(piccolo);
-    p.setPen(kValoriGriglia);
+    p.setPen(ColoreValoriGriglia);
     for (const LineaGriglia &l : f.griglia.verticali)
         p.drawText(QPointF(l.schermo + 3, dim.height() - 4), l.testo);
     // The bottom band belongs to the east values and the scale bar.
@@ -132,7 +132,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     disegnaBarra(p, f.barra, QPointF(16, dim.height() - 26));
 
     if (!f.linee.empty()) {
-        p.setPen(QPen(kLinea, 1));
+        p.setPen(QPen(ColoreLinea, 1));
         p.drawLines(f.linee.data(), int(f.linee.size()));
     }
 
@@ -147,7 +147,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
             for (const auto &s : f.simboli)
                 if (s.evidenziato == acceso)
                     quadrati.emplace_back(s.schermo - QPointF(lato / 2, lato / 2), QSizeF(lato, lato));
-            p.setBrush(acceso ? kEvidenziato : kPunto);
+            p.setBrush(acceso ? ColoreEvidenziato : ColorePunto);
             p.drawRects(quadrati.data(), int(quadrati.size()));
         }
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -159,9 +159,9 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         }
     } else {
         for (const auto &s : f.simboli) {
-            const double r = s.evidenziato ? kRaggioEvidenziato : kRaggio;
-            p.setPen(QPen(s.evidenziato ? kEvidenziato.darker(130) : kPunto.darker(130), 1));
-            p.setBrush(s.evidenziato ? kEvidenziato : kPunto);
+            const double r = s.evidenziato ? RaggioEvidenziato : RaggioPunto;
+            p.setPen(QPen(s.evidenziato ? ColoreEvidenziato.darker(130) : ColorePunto.darker(130), 1));
+            p.setBrush(s.evidenziato ? ColoreEvidenziato : ColorePunto);
             p.drawEllipse(s.schermo, r, r);
         }
     }
@@ -169,8 +169,8 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     if (f.haStazione) {
         const QPointF s = f.stazione;
         const QPointF vertici[3] = {s + QPointF(0, -9), s + QPointF(8, 5), s + QPointF(-8, 5)};
-        p.setPen(QPen(kStazione.darker(120), 1));
-        p.setBrush(kStazione);
+        p.setPen(QPen(ColoreStazione.darker(120), 1));
+        p.setBrush(ColoreStazione);
         p.drawPolygon(vertici, 3);
     }
 
@@ -181,7 +181,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     for (const auto &e : f.etichette) {
         const bool marcato = e.stazione || e.evidenziata;
         p.setFont(marcato ? grassetto : normale);
-        p.setPen(e.stazione ? kStazione : e.evidenziata ? kEvidenziato.darker(150) : kTesto);
+        p.setPen(e.stazione ? ColoreStazione : e.evidenziata ? ColoreEvidenziato.darker(150) : ColoreTesto);
         p.drawText(QPointF(e.rettangolo.left(), e.rettangolo.top() + (marcato ? sopraGrassetto : sopraNormale)),
                    e.testo);
     }
@@ -340,7 +340,7 @@ void TelaSchizzo::leaveEvent(QEvent *)
 
 void TelaSchizzo::aggiornaSuggerimento(QPointF posizione, QPoint globale)
 {
-    const Elemento *e = piuVicino(m_disegno, m_vista, posizione, kRaggioSuggerimento);
+    const Elemento *e = piuVicino(m_disegno, m_vista, posizione, RaggioSuggerimento);
     const QString testo = e ? testoSuggerimento(*e) : QString();
     if (testo == m_suggerimento)
         return;
