@@ -63,6 +63,8 @@ class TestPaginaStampa : public QObject
     Q_OBJECT
 private slots:
     void testiFissi();
+    void intestazioneSenzaDati_data();
+    void intestazioneSenzaDati();
     void impagina_data();
     void impagina();
 };
@@ -72,6 +74,34 @@ void TestPaginaStampa::testiFissi()
     QCOMPARE(stampa::testoTitolo(), TitoloAtteso);
     QCOMPARE(TitoloAtteso.size(), 54);
     QCOMPARE(stampa::testoIntestazione(), bannerAtteso());
+}
+
+void TestPaginaStampa::intestazioneSenzaDati_data()
+{
+    QTest::addColumn<QString>("editore");
+    QTest::addColumn<QString>("sito");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("entrambi")
+        << "Rossi Editore"
+        << "https://rossi.it/"
+        << QStringLiteral(" \u00A7----\u00A7   Rossi Editore -=[\u00A4]=- https://rossi.it/   \u00A7----\u00A7");
+    QTest::newRow("senza sito") << "Rossi Editore"
+                                << "" << QStringLiteral(" \u00A7----\u00A7   Rossi Editore   \u00A7----\u00A7");
+    QTest::newRow("senza editore") << ""
+                                   << "https://rossi.it/"
+                                   << QStringLiteral(" \u00A7----\u00A7   https://rossi.it/   \u00A7----\u00A7");
+    QTest::newRow("nessuno") << ""
+                             << "" << QString();
+}
+
+// What the build does not have is left out, never printed as a made-up value
+// or as an ornament around nothing.
+void TestPaginaStampa::intestazioneSenzaDati()
+{
+    QFETCH(QString, editore);
+    QFETCH(QString, sito);
+    QFETCH(QString, banner);
+    QCOMPARE(stampa::testoIntestazione(editore, sito), banner);
 }
 
 void TestPaginaStampa::impagina_data()

@@ -12,6 +12,7 @@
 #include "ListaRighe.h"
 #include "Messaggi.h"
 #include "Modali.h"
+#include "PaginaStampa.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -47,6 +48,7 @@ private slots:
     void informazioni();
     void datiDelCostruttore_data();
     void datiDelCostruttore();
+    void nessunSegnaposto();
     void tempiDeiSuggerimenti_data();
     void tempiDeiSuggerimenti();
     void dimensioniDelleFinestre_data();
@@ -206,6 +208,24 @@ void TestShell::datiDelCostruttore()
     QFETCH(QString, riga);
     QCOMPARE(AboutDlg::descrizione(email), descrizione);
     QCOMPARE(AboutDlg::rigaAutore(autore, citta), riga);
+}
+
+// Whatever the main window, the information box and the print-out banner
+// show of the maker is a real value of the build or nothing: never one of
+// the stand-ins a template would put there.
+void TestShell::nessunSegnaposto()
+{
+    QStringList mostrati{stampa::testoIntestazione(), AboutDlg::descrizione(), AboutDlg::rigaAutore()};
+    for (QWidget *finestra : {static_cast<QWidget *>(FormMain), static_cast<QWidget *>(FormMain->AboutDlg1)})
+        for (QLabel *l : finestra->findChildren<QLabel *>())
+            if (l->isVisibleTo(finestra))
+                mostrati << l->text();
+    const QStringList segnaposti{QStringLiteral("example.org"),          QStringLiteral("example.com"),
+                                 QStringLiteral("Autore del programma"), QStringLiteral("Editore del programma"),
+                                 QStringLiteral(" - Citt\u00E0"),        QStringLiteral("@example")};
+    for (const QString &testo : mostrati)
+        for (const QString &segnaposto : segnaposti)
+            QVERIFY2(!testo.contains(segnaposto), qPrintable(testo));
 }
 
 void TestShell::tempiDeiSuggerimenti_data()

@@ -1,7 +1,5 @@
 #include "PaginaStampa.h"
 
-#include "Costruzione.h"
-
 namespace stampa {
 
 // The sixteen basic colour keywords of HTML 4.01.
@@ -33,10 +31,16 @@ constexpr Colore Blu = Rgb(0, 0, 255);
 constexpr Colore Marrone = Rgb(128, 0, 0);
 } // namespace
 
-QString testoIntestazione()
+QString testoIntestazione(const QString &editore, const QString &sito)
 {
-    return QStringLiteral(" \u00A7----\u00A7   ") + QString::fromUtf8(ZEQ_EDITORE) + QStringLiteral(" -=[\u00A4]=- ") +
-           QString::fromUtf8(ZEQ_SITO) + QStringLiteral("   \u00A7----\u00A7");
+    QStringList parti;
+    for (const QString &p : {editore, sito})
+        if (!p.isEmpty())
+            parti << p;
+    if (parti.isEmpty())
+        return {};
+    return QStringLiteral(" \u00A7----\u00A7   ") + parti.join(QStringLiteral(" -=[\u00A4]=- ")) +
+           QStringLiteral("   \u00A7----\u00A7");
 }
 
 QString testoTitolo()

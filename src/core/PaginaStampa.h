@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Costruzione.h"
 #include "ValoriStampa.h"
 
 #include <QList>
@@ -53,7 +54,11 @@ struct Testo
     bool operator==(const Testo &) const = default;
 };
 
-QString testoIntestazione();
+// The banner: the publisher's name and web address between its ornaments,
+// with the build's values by default.  What is empty is left out with the
+// separator before it; with neither there is no banner text at all.
+QString testoIntestazione(const QString &editore = QString::fromUtf8(ZEQ_EDITORE),
+                          const QString &sito = QString::fromUtf8(ZEQ_SITO));
 QString testoTitolo();
 
 // The font the listing lines are written in, as impagina gives it.

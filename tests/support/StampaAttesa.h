@@ -11,11 +11,16 @@
 
 Q_DECLARE_METATYPE(RValoriStampa)
 
-// The banner line, with the maker's details the build was given.
+// The banner line for this build: its publisher and web address, whichever
+// it has, between the ornaments.
 inline QString bannerAtteso()
 {
-    return QString::fromUtf8(" \xC2\xA7----\xC2\xA7   " ZEQ_EDITORE " -=[\xC2\xA4]=- " ZEQ_SITO
-                             "   \xC2\xA7----\xC2\xA7");
+    const QString editore = QString::fromUtf8(ZEQ_EDITORE), sito = QString::fromUtf8(ZEQ_SITO);
+    QString mezzo =
+        editore.isEmpty() || sito.isEmpty() ? editore + sito : editore + QString::fromUtf8(" -=[\xC2\xA4]=- ") + sito;
+    return mezzo.isEmpty()
+               ? QString()
+               : QString::fromUtf8(" \xC2\xA7----\xC2\xA7   ") + mezzo + QString::fromUtf8("   \xC2\xA7----\xC2\xA7");
 }
 
 inline const QString TitoloAtteso = QStringLiteral("                   * * * * *  Zeqvarin 1.2  * * * * * ");
