@@ -140,7 +140,8 @@ int main(int argc, char **argv)
         sync -= scrittura;
     }
 
-    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6, Ripetizioni);
+    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6,
+                Ripetizioni);
     std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
     for (const Riga &r : righe)
         std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);

@@ -16,6 +16,7 @@
 #include "Finestre.h"
 #include "FormDBP.h"
 #include "GrigliaPunti.h"
+#include "Misure.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,31 +102,6 @@ double tempoCat(const QString &percorso)
     return t.nsecsElapsed() / 1e6;
 }
 
-// Milliseconds of one run of azione, with the events it leaves behind
-// (relayout and repaint of the grid) processed.
-double misura(const std::function<void()> &azione)
-{
-    QElapsedTimer t;
-    t.start();
-    azione();
-    QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
-// Milliseconds of processor time this thread has used.
-double tempoCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void verificaRighe(int punti)
 {
     if (FormDBP->SGrid->model()->rowCount() != punti) {
@@ -153,30 +127,30 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     std::vector<double> cat;
     for (int k = 0; k < Ripetizioni; ++k)
         cat.push_back(tempoCat(database::percorso()));
-    cifre["cat"] = mediana(cat);
+    cifre["cat"] = misure::mediana(cat);
 
     std::vector<double> mostra;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->hide();
-        mostra.push_back(misura([] { FormDBP->show(); }));
+        mostra.push_back(misure::conEventi([] { FormDBP->show(); }));
         verificaRighe(punti);
     }
-    cifre["mostra"] = mediana(mostra);
+    cifre["mostra"] = misure::mediana(mostra);
     cifre["mostra_prima"] = mostra.front();
 
     std::vector<double> perNome, perFoglio, nomePoiFoglio;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->CaricaGriglia();
         QCoreApplication::processEvents();
-        perNome.push_back(misura([] { FormDBP->BtnOrdinaNome->click(); }));
-        nomePoiFoglio.push_back(misura([] { FormDBP->BtnOrdinaFoglio->click(); }));
+        perNome.push_back(misure::conEventi([] { FormDBP->BtnOrdinaNome->click(); }));
+        nomePoiFoglio.push_back(misure::conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
         FormDBP->CaricaGriglia();
         QCoreApplication::processEvents();
-        perFoglio.push_back(misura([] { FormDBP->BtnOrdinaFoglio->click(); }));
+        perFoglio.push_back(misure::conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
     }
-    cifre["nome"] = mediana(perNome);
-    cifre["foglio"] = mediana(perFoglio);
-    cifre["nomefoglio"] = mediana(nomePoiFoglio);
+    cifre["nome"] = misure::mediana(perNome);
+    cifre["foglio"] = misure::mediana(perFoglio);
+    cifre["nomefoglio"] = misure::mediana(nomePoiFoglio);
 
     // Dragging the scroll bar's thumb from top to bottom and back: each step
     // moves the grid and repaints all of it at once.
@@ -190,30 +164,30 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     for (int k = 0; k <= 2 * PassiScorrimento; ++k) {
         const int verso = k <= PassiScorrimento ? k : 2 * PassiScorrimento - k;
         const int valore = static_cast<int>(qint64(barra->maximum()) * verso / PassiScorrimento);
-        const double cpu0 = tempoCpu();
+        const double cpu0 = misure::tempoCpu();
         QElapsedTimer t;
         t.start();
         barra->setValue(valore);
         FormDBP->SGrid->viewport()->repaint();
         passi.push_back(t.nsecsElapsed() / 1e6);
-        passiCpu.push_back(tempoCpu() - cpu0);
+        passiCpu.push_back(misure::tempoCpu() - cpu0);
     }
     if (barra->value() != 0 || barra->maximum() < punti - 20) {
         std::fprintf(stderr, "scroll bar at %d of %d\n", barra->value(), barra->maximum());
         return 1;
     }
-    cifre["scorri_mediana"] = mediana(passi);
+    cifre["scorri_mediana"] = misure::mediana(passi);
     cifre["scorri_max"] = *std::max_element(passi.begin(), passi.end());
-    cifre["scorri_cpu_mediana"] = mediana(passiCpu);
+    cifre["scorri_cpu_mediana"] = misure::mediana(passiCpu);
     cifre["scorri_cpu_max"] = *std::max_element(passiCpu.begin(), passiCpu.end());
 
     std::vector<double> cancella;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->SGrid->selezionaRiga(punti / 2 + k);
-        cancella.push_back(misura([] { FormDBP->BtnCancella->click(); }));
+        cancella.push_back(misure::conEventi([] { FormDBP->BtnCancella->click(); }));
         verificaRighe(punti - k - 1);
     }
-    cifre["cancella"] = mediana(cancella);
+    cifre["cancella"] = misure::mediana(cancella);
 
     cifre["picco"] = piccoMB();
     cifre["base"] = primaDelCarico;

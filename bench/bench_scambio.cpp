@@ -9,18 +9,15 @@
 #include "Dxf.h"
 #include "Finestre.h"
 #include "FormDBP.h"
+#include "Misure.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -43,34 +40,6 @@ QByteArray csvItaliano()
             t += QStringLiteral("P%1;%2;%3;%4;caposaldo è %5\r\n").arg(i).arg(x, y).arg(i % 256).arg(i);
     }
     return t.toLatin1();
-}
-
-void scrivi(const QString &percorso, const QByteArray &dati)
-{
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dati) != dati.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
-        std::exit(1);
-    }
-}
-
-double misura(const std::function<void()> &azione)
-{
-    QElapsedTimer t;
-    t.start();
-    azione();
-    QCoreApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
-void stampa(const char *cosa, std::vector<double> tempi, double obiettivo)
-{
-    std::sort(tempi.begin(), tempi.end());
-    std::printf("%-38s min %8.1f ms  median %8.1f ms  max %8.1f ms", cosa, tempi.front(), tempi[tempi.size() / 2],
-                tempi.back());
-    if (obiettivo > 0)
-        std::printf("  (goal < %.0f ms)", obiettivo);
-    std::printf("\n");
 }
 
 // Accepts the import preview as soon as it is up and painted.
@@ -103,33 +72,33 @@ int main(int argc, char **argv)
 
     const QString csv = cartella.filePath(QStringLiteral("punti.csv"));
     const QByteArray dati = csvItaliano();
-    scrivi(csv, dati);
+    misure::scriviFile(csv, dati);
 
     std::vector<double> lettura, aggiunta, importazione, esportaCsv, esportaDxf;
     for (int i = 0; i < Ripetizioni; ++i) {
-        scrivi(database::percorso(), QByteArray());
+        misure::scriviFile(database::percorso(), QByteArray());
         csvPunti::Importazione imp;
-        lettura.push_back(misura([&] { imp = csvPunti::importa(dati, TRecordPunto()); }));
-        aggiunta.push_back(misura([&] { AggiungiPunti(imp.record); }));
+        lettura.push_back(misure::conEventi([&] { imp = csvPunti::importa(dati, TRecordPunto()); }));
+        aggiunta.push_back(misure::conEventi([&] { AggiungiPunti(imp.record); }));
         if (imp.record.size() != size_t(QuantiPunti - QuantiPunti / 1000)) {
             std::fprintf(stderr, "unexpected count %zu\n", imp.record.size());
             return 1;
         }
 
-        scrivi(database::percorso(), QByteArray());
+        misure::scriviFile(database::percorso(), QByteArray());
         accettaAnteprima();
-        importazione.push_back(misura([&] { FormDBP->importaDaFile(csv); }));
+        importazione.push_back(misure::conEventi([&] { FormDBP->importaDaFile(csv); }));
 
         dialoghiFile::impostaProssimoNome(cartella.filePath(QStringLiteral("uscita.csv")));
-        esportaCsv.push_back(misura([&] { FormDBP->esportaPuntiCsv(); }));
+        esportaCsv.push_back(misure::conEventi([&] { FormDBP->esportaPuntiCsv(); }));
         dialoghiFile::impostaProssimoNome(cartella.filePath(QStringLiteral("uscita.dxf")));
-        esportaDxf.push_back(misura([&] { FormDBP->esportaPuntiDxf(); }));
+        esportaDxf.push_back(misure::conEventi([&] { FormDBP->esportaPuntiDxf(); }));
     }
     std::printf("%d points, %d runs each\n", QuantiPunti, Ripetizioni);
-    stampa("CSV read and checked (core)", lettura, 0);
-    stampa("batch append (core)", aggiunta, 0);
-    stampa("import: read, preview, append, reload", importazione, 2000);
-    stampa("export CSV (read database, write)", esportaCsv, 1000);
-    stampa("export DXF (read database, write)", esportaDxf, 1000);
+    misure::stampa("CSV read and checked (core)", lettura, 0);
+    misure::stampa("batch append (core)", aggiunta, 0);
+    misure::stampa("import: read, preview, append, reload", importazione, 2000);
+    misure::stampa("export CSV (read database, write)", esportaCsv, 1000);
+    misure::stampa("export DXF (read database, write)", esportaDxf, 1000);
     return 0;
 }

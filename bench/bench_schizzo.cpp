@@ -6,10 +6,10 @@
 #include "Finestre.h"
 #include "FormDBP.h"
 #include "FormSchizzo.h"
+#include "Misure.h"
 #include "TelaSchizzo.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <time.h>
 #include <vector>
 
 namespace {
@@ -49,18 +48,7 @@ void scriviDatabase(const QString &percorso)
         }
         dati.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
     }
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
-        std::exit(1);
-    }
-}
-
-double cpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    misure::scriviFile(percorso, dati);
 }
 
 // Processor time of this thread, kept beside the wall time: on a machine
@@ -70,22 +58,12 @@ std::vector<double> *tempiCpu = nullptr;
 double misura(const std::function<void()> &azione)
 {
     QElapsedTimer t;
-    const double inizio = cpu();
+    const double inizio = misure::tempoCpu();
     t.start();
     azione();
     if (tempiCpu)
-        tempiCpu->push_back(cpu() - inizio);
+        tempiCpu->push_back(misure::tempoCpu() - inizio);
     return t.nsecsElapsed() / 1e6;
-}
-
-void stampa(const char *cosa, std::vector<double> tempi, double obiettivo)
-{
-    std::sort(tempi.begin(), tempi.end());
-    std::printf("%-36s min %7.1f ms  median %7.1f ms  max %7.1f ms", cosa, tempi.front(), tempi[tempi.size() / 2],
-                tempi.back());
-    if (obiettivo > 0)
-        std::printf("  (goal < %.0f ms)", obiettivo);
-    std::printf("\n");
 }
 
 void ruota(QWidget *w, QPointF dove, int scatti)
@@ -180,22 +158,22 @@ int main(int argc, char **argv)
     for (int i = 0; i < 30; ++i)
         fuori.push_back(fotogramma([&] { ruota(t, fuoco, -1); }));
 
-    stampa("frame data only, fitted (componi)", soloDati, 0);
+    misure::stampa("frame data only, fitted (componi)", soloDati, 0);
     tempiCpu = nullptr;
     std::printf("wall time per frame:\n");
-    stampa("  fitted (all points in view)", fitted, ObiettivoMs);
-    stampa("  zooming in (wheel)", dentro, ObiettivoMs);
-    stampa("  panning (drag)", sposta, ObiettivoMs);
-    stampa("  zooming out (wheel)", fuori, ObiettivoMs);
+    misure::stampa("  fitted (all points in view)", fitted, ObiettivoMs);
+    misure::stampa("  zooming in (wheel)", dentro, ObiettivoMs);
+    misure::stampa("  panning (drag)", sposta, ObiettivoMs);
+    misure::stampa("  zooming out (wheel)", fuori, ObiettivoMs);
     std::vector<double> tutti;
     for (const auto *v : {&fitted, &dentro, &sposta, &fuori})
         tutti.insert(tutti.end(), v->begin(), v->end());
-    stampa("  every frame", tutti, ObiettivoMs);
+    misure::stampa("  every frame", tutti, ObiettivoMs);
     std::printf("processor time per frame (this thread):\n");
-    stampa("  fitted (all points in view)", cpuFitted, 0);
-    stampa("  zooming in (wheel)", cpuDentro, 0);
-    stampa("  panning (drag)", cpuSposta, 0);
-    stampa("  zooming out (wheel)", cpuFuori, 0);
+    misure::stampa("  fitted (all points in view)", cpuFitted, 0);
+    misure::stampa("  zooming in (wheel)", cpuDentro, 0);
+    misure::stampa("  panning (drag)", cpuSposta, 0);
+    misure::stampa("  zooming out (wheel)", cpuFuori, 0);
 
     database::impostaCartella(QString());
     return 0;
