@@ -1,9 +1,9 @@
-#include "Listato.h"
+#include "listato/Listato.h"
 
-#include "Cp1252.h"
-#include "Errore.h"
-#include "FileAtomico.h"
-#include "NumeriTesto.h"
+#include "base/Cp1252.h"
+#include "base/Errore.h"
+#include "file/FileAtomico.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QFile>
 
