@@ -1,4 +1,4 @@
-#include "Avvisi.h"
+#include "base/Avvisi.h"
 
 #include <cstdio>
 

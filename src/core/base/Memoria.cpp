@@ -1,4 +1,4 @@
-#include "Memoria.h"
+#include "base/Memoria.h"
 
 #include <cstdint>
 

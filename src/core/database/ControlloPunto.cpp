@@ -1,7 +1,7 @@
-#include "ControlloPunto.h"
+#include "database/ControlloPunto.h"
 
-#include "Cp1252.h"
-#include "NumeriTesto.h"
+#include "base/Cp1252.h"
+#include "numeri/NumeriTesto.h"
 
 #include <algorithm>
 #include <cmath>

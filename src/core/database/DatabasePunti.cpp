@@ -1,9 +1,9 @@
-#include "DatabasePunti.h"
+#include "database/DatabasePunti.h"
 
-#include "Avvisi.h"
-#include "Cp1252.h"
-#include "Errore.h"
-#include "Memoria.h"
+#include "base/Avvisi.h"
+#include "base/Cp1252.h"
+#include "base/Errore.h"
+#include "base/Memoria.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "ModelloGriglia.h"
+#include "database/ModelloGriglia.h"
 
-#include "Memoria.h"
-#include "NumeriTesto.h"
+#include "base/Memoria.h"
+#include "numeri/NumeriTesto.h"
 
 #include <algorithm>
 #include <array>

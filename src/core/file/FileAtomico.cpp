@@ -1,6 +1,6 @@
-#include "FileAtomico.h"
+#include "file/FileAtomico.h"
 
-#include "Errore.h"
+#include "base/Errore.h"
 
 #include <QFile>
 #include <QSaveFile>

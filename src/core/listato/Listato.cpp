@@ -1,19 +1,12 @@
-#include "Listato.h"
+#include "listato/Listato.h"
 
-#include "Cp1252.h"
-#include "Errore.h"
-#include "FileAtomico.h"
-#include "NumeriTesto.h"
-
-#include <QFile>
+#include "base/Cp1252.h"
+#include "base/Errore.h"
+#include "file/FileAtomico.h"
+#include "file/LetturaFile.h"
+#include "numeri/NumeriTesto.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace listato {
 
@@ -103,24 +96,6 @@ QStringList decodificaFile(const QByteArray &dati)
     return righe;
 }
 
-namespace {
-
-// Refuses a path that names something other than a regular file (a pipe, a
-// device, a folder): reading one could block or never end.
-[[noreturn]] void nonRegolare(const QString &percorso)
-{
-    throw Errore(QStringLiteral("Impossibile usare %1: non è un file regolare").arg(percorso));
-}
-
-[[noreturn]] void troppoGrande(const QString &percorso)
-{
-    throw Errore(QStringLiteral("Il file %1 è troppo grande per essere un listato (oltre %2 MB)")
-                     .arg(percorso)
-                     .arg(DimensioneMassima / (1024 * 1024)));
-}
-
-} // namespace
-
 void salva(const QString &percorso, const QStringList &righe)
 {
     // The shared writer refuses a pipe or a device in the file's place.
@@ -129,30 +104,7 @@ void salva(const QString &percorso, const QStringList &righe)
 
 QStringList carica(const QString &percorso)
 {
-    // Non-blocking, so that opening a pipe returns at once; the check that it
-    // is a regular file comes before any read.
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2")
-                         .arg(percorso, QString::fromLocal8Bit(std::strerror(errno))));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        nonRegolare(percorso);
-    if (st.st_size > DimensioneMassima)
-        troppoGrande(percorso);
-    // What the file held when it was opened, should it grow meanwhile.
-    const QByteArray dati = file.read(st.st_size);
-    if (file.error() != QFileDevice::NoError)
-        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
-    return decodificaFile(dati);
+    return decodificaFile(leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un listato")));
 }
 
 } // namespace listato

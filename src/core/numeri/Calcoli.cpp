@@ -1,6 +1,6 @@
-#include "Calcoli.h"
+#include "numeri/Calcoli.h"
 
-#include "Errore.h"
+#include "base/Errore.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FiltroTasti.h"
+#include "numeri/FiltroTasti.h"
 
 void FiltraTasto(QString &testo, QChar &tasto)
 {

@@ -1,7 +1,7 @@
-#include "NumeriTesto.h"
+#include "numeri/NumeriTesto.h"
 
-#include "Cp1252.h"
-#include "Errore.h"
+#include "base/Cp1252.h"
+#include "base/Errore.h"
 
 #include <QLocale>
 #include <clocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Calcoli.h"
+#include "numeri/Calcoli.h"
 
 #include <QString>
 #include <optional>

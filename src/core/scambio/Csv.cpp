@@ -1,7 +1,7 @@
-#include "Csv.h"
+#include "scambio/Csv.h"
 
-#include "Cp1252.h"
-#include "Errore.h"
+#include "base/Cp1252.h"
+#include "base/Errore.h"
 
 #include <QStringDecoder>
 

@@ -1,9 +1,9 @@
-#include "CsvPunti.h"
+#include "scambio/CsvPunti.h"
 
-#include "ControlloPunto.h"
-#include "Csv.h"
-#include "Errore.h"
-#include "NumeriTesto.h"
+#include "database/ControlloPunto.h"
+#include "scambio/Csv.h"
+#include "base/Errore.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QRegularExpression>
 

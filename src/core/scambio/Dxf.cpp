@@ -1,6 +1,6 @@
-#include "Dxf.h"
+#include "scambio/Dxf.h"
 
-#include "Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>

@@ -1,10 +1,10 @@
-#include "EsportaListato.h"
+#include "scambio/EsportaListato.h"
 
-#include "Csv.h"
-#include "Dxf.h"
-#include "Errore.h"
-#include "Listato.h"
-#include "NumeriTesto.h"
+#include "scambio/Csv.h"
+#include "scambio/Dxf.h"
+#include "base/Errore.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 
 #include <cmath>
 

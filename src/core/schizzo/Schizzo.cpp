@@ -1,10 +1,10 @@
-#include "Schizzo.h"
+#include "schizzo/Schizzo.h"
 
-#include "Calcoli.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
-#include "Listato.h"
-#include "NumeriTesto.h"
+#include "numeri/Calcoli.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 
 #include <algorithm>
 #include <cmath>

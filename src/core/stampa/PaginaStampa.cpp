@@ -1,4 +1,4 @@
-#include "PaginaStampa.h"
+#include "stampa/PaginaStampa.h"
 
 namespace stampa {
 

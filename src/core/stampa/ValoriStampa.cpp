@@ -1,3 +1,3 @@
-#include "ValoriStampa.h"
+#include "stampa/ValoriStampa.h"
 
 RValoriStampa ValoriStampa;

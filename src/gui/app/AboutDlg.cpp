@@ -1,10 +1,10 @@
-#include "AboutDlg.h"
+#include "app/AboutDlg.h"
 
-#include "Caratteri.h"
-#include "Controlli.h"
-#include "Costruzione.h"
-#include "Icone.h"
-#include "Protezione.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "base/Costruzione.h"
+#include "widget/Icone.h"
+#include "app/Protezione.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "Applicazione.h"
+#include "app/Applicazione.h"
 
-#include "Avvisi.h"
-#include "Finestre.h"
-#include "FormMain.h"
-#include "Icone.h"
-#include "Messaggi.h"
-#include "Protezione.h"
-#include "Suggerimenti.h"
-#include "Traduzioni.h"
+#include "base/Avvisi.h"
+#include "widget/Finestre.h"
+#include "app/FormMain.h"
+#include "widget/Icone.h"
+#include "widget/Messaggi.h"
+#include "app/Protezione.h"
+#include "widget/Suggerimenti.h"
+#include "app/Traduzioni.h"
 
 #include <QProxyStyle>
 #include <csignal>

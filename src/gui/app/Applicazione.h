@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Costruzione.h"
+#include "base/Costruzione.h"
 
 #include <QApplication>
 

@@ -1,15 +1,15 @@
-#include "FormMain.h"
+#include "app/FormMain.h"
 
-#include "AboutDlg.h"
-#include "Applicazione.h"
-#include "Caratteri.h"
-#include "Controlli.h"
-#include "Costruzione.h"
-#include "Finestre.h"
-#include "FormCartPolar.h"
-#include "FormPolarCart.h"
-#include "Icone.h"
-#include "Protezione.h"
+#include "app/AboutDlg.h"
+#include "app/Applicazione.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "base/Costruzione.h"
+#include "widget/Finestre.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/Icone.h"
+#include "app/Protezione.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,15 +1,15 @@
-#include "RigaComando.h"
+#include "app/RigaComando.h"
 
-#include "Controlli.h"
-#include "Errore.h"
-#include "FoglioLavoro.h"
-#include "FormCartPolar.h"
-#include "FormDBP.h"
-#include "FormMain.h"
-#include "FormPolarCart.h"
-#include "GrigliaPunti.h"
-#include "ListaRighe.h"
-#include "Protezione.h"
+#include "widget/Controlli.h"
+#include "base/Errore.h"
+#include "fogli/FoglioLavoro.h"
+#include "fogli/FormCartPolar.h"
+#include "database/FormDBP.h"
+#include "app/FormMain.h"
+#include "fogli/FormPolarCart.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "app/Protezione.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "AnteprimaImportazione.h"
+#include "database/AnteprimaImportazione.h"
 
-#include "NumeriTesto.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CsvPunti.h"
+#include "scambio/CsvPunti.h"
 
 #include <QDialog>
 

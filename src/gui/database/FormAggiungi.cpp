@@ -1,14 +1,14 @@
-#include "FormAggiungi.h"
+#include "database/FormAggiungi.h"
 
-#include "Caratteri.h"
-#include "Controlli.h"
-#include "ControlloPunto.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
-#include "Messaggi.h"
-#include "NumeriTesto.h"
-#include "Protezione.h"
-#include "TastiDialogo.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "database/ControlloPunto.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "widget/Messaggi.h"
+#include "numeri/NumeriTesto.h"
+#include "app/Protezione.h"
+#include "widget/TastiDialogo.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "GrigliaPunti.h"
+#include "database/GrigliaPunti.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelloGriglia.h"
+#include "database/ModelloGriglia.h"
 
 #include <QTableView>
 

@@ -1,11 +1,11 @@
-#include "FormCartPolar.h"
+#include "fogli/FormCartPolar.h"
 
-#include "Caratteri.h"
-#include "Controlli.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "NumeriTesto.h"
-#include "Protezione.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "app/Protezione.h"
 
 TFormCartPolar *FormCartPolar = nullptr;
 

@@ -1,15 +1,15 @@
-#include "FormSchizzo.h"
+#include "schizzo/FormSchizzo.h"
 
-#include "Caratteri.h"
-#include "DatabasePunti.h"
-#include "DialoghiFile.h"
-#include "Errore.h"
-#include "FoglioLavoro.h"
-#include "FormDBP.h"
-#include "GrigliaPunti.h"
-#include "ListaRighe.h"
-#include "Protezione.h"
-#include "TelaSchizzo.h"
+#include "widget/Caratteri.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "base/Errore.h"
+#include "fogli/FoglioLavoro.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "app/Protezione.h"
+#include "schizzo/TelaSchizzo.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

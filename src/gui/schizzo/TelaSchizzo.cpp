@@ -1,8 +1,8 @@
-#include "TelaSchizzo.h"
+#include "schizzo/TelaSchizzo.h"
 
-#include "Caratteri.h"
-#include "Errore.h"
-#include "Protezione.h"
+#include "widget/Caratteri.h"
+#include "base/Errore.h"
+#include "app/Protezione.h"
 
 #include <QBuffer>
 #include <QFileInfo>

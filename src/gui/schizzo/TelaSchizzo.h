@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Schizzo.h"
+#include "schizzo/Schizzo.h"
 
 #include <QImage>
 #include <QWidget>

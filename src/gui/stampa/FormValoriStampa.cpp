@@ -1,13 +1,13 @@
-#include "FormValoriStampa.h"
+#include "stampa/FormValoriStampa.h"
 
-#include "Caratteri.h"
-#include "Icone.h"
-#include "NumeriTesto.h"
-#include "PaginaStampa.h"
-#include "Protezione.h"
-#include "Stampante.h"
-#include "Suggerimenti.h"
-#include "ValoriStampa.h"
+#include "widget/Caratteri.h"
+#include "widget/Icone.h"
+#include "numeri/NumeriTesto.h"
+#include "stampa/PaginaStampa.h"
+#include "app/Protezione.h"
+#include "stampa/Stampante.h"
+#include "widget/Suggerimenti.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>

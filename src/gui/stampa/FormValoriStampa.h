@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorniceEsterna.h"
+#include "widget/CorniceEsterna.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,10 +1,10 @@
-#include "StampaLista.h"
+#include "stampa/StampaLista.h"
 
-#include "FormValoriStampa.h"
-#include "ListaRighe.h"
-#include "Messaggi.h"
-#include "Stampante.h"
-#include "ValoriStampa.h"
+#include "stampa/FormValoriStampa.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
 
 void StampaLista(ListaRighe *ListBox)
 {

@@ -1,7 +1,7 @@
-#include "Stampante.h"
+#include "stampa/Stampante.h"
 
-#include "Errore.h"
-#include "PaginaStampa.h"
+#include "base/Errore.h"
+#include "stampa/PaginaStampa.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

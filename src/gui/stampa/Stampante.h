@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PaginaStampa.h"
-#include "ValoriStampa.h"
+#include "stampa/PaginaStampa.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QColor>
 #include <QPageLayout>

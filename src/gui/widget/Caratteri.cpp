@@ -1,4 +1,4 @@
-#include "Caratteri.h"
+#include "widget/Caratteri.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Controlli.h"
+#include "widget/Controlli.h"
 
-#include "Cp1252.h"
-#include "FiltroTasti.h"
-#include "Icone.h"
-#include "Protezione.h"
+#include "base/Cp1252.h"
+#include "numeri/FiltroTasti.h"
+#include "widget/Icone.h"
+#include "app/Protezione.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "CorniceEsterna.h"
+#include "widget/CorniceEsterna.h"
 
 #include <QApplication>
 #include <QEvent>

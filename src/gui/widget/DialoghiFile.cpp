@@ -1,4 +1,4 @@
-#include "DialoghiFile.h"
+#include "widget/DialoghiFile.h"
 
 #include <QFileDialog>
 #include <QQueue>

@@ -1,4 +1,4 @@
-#include "Icone.h"
+#include "widget/Icone.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ListaRighe.h"
+#include "widget/ListaRighe.h"
 
 #include <QMouseEvent>
 #include <QStringListModel>

@@ -1,4 +1,4 @@
-#include "Messaggi.h"
+#include "widget/Messaggi.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "Suggerimenti.h"
+#include "widget/Suggerimenti.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

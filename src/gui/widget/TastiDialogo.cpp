@@ -1,4 +1,4 @@
-#include "TastiDialogo.h"
+#include "widget/TastiDialogo.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

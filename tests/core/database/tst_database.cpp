@@ -1,6 +1,6 @@
-#include "Avvisi.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
+#include "base/Avvisi.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
 #include "LimiteFile.h"
 #include "PuntiSuFile.h"
 

@@ -1,7 +1,7 @@
 // The database grid's model on its own: records in, texts out, and the two
 // sorts against the exchange sort the window was designed with.  Qt's model
 // tester watches every change.
-#include "ModelloGriglia.h"
+#include "database/ModelloGriglia.h"
 #include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
 

@@ -1,8 +1,8 @@
-#include "Cp1252.h"
-#include "Errore.h"
+#include "base/Cp1252.h"
+#include "base/Errore.h"
 #include "LimiteFile.h"
-#include "Listato.h"
-#include "NumeriTesto.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QFile>
 #include <QTemporaryDir>

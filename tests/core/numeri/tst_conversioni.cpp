@@ -1,6 +1,6 @@
-#include "Calcoli.h"
-#include "Errore.h"
-#include "NumeriTesto.h"
+#include "numeri/Calcoli.h"
+#include "base/Errore.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "FiltroTasti.h"
+#include "numeri/FiltroTasti.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "Errore.h"
-#include "NumeriTesto.h"
+#include "base/Errore.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QTest>
 #include <cmath>

@@ -2,13 +2,13 @@
 // other programs write, the dialog's checks on every line, the writer read
 // back by our reader and by Python's csv module, and the batch append.
 
-#include "Avvisi.h"
-#include "CsvPunti.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
-#include "EsportaListato.h"
+#include "base/Avvisi.h"
+#include "scambio/CsvPunti.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "scambio/EsportaListato.h"
 #include "LimiteFile.h"
-#include "Listato.h"
+#include "listato/Listato.h"
 #include "PuntiSuFile.h"
 
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 // DXF for CAD, read back by an independent reader (ezdxf): every point at
 // its coordinates on its layer, every name beside it, nothing else.
 
-#include "Dxf.h"
-#include "Errore.h"
-#include "EsportaListato.h"
-#include "Listato.h"
+#include "scambio/Dxf.h"
+#include "base/Errore.h"
+#include "scambio/EsportaListato.h"
+#include "listato/Listato.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 // The sketch's geometry without widgets: where listing lines and known
 // points land, the view transform, round lengths, the grid and the thinning
 // of names.
-#include "DatabasePunti.h"
-#include "Listato.h"
-#include "NumeriTesto.h"
+#include "database/DatabasePunti.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 #include "PuntiSuFile.h"
-#include "Schizzo.h"
+#include "schizzo/Schizzo.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

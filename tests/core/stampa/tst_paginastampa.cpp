@@ -1,5 +1,5 @@
-#include "Costruzione.h"
-#include "PaginaStampa.h"
+#include "base/Costruzione.h"
+#include "stampa/PaginaStampa.h"
 #include "StampaAttesa.h"
 
 #include <QTest>

@@ -2,16 +2,16 @@
 // happens and goes no further, whatever the slot's shape and whichever way
 // the user reached it.
 #include "Ambiente.h"
-#include "Controlli.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
-#include "FormAggiungi.h"
+#include "widget/Controlli.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "database/FormAggiungi.h"
 #include "LimiteFile.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "Protezione.h"
+#include "app/Protezione.h"
 
 #include <QFileInfo>
 #include <QMenu>

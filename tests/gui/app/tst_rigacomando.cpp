@@ -1,13 +1,13 @@
 // A listing named on the command line opens in its worksheet as "Apri" would.
 #include "Ambiente.h"
-#include "Applicazione.h"
-#include "Controlli.h"
-#include "DialoghiFile.h"
-#include "FormMain.h"
-#include "ListaRighe.h"
-#include "Messaggi.h"
+#include "app/Applicazione.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "app/FormMain.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "RigaComando.h"
+#include "app/RigaComando.h"
 
 #include <QFile>
 #include <QTemporaryDir>

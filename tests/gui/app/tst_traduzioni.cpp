@@ -1,15 +1,15 @@
 // Qt's own texts in the user's language: Italian where the environment names
 // none.  The texts the program quotes keep their words.
 #include "Ambiente.h"
-#include "Controlli.h"
-#include "DialoghiFile.h"
-#include "FormCartPolar.h"
-#include "FormDBP.h"
-#include "FormMain.h"
-#include "FormPolarCart.h"
-#include "Messaggi.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "fogli/FormCartPolar.h"
+#include "database/FormDBP.h"
+#include "app/FormMain.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "Traduzioni.h"
+#include "app/Traduzioni.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -3,13 +3,13 @@
 // answered once it is up; its message boxes by the seam, except in
 // domandaRispostaNo, which checks the real question box.
 #include "Ambiente.h"
-#include "Controlli.h"
-#include "FormAggiungi.h"
-#include "FormDBP.h"
-#include "FormPolarCart.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "widget/Controlli.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
 

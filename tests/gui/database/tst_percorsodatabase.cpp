@@ -1,10 +1,10 @@
 // Where the database file lives: beside the executable while its folder can
 // be written, otherwise in the user's data folder.
 #include "Ambiente.h"
-#include "Avvisi.h"
-#include "DatabasePunti.h"
-#include "FormDBP.h"
-#include "GrigliaPunti.h"
+#include "base/Avvisi.h"
+#include "database/DatabasePunti.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
 #include "SolaLettura.h"
 
 #include <QDir>

@@ -3,16 +3,16 @@
 // where the test checks them (nuovaStazione, salvaEApri,
 // sovrascritturaChiede, angoloFuoriLimiti); elsewhere the seams answer at once.
 #include "Ambiente.h"
-#include "Calcoli.h"
-#include "Controlli.h"
-#include "DialoghiFile.h"
-#include "FormCartPolar.h"
-#include "FormPolarCart.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "numeri/Calcoli.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "NumeriTesto.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QFile>
 #include <QTemporaryDir>

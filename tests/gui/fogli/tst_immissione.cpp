@@ -1,11 +1,11 @@
 // Typing numbers and moving with Enter in the worksheets, with real key events.
 #include "Ambiente.h"
-#include "Controlli.h"
-#include "FormAggiungi.h"
-#include "FormCartPolar.h"
-#include "FormMain.h"
-#include "FormPolarCart.h"
-#include "ListaRighe.h"
+#include "widget/Controlli.h"
+#include "database/FormAggiungi.h"
+#include "fogli/FormCartPolar.h"
+#include "app/FormMain.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/ListaRighe.h"
 #include "Modali.h"
 
 #include <QClipboard>

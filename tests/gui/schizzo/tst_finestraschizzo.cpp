@@ -2,17 +2,17 @@
 // fixed size; following a worksheet's listing; zoom, pan, fit and hints; the
 // PNG, SVG and PDF it saves, read back by readers that are not ours.
 #include "Ambiente.h"
-#include "Controlli.h"
-#include "DatabasePunti.h"
-#include "DialoghiFile.h"
-#include "FormDBP.h"
-#include "FormSchizzo.h"
-#include "GrigliaPunti.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "widget/Controlli.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "database/FormDBP.h"
+#include "schizzo/FormSchizzo.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "PuntiSuFile.h"
-#include "TelaSchizzo.h"
+#include "schizzo/TelaSchizzo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,20 +2,20 @@
 // PDF queue as default printer, the stored documents read back with poppler.
 
 #include "Ambiente.h"
-#include "Applicazione.h"
-#include "Controlli.h"
-#include "Costruzione.h"
+#include "app/Applicazione.h"
+#include "widget/Controlli.h"
+#include "base/Costruzione.h"
 #include "CupsPrivato.h"
-#include "Finestre.h"
-#include "FormCartPolar.h"
-#include "FormPolarCart.h"
-#include "FormValoriStampa.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "widget/Finestre.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "stampa/FormValoriStampa.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "StampaAttesa.h"
-#include "ValoriStampa.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QFontMetricsF>
 #include <QImage>

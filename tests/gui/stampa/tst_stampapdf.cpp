@@ -4,19 +4,19 @@
 // pdftotext -bbox.
 
 #include "Ambiente.h"
-#include "Applicazione.h"
-#include "Controlli.h"
+#include "app/Applicazione.h"
+#include "widget/Controlli.h"
 #include "CupsPrivato.h"
-#include "DialoghiFile.h"
-#include "Finestre.h"
-#include "FormPolarCart.h"
-#include "FormValoriStampa.h"
-#include "ListaRighe.h"
-#include "Listato.h"
-#include "Messaggi.h"
+#include "widget/DialoghiFile.h"
+#include "widget/Finestre.h"
+#include "fogli/FormPolarCart.h"
+#include "stampa/FormValoriStampa.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "Stampante.h"
-#include "ValoriStampa.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QMenu>
 #include <QProcess>

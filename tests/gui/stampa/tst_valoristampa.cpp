@@ -1,13 +1,13 @@
 // The print settings dialog against a real default printer (a private CUPS
 // daemon): start-up choices, what OK stores, what closing by the frame keeps.
 
-#include "Applicazione.h"
+#include "app/Applicazione.h"
 #include "CupsPrivato.h"
-#include "FormValoriStampa.h"
-#include "Icone.h"
-#include "NumeriTesto.h"
-#include "PaginaStampa.h"
-#include "ValoriStampa.h"
+#include "stampa/FormValoriStampa.h"
+#include "widget/Icone.h"
+#include "numeri/NumeriTesto.h"
+#include "stampa/PaginaStampa.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "Finestre.h"
+#include "widget/Finestre.h"
 
-#include "FormAggiungi.h"
-#include "FormCartPolar.h"
-#include "FormDBP.h"
-#include "FormMain.h"
-#include "FormPolarCart.h"
-#include "FormValoriStampa.h"
+#include "database/FormAggiungi.h"
+#include "fogli/FormCartPolar.h"
+#include "database/FormDBP.h"
+#include "app/FormMain.h"
+#include "fogli/FormPolarCart.h"
+#include "stampa/FormValoriStampa.h"
 
 #include <QScreen>
 

@@ -1,7 +1,7 @@
-#include "Protezione.h"
+#include "app/Protezione.h"
 
-#include "Errore.h"
-#include "Messaggi.h"
+#include "base/Errore.h"
+#include "widget/Messaggi.h"
 
 #include <QString>
 
