@@ -105,6 +105,7 @@ private slots:
     void orientamentoGeoEasy_data();
     void orientamentoGeoEasy();
     void intersezioneInversaGeoEasy();
+    void stazioneLiberaAMano();
     void casualiEsatti_data();
     void casualiEsatti();
     void casualiConRumore();
@@ -181,6 +182,36 @@ void TestOrientamento::intersezioneInversaGeoEasy()
     QCOMPARE(std::round(double(r.stazione.X) * 1000) / 1000, 3587.525);
     QCOMPARE(r.ridondanza, 0);
     QVERIFY(!r.sigmaX);
+}
+
+// GeoEasy publishes no free station with its numbers; this one is worked by
+// hand.  Station (100; 200), circle turned by 50 gon, four references 100 m
+// away due north, east, south and west; the one to the south (0; 200)
+// measured 1 cm long.  By symmetry the rotation stays and the station moves
+// north by a quarter of the centimetre: X 100,0025, Y 200, omega 50.
+// Residuals in X: -2,5 mm at three references, +7,5 mm at the south one;
+// RMS sqrt((3 x 2,5^2 + 7,5^2) / 4) = 4,330 mm; sigma0^2 = 75 mm^2 / (8 - 3)
+// = 15 mm^2 and sigma X = sqrt(15 / 4) = 1,936 mm.
+void TestOrientamento::stazioneLiberaAMano()
+{
+    auto rif = [](const char *nome, TPuntoXY p, Esteso Hz, Esteso d) {
+        Riferimento r = letto(QString::fromLatin1(nome), p, Hz);
+        r.distanza = d;
+        return r;
+    };
+    const Risultato r = stazioneLibera({rif("N", {200, 200}, 350, 100), rif("E", {100, 300}, 50, 100),
+                                        rif("S", {0, 200}, 150, 100.01L), rif("W", {100, 100}, 250, 100)});
+    QVERIFY(std::abs(r.stazione.X - 100.0025L) < 1e-9L);
+    QVERIFY(std::abs(r.stazione.Y - 200) < 1e-9L);
+    QVERIFY(std::abs(r.omega - 50) < 1e-9L);
+    const Esteso attesiX[] = {-0.0025L, -0.0025L, 0.0075L, -0.0025L};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(std::abs(*r.righe[i].residuoX - attesiX[i]) < 1e-9L);
+        QVERIFY(std::abs(*r.righe[i].residuoY) < 1e-9L);
+    }
+    QCOMPARE(r.ridondanza, 5);
+    QVERIFY(std::abs(*r.rms - 0.004330127L) < 1e-9L);
+    QVERIFY(std::abs(*r.sigmaX - 0.001936492L) < 1e-9L);
 }
 
 // Known station and orientation, exact readings: every method gives them
