@@ -17,9 +17,15 @@ Esteso daSessagesimali(int gradi, int primi, int secondi)
 {
     return (gradi + primi / Esteso(60) + secondi / Esteso(3600)) * 400 / 360;
 }
-Esteso inSecondi(Esteso gon) { return gon * 360 / 400 * 3600; }
+Esteso inSecondi(Esteso gon)
+{
+    return gon * 360 / 400 * 3600;
+}
 
-Esteso inRad(Esteso gon) { return gon * PiGreco / 200; }
+Esteso inRad(Esteso gon)
+{
+    return gon * PiGreco / 200;
+}
 
 // A reading as a perfect instrument oriented by omega would give it.
 Esteso lettura(TPuntoXY stazione, TPuntoXY punto, Esteso omega)
@@ -149,13 +155,25 @@ void TestOrientamento::orientamentoGeoEasy()
     const Caso casi[] = {
         {P11,
          {letto("12", P12, daSessagesimali(295, 54, 35)), letto("14", P14, daSessagesimali(71, 1, 11))},
-         276, 35, 48, {0.010, -0.010}, 3},
+         276,
+         35,
+         48,
+         {0.010, -0.010},
+         3},
         {P12,
          {letto("231", P231, daSessagesimali(232, 53, 54)), letto("11", P11, daSessagesimali(334, 20, 10))},
-         58, 10, 16, {0.010, -0.010}, 3},
+         58,
+         10,
+         16,
+         {0.010, -0.010},
+         3},
         {P231,
          {letto("15", P15, daSessagesimali(341, 58, 3)), letto("13", P13, daSessagesimali(52, 48, 11))},
-         240, 20, 8, {-0.02, 0.02}, 2},
+         240,
+         20,
+         8,
+         {-0.02, 0.02},
+         2},
     };
     QFETCH(int, caso);
     const Caso &c = casi[caso];
@@ -296,10 +314,10 @@ void TestOrientamento::casualiConRumore()
             const Esteso limite = 4 * std::max<Esteso>(sigmaD, inRad(sigmaHz) * lontano);
             QVERIFY2(std::abs(r.stazione.X - s.X) < limite && std::abs(r.stazione.Y - s.Y) < limite,
                      qPrintable(QStringLiteral("metodo %1 prova %2").arg(metodo).arg(prova)));
-            QVERIFY2(std::abs(dOmega) < 4 * sigmaHz, qPrintable(QStringLiteral("metodo %1 prova %2: %3 cc")
-                                                                    .arg(metodo)
-                                                                    .arg(prova)
-                                                                    .arg(double(dOmega * CcPerGon))));
+            QVERIFY2(
+                std::abs(dOmega) < 4 * sigmaHz,
+                qPrintable(
+                    QStringLiteral("metodo %1 prova %2: %3 cc").arg(metodo).arg(prova).arg(double(dOmega * CcPerGon))));
             QVERIFY(r.sigmaOmega && *r.sigmaOmega > 0);
             rapporti.push_back(double(std::abs(dOmega) / *r.sigmaOmega));
         }
@@ -541,7 +559,8 @@ void TestOrientamento::tolleranzaSegnala()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(r.righe[i].trasversaleFuori, i == 3);
     QCOMPARE(r.fuoriTolleranza.size(), 1);
-    QVERIFY2(r.fuoriTolleranza[0].startsWith("PF03: scostamento trasversale -314 mm"), qPrintable(r.fuoriTolleranza[0]));
+    QVERIFY2(r.fuoriTolleranza[0].startsWith("PF03: scostamento trasversale -314 mm"),
+             qPrintable(r.fuoriTolleranza[0]));
     QVERIFY(r.fuoriTolleranza[0].contains("310 mm"));
     applicaTolleranza(r, rr, Zona::ExtraurbanaSfavorevole); // 500 mm
     QVERIFY(r.fuoriTolleranza.isEmpty());
