@@ -135,6 +135,7 @@ passo() { # name, command...: runs it and records its time
   "$@" || esito=$?
   local s=$(($(date +%s) - inizio))
   RIASSUNTO+=("$(printf '%-44s %4dm%02ds  %s' "$nome" $((s / 60)) $((s % 60)) "$( ((esito == 0)) && echo ok || echo "FALLITO ($esito)")")")
+  echo "-- ${RIASSUNTO[-1]}"
   return "$esito"
 }
 
