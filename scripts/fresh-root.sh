@@ -79,6 +79,7 @@ RADICE=$(mktemp -d "${ZEQ_FRESH_ROOT_PARENT:-/var/tmp}/zeqombrex-radice.XXXXXX")
 chmod 755 "$RADICE"
 MONTATI=()
 RIASSUNTO=()
+PASSO_PID=""
 
 monta() { # mount arguments...; the last is the mount point
   mount "$@"
@@ -94,19 +95,47 @@ processi_nella_radice() {
   return 0
 }
 
+discendenti() { # pid: it and every process below it
+  local figlio
+  echo "$1"
+  for figlio in $(pgrep -P "$1"); do discendenti "$figlio"; done
+}
+
 pulizia() {
-  local esito=$? i pids
+  local esito=$? i p pids vivi=""
   trap - EXIT INT TERM
   set +e
-  # Whatever the steps left running in the root (a CUPS daemon, Xvfb).
+  # An interrupted step (its shell and what that runs here, mmdebstrap) and
+  # whatever the steps left running in the root (a CUPS daemon, Xvfb).
+  # Each step is a process group of its own: it is ended with everything it
+  # started (found before they lose their parents), given a minute for that
+  # (mmdebstrap undoes its own mounts).
+  if [ -n "$PASSO_PID" ] && kill -0 "$PASSO_PID" 2>/dev/null; then
+    pids=$(discendenti "$PASSO_PID")
+    kill -TERM -- "-$PASSO_PID" 2>/dev/null
+    kill -TERM $pids 2>/dev/null
+    for i in $(seq 60); do
+      vivi=""
+      for p in $pids; do kill -0 "$p" 2>/dev/null && vivi+=" $p"; done
+      [ -z "$vivi" ] && break
+      sleep 1
+    done
+    [ -n "$vivi" ] && kill -KILL $vivi 2>/dev/null
+    wait "$PASSO_PID"
+  fi
   pids=$(processi_nella_radice)
   if [ -n "$pids" ]; then
     kill $pids 2>/dev/null; sleep 2
     pids=$(processi_nella_radice); [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+    sleep 1
   fi
   for ((i = ${#MONTATI[@]} - 1; i >= 0; i--)); do
     umount "${MONTATI[i]}" 2>/dev/null || umount -l "${MONTATI[i]}" ||
       echo "Non riesco a smontare ${MONTATI[i]}" >&2
+  done
+  # What an interrupted mmdebstrap may have left mounted, deepest first.
+  grep -o " $RADICE/[^ ]* " /proc/self/mountinfo | sort -r | while read -r m; do
+    umount "$m" 2>/dev/null || umount -l "$m"
   done
   if grep -q " $RADICE[/ ]" /proc/self/mountinfo; then
     echo "Qualcosa è ancora montato sotto $RADICE: la radice resta dov'è." >&2
@@ -127,12 +156,21 @@ trap pulizia EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-passo() { # name, command...: runs it and records its time
+# name, command...: runs it and records its time.  In the background, in a
+# process group of its own, waited for, so that a signal stops the script at
+# once (the trap ends the step); so a step cannot set this shell's variables.
+passo() {
   local nome=$1 inizio esito=0
   shift
   echo "== $nome"
   inizio=$(date +%s)
-  "$@" || esito=$?
+  set -m
+  "$@" &
+  PASSO_PID=$!
+  set +m
+  wait "$PASSO_PID" || esito=$?
+  # A signal interrupts the wait, not the step: that is for the trap to end.
+  kill -0 "$PASSO_PID" 2>/dev/null || PASSO_PID=""
   local s=$(($(date +%s) - inizio))
   RIASSUNTO+=("$(printf '%-44s %4dm%02ds  %s' "$nome" $((s / 60)) $((s % 60)) "$( ((esito == 0)) && echo ok || echo "FALLITO ($esito)")")")
   echo "-- ${RIASSUNTO[-1]}"
@@ -203,7 +241,8 @@ FINE
 }
 
 passo "radice minima (mmdebstrap minbase, git)" crea_radice
-passo "montaggi (radice, /proc, /sys, /dev)" monta_radice
+echo "== montaggi (radice, /proc, /sys, /dev, /dev/pts, /dev/shm)"
+monta_radice
 passo "clone di HEAD ${HEAD:0:12}" clona
 passo "bash scripts/test.sh" nella_radice 'cd /root/zeqombrex && bash scripts/test.sh'
 passo "xvfb-run -a bash scripts/run.sh: finestra" finestra_principale
