@@ -25,6 +25,8 @@ void prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga, Record &r
 {
     r.riga = riga;
     r.virgolette = 0;
+    r.codaDopoVirgolette = false;
+    r.nonChiuso = false;
     qsizetype k = 0;
     const qsizetype n = t.size();
     for (;;) {
@@ -37,8 +39,10 @@ void prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga, Record &r
                 r.virgolette |= quint64(1) << k;
             ++i;
             for (;;) {
-                if (i >= n)
-                    break; // unclosed: the field runs to the end
+                if (i >= n) {
+                    r.nonChiuso = true; // the field runs to the end
+                    break;
+                }
                 const QChar c = t[i];
                 if (c == QLatin1Char('"')) {
                     if (i + 1 < n && t[i + 1] == QLatin1Char('"')) {
@@ -59,6 +63,8 @@ void prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga, Record &r
         const qsizetype inizio = i;
         while (i < n && t[i] != sep && !fineRiga(t[i]))
             ++i;
+        if (i > inizio && r.traVirgolette(k))
+            r.codaDopoVirgolette = true;
         campo += QStringView(t).mid(inizio, i - inizio);
         ++k;
         if (i < n && t[i] == sep) {
@@ -242,11 +248,14 @@ QChar trovaSeparatore(const QString &testo)
             prossimo(testo, i, sep, riga, r);
             if (r.vuoto())
                 continue;
-            ++conteggi[r.campi.size()];
             ++letti;
+            if (!r.codaDopoVirgolette && !r.nonChiuso)
+                ++conteggi[r.campi.size()];
         }
         if (letti == 0)
             return {};
+        if (conteggi.empty())
+            continue;
         const auto moda = std::max_element(conteggi.begin(), conteggi.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
         if (moda->first < 2)

@@ -43,13 +43,18 @@ struct Record
     // Bit k set when field k (below 64) was quoted.
     quint64 virgolette = 0;
     bool traVirgolette(qsizetype k) const { return k < 64 && (virgolette >> k & 1u); }
+    // Text between a closing quote and the separator ("ab"c), or a quote
+    // never closed: quoting this separator does not explain.
+    bool codaDopoVirgolette = false;
+    bool nonChiuso = false;
     // True when every field is empty or blank (an empty line, or ";;;").
     bool vuoto() const;
 };
 
 // The separator that splits the first records of the text into the same
-// number of fields (at least two) most consistently; tab, then ";", then ","
-// win a tie.  A null QChar when none does.
+// number of fields (at least two) most consistently, a record whose quotes
+// that separator leaves unexplained counting against it; tab, then ";",
+// then "," win a tie.  A null QChar when none does.
 QChar trovaSeparatore(const QString &testo);
 
 std::vector<Record> leggi(const QString &testo, QChar separatore);

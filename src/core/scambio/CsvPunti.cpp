@@ -217,6 +217,13 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
                                                            "è in Windows-1252 sceglierne la codifica")});
             continue;
         }
+        // A quote never closed takes every line after it into one field.
+        if (r.nonChiuso) {
+            imp.scartate.push_back({r.riga, QStringLiteral("Le virgolette aperte in questa riga non si chiudono: "
+                                                           "il campo prenderebbe tutte le righe fino alla fine "
+                                                           "del file")});
+            continue;
+        }
         // A line is read whole: fields beyond the columns are refused
         // unless blank (spreadsheets pad rows with empty cells).
         const qsizetype colonne =

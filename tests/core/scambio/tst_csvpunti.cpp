@@ -369,6 +369,15 @@ void TestCsvPunti::numeriDelFile_data()
         << QByteArray("P1;12,5m;2\nP2;1;2 3\n")
         << QStringList{QStringLiteral("1: X Nord: «12,5m» ha del testo dopo il numero"),
                        QStringLiteral("2: Y Est: «2 3» ha del testo dopo il numero")};
+    // Split by ";" the first field would end in text after its quotes: the
+    // separator is the ",", though ";" splits as evenly.
+    QTest::newRow("separatore che spiega le virgolette")
+        << QByteArray("\"\",\"1.5\",\"2\",\"1\",\";\"\r\n\";b0 ;b;A\",\"0\",\"0\",\"0\",\"\"\r\n")
+        << QStringList{" 1.5 2", ";b0 ;b;A 0 0"};
+    QTest::newRow("virgolette mai chiuse")
+        << QByteArray("P1;1;2\n\"P2;3;4\nP3;5;6\n")
+        << QStringList{"P1 1 2", QStringLiteral("2: Le virgolette aperte in questa riga non si chiudono: il campo "
+                                                 "prenderebbe tutte le righe fino alla fine del file")};
     QTest::newRow("meno zero") << QByteArray("P1;-0;-0,0\n") << QStringList{"P1 0 0"};
     QTest::newRow("cifre oltre la precisione")
         << QByteArray("P1;0,1000000000000000055511151231257827;123456,78901234567890123\n")
