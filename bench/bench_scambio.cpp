@@ -8,7 +8,7 @@
 #include "app/Applicazione.h"
 #include "database/DatabasePunti.h"
 #include "widget/DialoghiFile.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormDBP.h"
 #include "Misure.h"
 

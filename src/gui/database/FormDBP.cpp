@@ -10,7 +10,7 @@
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormAggiungi.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
@@ -19,7 +19,7 @@
 #include "widget/Icone.h"
 #include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "widget/Suggerimenti.h"
 #include "widget/TastiDialogo.h"
 
