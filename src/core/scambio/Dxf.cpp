@@ -186,8 +186,12 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     dw.sectionEnd();
 
     dw.sectionEntities();
-    const auto scrivi = [&](const PuntoDisegno &p, const char *stratoPunto, const char *stratoNome) {
-        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), DL_Attributes(stratoPunto, 256, 0, "BYLAYER", 1.0));
+    // The layers' attributes made once, not once a point.
+    const DL_Attributes attributiStazione(StratoStazione, 256, 0, "BYLAYER", 1.0);
+    const DL_Attributes attributiPunti(StratoPunti, 256, 0, "BYLAYER", 1.0);
+    const DL_Attributes attributiNomi(StratoNomi, 256, 0, "BYLAYER", 1.0);
+    const auto scrivi = [&](const PuntoDisegno &p, const DL_Attributes &stratoPunto, const DL_Attributes &stratoNome) {
+        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), stratoPunto);
         // An empty name has nothing to show, and CAD programs drop empty texts.
         if (p.nome.isEmpty())
             return;
@@ -198,12 +202,12 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
         const double x = scosta(p.est), y = scosta(p.nord);
         dxf.writeText(dw,
                       DL_TextData(x, y, 0.0, x, y, 0.0, AltezzaTesto, 1.0, 0, 0, 0, cp1252(p.nome), "STANDARD", 0.0),
-                      DL_Attributes(stratoNome, 256, 0, "BYLAYER", 1.0));
+                      stratoNome);
     };
     if (stazione)
-        scrivi(*stazione, StratoStazione, StratoStazione);
+        scrivi(*stazione, attributiStazione, attributiStazione);
     for (const PuntoDisegno &p : punti)
-        scrivi(p, StratoPunti, StratoNomi);
+        scrivi(p, attributiPunti, attributiNomi);
     dw.sectionEnd();
     dw.dxfEOF();
 
