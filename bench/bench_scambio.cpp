@@ -95,6 +95,7 @@ int fase(int argc, char **argv)
     database::impostaCartella(cartella);
     creaFinestreProgramma();
     double ms = 0;
+    const double cpu = misure::tempoCpu();
     if (cosa == "importa") {
         accettaAnteprima();
         ms = misure::conEventi([&] { FormDBP->importaDaFile(cartella + QStringLiteral("/punti.csv")); });
@@ -105,13 +106,14 @@ int fase(int argc, char **argv)
         dialoghiFile::impostaProssimoNome(cartella + QStringLiteral("/uscita.dxf"));
         ms = misure::conEventi([&] { FormDBP->esportaPuntiDxf(); });
     }
-    std::printf("%.1f\n", ms);
+    std::printf("%.1f %.1f\n", ms, misure::tempoCpu() - cpu);
     return 0;
 }
 
 struct Esito
 {
     double ms = 0;
+    double cpu = 0; // processor time of the run: what a shared machine's load leaves out
     double mb = 0;
 };
 
@@ -143,31 +145,39 @@ Esito esegui(const char *programma, const char *cosa, const QString &cartella)
         std::fprintf(stderr, "phase %s failed\n", cosa);
         std::exit(1);
     }
-    return {std::atof(uscita.c_str()), uso.ru_maxrss / 1024.0};
+    double ms = 0, cpu = 0;
+    std::sscanf(uscita.c_str(), "%lf %lf", &ms, &cpu);
+    return {ms, cpu, uso.ru_maxrss / 1024.0};
 }
 
+// The median of three runs of cat, the file in the page cache.
 double cat(const QString &file)
 {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("cat"), {file});
-    p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e6;
+    std::vector<double> t;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer orologio;
+        orologio.start();
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("cat"), {file});
+        p.waitForFinished(-1);
+        t.push_back(orologio.nsecsElapsed() / 1e6);
+    }
+    return misure::mediana(t);
 }
 
 void riga(const char *cosa, int quanti, std::vector<Esito> esiti, double catMs, double base, double obiettivoMs,
           double obiettivoMb)
 {
-    std::vector<double> ms, mb;
+    std::vector<double> ms, cpu, mb;
     for (const Esito &e : esiti) {
         ms.push_back(e.ms);
+        cpu.push_back(e.cpu);
         mb.push_back(e.mb);
     }
-    const double m = misure::mediana(ms), picco = misure::mediana(mb);
-    std::printf("%-8s %9d  %8.1f ms  %6.1fx cat  peak %6.1f MB (%6.1f MB over an idle window)", cosa, quanti, m,
-                m / std::max(catMs, 0.1), picco, picco - base);
+    const double m = misure::mediana(ms), c = misure::mediana(cpu), picco = misure::mediana(mb);
+    std::printf("%-8s %9d  %8.1f ms (cpu %8.1f ms)  %6.1fx cat  peak %6.1f MB (%6.1f MB over an idle window)", cosa,
+                quanti, m, c, m / std::max(catMs, 0.1), picco, picco - base);
     if (obiettivoMs > 0)
         std::printf("  goal < %.0f ms", obiettivoMs);
     if (obiettivoMb > 0)
