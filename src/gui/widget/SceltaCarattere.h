@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QComboBox>
+
+// Font-name picker: the default printer's fonts, each drawn in its own
+// typeface; a drop-down list, nothing is typed.  Empty text while none is
+// chosen.
+class SceltaCarattere : public QComboBox
+{
+    Q_OBJECT
+public:
+    SceltaCarattere(const QString &nome, QWidget *genitore);
+
+    // Whether the field shows less than the whole chosen name.
+    bool testoTagliato() const;
+
+protected:
+    bool event(QEvent *e) override;
+};
