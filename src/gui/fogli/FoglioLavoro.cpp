@@ -172,14 +172,45 @@ void FoglioLavoro::LMDButton1Click()
          {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
     EditNomeStaz->setFocus(Qt::TabFocusReason);
+    m_testiCalcolati.clear();
     RigaStazione.clear();
     ListBox1->svuota();
 }
 
+void FoglioLavoro::calcoloRiuscito()
+{
+    m_stazioneCalcolata = Stazione;
+    m_testiCalcolati = testiCalcolo();
+}
+
+QStringList FoglioLavoro::testiCalcolo() const
+{
+    return {EditStazX->text(),  EditStazY->text(),    EditPuntoX->text(),
+            EditPuntoY->text(), EditDistanza->text(), EditAngolo->text()};
+}
+
+bool FoglioLavoro::risultatiAttuali() const
+{
+    return !m_testiCalcolati.isEmpty() && m_testiCalcolati == testiCalcolo();
+}
+
+QString FoglioLavoro::rigaStazioneDeiCampi() const
+{
+    return listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
+}
+
 void FoglioLavoro::LMDButton2Click()
 {
+    // Only a computed point joins the listing: results that do not come from
+    // the fields as they stand are computed first, exactly as "Calcola"
+    // does, and what "Calcola" refuses adds nothing.
+    if (!risultatiAttuali()) {
+        ButtonCalcolaClick();
+        if (!risultatiAttuali())
+            return;
+    }
     if (RigaStazione.isEmpty()) {
-        RigaStazione = listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
+        RigaStazione = rigaStazioneDeiCampi();
         ListBox1->aggiungi(RigaStazione);
     }
     const QString punto = rigaPunto();
@@ -187,6 +218,7 @@ void FoglioLavoro::LMDButton2Click()
     ListBox1->aggiungi(punto);
     for (CampoTesto *c : {editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
+    m_testiCalcolati.clear();
     editNomePunto->setFocus(Qt::TabFocusReason);
 }
 

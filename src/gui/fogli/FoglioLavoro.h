@@ -89,9 +89,10 @@ protected:
 
     // The point line for the current fields.
     virtual QString rigaPunto() const = 0;
-    // Called by ButtonCalcolaClick when it went through, so "Nuovo Punto"
-    // writes this worksheet's own station.
-    void calcoloRiuscito() { m_stazioneCalcolata = Stazione; }
+    // Called by ButtonCalcolaClick when it went through: "Nuovo Punto" writes
+    // this worksheet's own station, and knows the results shown belong to
+    // the fields as they now stand.
+    void calcoloRiuscito();
     // The field whose key-down also runs the Enter rule, if any.
     virtual bool invioAncheInPressione(QObject *) const { return false; }
 
@@ -106,5 +107,16 @@ protected:
     const Tipo m_tipo;
 
 private:
+    // The six number fields, given and computed, as text.
+    QStringList testiCalcolo() const;
+    // Whether the result fields come from a "Calcola" of the fields as they
+    // stand: nothing has been typed or transferred into them since.
+    bool risultatiAttuali() const;
+    // The station line the station fields give, from their last computation.
+    QString rigaStazioneDeiCampi() const;
+
     TPuntoXY m_stazioneCalcolata;
+    // testiCalcolo() as the last "Calcola" left them; empty when the fields
+    // were reset since.
+    QStringList m_testiCalcolati;
 };

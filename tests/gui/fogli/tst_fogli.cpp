@@ -42,6 +42,43 @@ QStringList campi(FoglioLavoro *f)
 
 const QString Separatore = listato::rigaSeparatore();
 
+const QString RigaS1 = QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250");
+
+// The fields a point is given by, and those its result is shown in.
+CampoTesto *ingresso(FoglioLavoro *f, int i)
+{
+    const bool cartPolar = f == FormCartPolar;
+    return i == 0 ? (cartPolar ? f->EditPuntoX : f->EditDistanza) : (cartPolar ? f->EditPuntoY : f->EditAngolo);
+}
+CampoTesto *risultato(FoglioLavoro *f, int i)
+{
+    const bool cartPolar = f == FormCartPolar;
+    return i == 0 ? (cartPolar ? f->EditDistanza : f->EditPuntoX) : (cartPolar ? f->EditAngolo : f->EditPuntoY);
+}
+
+// Station S1 (1250,5; -320,25) and point P1 typed in, nothing computed.
+void scriviS1P1(FoglioLavoro *f, const QStringList &ingressi)
+{
+    f->EditNomeStaz->setText(QStringLiteral("S1"));
+    f->EditStazX->setText(QStringLiteral("1250,5"));
+    f->EditStazY->setText(QStringLiteral("-320,25"));
+    f->editNomePunto->setText(QStringLiteral("P1"));
+    ingresso(f, 0)->setText(ingressi[0]);
+    ingresso(f, 1)->setText(ingressi[1]);
+}
+
+// P1 of S1 in each worksheet: what is typed and the point line it gives.
+void righeS1P1()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<QString>("rigaPunto");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << QStringList{"1180,75", "-250,5"}
+                                       << "Punto: P1;      Distanza: 98,641;      Angolo: 150,0000";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << QStringList{"98,641", "150"}
+                                       << "Punto: P1;      X=Nord: 1180,750;      Y=Est: -250,500";
+}
+
 } // namespace
 
 class TestFogli : public QObject
@@ -58,6 +95,12 @@ private slots:
     void calcolaENuovoPunto_data();
     void calcolaENuovoPunto();
     void stazioneDelProprioCalcolo();
+    void nuovoPuntoSenzaCalcola_data();
+    void nuovoPuntoSenzaCalcola();
+    void nuovoPuntoRifiutatoComeCalcola_data();
+    void nuovoPuntoRifiutatoComeCalcola();
+    void nuovoPuntoDopoUnCampoCambiato_data();
+    void nuovoPuntoDopoUnCampoCambiato();
     void nuovaStazione_data();
     void nuovaStazione();
     void salvaEApri_data();
@@ -211,22 +254,22 @@ void TestFogli::calcolaENuovoPunto()
     QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
     QCOMPARE(f->focusWidget(), f->editNomePunto);
 
-    // The next point adds a separator and its line only, and takes whatever
-    // the result fields show.
+    // The next point adds a separator and its line only: the point the
+    // reset fields give, computed first.
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->conta(), 5);
     QCOMPARE(f->ListBox1->riga(3), Separatore);
-    QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: 0;      ")));
+    QCOMPARE(f->ListBox1->riga(4), cartPolar ? QStringLiteral("Punto: 0;      Distanza: 1290,856;      Angolo: 184,0394")
+                                             : QStringLiteral("Punto: 0;      X=Nord: 1250,500;      Y=Est: -320,250"));
 }
 
 void TestFogli::stazioneDelProprioCalcolo()
 {
-    // The station line takes this worksheet's own last computation, not the
-    // other worksheet's later one nor the fields as they were edited since.
+    // The station line takes this worksheet's own station, not the other
+    // worksheet's later computation.
     scrivi(FormCartPolar->EditNomeStaz, QStringLiteral("Base"));
     scrivi(FormCartPolar->EditStazX, QStringLiteral("3"));
     clic(FormCartPolar->ButtonCalcola);
-    scrivi(FormCartPolar->EditStazX, QStringLiteral("99"));
     scrivi(FormPolarCart->EditStazX, QStringLiteral("7"));
     scrivi(FormPolarCart->EditStazY, QStringLiteral("8"));
     clic(FormPolarCart->ButtonCalcola);
@@ -234,6 +277,129 @@ void TestFogli::stazioneDelProprioCalcolo()
 
     clic(FormCartPolar->LMDButton2);
     QCOMPARE(FormCartPolar->ListBox1->riga(0), QStringLiteral("Stazione: Base;   X=Nord:  3,000;  Y=Est:  0,000"));
+}
+
+void TestFogli::nuovoPuntoSenzaCalcola_data()
+{
+    righeS1P1();
+}
+
+void TestFogli::nuovoPuntoSenzaCalcola()
+{
+    // "Nuovo Punto" straight after typing computes the point first: the
+    // listing is the very one "Calcola" then "Nuovo Punto" gives.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(QString, rigaPunto);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, ingressi);
+    clic(f->LMDButton2);
+    const QStringList senza = f->ListBox1->righe();
+    QCOMPARE(senza, (QStringList{RigaS1, Separatore, rigaPunto}));
+    QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
+    QCOMPARE(f->focusWidget(), f->editNomePunto);
+
+    ricomincia(f);
+    scriviS1P1(f, ingressi);
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    QCOMPARE(listato::codificaFile(f->ListBox1->righe()), listato::codificaFile(senza));
+}
+
+void TestFogli::nuovoPuntoRifiutatoComeCalcola_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<bool>("calcolaPrima"); // a good "Calcola", then the bad value typed
+    QTest::addColumn<QString>("messaggio");
+    QTest::addColumn<QString>("titolo");
+    const QString numero = QStringLiteral("'12a' non è un numero valido.");
+    const QString angolo = QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999");
+    QTest::newRow("cartesiane-polari, numero") << "FormCartPolar" << QStringList{"1180,75", "12a"} << false << numero
+                                               << "Zeq Ombrex 1.2";
+    QTest::newRow("cartesiane-polari, numero dopo Calcola")
+        << "FormCartPolar" << QStringList{"1180,75", "12a"} << true << numero << "Zeq Ombrex 1.2";
+    QTest::newRow("polari-cartesiane, numero") << "FormPolarCart" << QStringList{"98,641", "12a"} << false << numero
+                                               << "Zeq Ombrex 1.2";
+    QTest::newRow("polari-cartesiane, angolo 400")
+        << "FormPolarCart" << QStringList{"98,641", "400"} << false << angolo << "Error";
+    QTest::newRow("polari-cartesiane, angolo dopo Calcola")
+        << "FormPolarCart" << QStringList{"98,641", "-0,0001"} << true << angolo << "Error";
+}
+
+void TestFogli::nuovoPuntoRifiutatoComeCalcola()
+{
+    // What "Calcola" refuses, "Nuovo Punto" refuses with the same message,
+    // and the listing and the fields stay as they were.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(bool, calcolaPrima);
+    QFETCH(QString, messaggio);
+    QFETCH(QString, titolo);
+    FoglioLavoro *f = foglioDiNome(nome);
+    if (calcolaPrima) {
+        scriviS1P1(f, {ingressi[0], QStringLiteral("150")});
+        clic(f->ButtonCalcola);
+        QVERIFY(risultato(f, 0)->text() != QLatin1String("0"));
+    } else {
+        scriviS1P1(f, ingressi);
+    }
+    ingresso(f, 1)->setText(ingressi[1]);
+    const QStringList prima = campi(f);
+
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(f->LMDButton2);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(messaggi::ultimoRiquadro().testo, messaggio);
+    QCOMPARE(messaggi::ultimoRiquadro().titolo, titolo);
+    QCOMPARE(f->ListBox1->conta(), 0);
+    QVERIFY(f->RigaStazione.isEmpty());
+    QCOMPARE(campi(f), prima);
+    // Mended, the point goes in.
+    ingresso(f, 1)->setText(QStringLiteral("150"));
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), 3);
+}
+
+void TestFogli::nuovoPuntoDopoUnCampoCambiato_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QStringList>("righe");
+    // The case found: a cartesian point typed after "Calcola" went in as
+    // "Distanza: 0; Angolo: 0"... here as the results of the fields before.
+    QTest::newRow("cartesiane-polari, X del punto")
+        << "FormCartPolar" << "EditPuntoX"
+        << "1250,5"
+        << QStringList{RigaS1, Separatore, "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
+    QTest::newRow("cartesiane-polari, X della stazione")
+        << "FormCartPolar" << "EditStazX"
+        << "1180,75"
+        << QStringList{"Stazione: S1;   X=Nord: 1180,750;  Y=Est: -320,250", Separatore,
+                       "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
+    QTest::newRow("polari-cartesiane, distanza")
+        << "FormPolarCart" << "EditDistanza"
+        << "10" << QStringList{RigaS1, Separatore, "Punto: P1;      X=Nord: 1243,429;      Y=Est: -313,179"};
+    QTest::newRow("polari-cartesiane, Y della stazione")
+        << "FormPolarCart" << "EditStazY"
+        << "0"
+        << QStringList{"Stazione: S1;   X=Nord: 1250,500;  Y=Est:  0,000", Separatore,
+                       "Punto: P1;      X=Nord: 1180,750;      Y=Est: 69,750"};
+}
+
+void TestFogli::nuovoPuntoDopoUnCampoCambiato()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QStringList, righe);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, f == FormCartPolar ? QStringList{"1180,75", "-250,5"} : QStringList{"98,641", "150"});
+    clic(f->ButtonCalcola);
+    f->findChild<CampoTesto *>(campo)->setText(testo);
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->righe(), righe);
 }
 
 void TestFogli::nuovaStazione_data()
