@@ -209,6 +209,12 @@ void FoglioLavoro::LMDButton2Click()
         if (!risultatiAttuali())
             return;
     }
+    // One listing, one station: a point measured from another station would
+    // be read back from the listing's station line.
+    if (!RigaStazione.isEmpty() && rigaStazioneDeiCampi() != RigaStazione) {
+        rifiutaAltraStazione();
+        return;
+    }
     if (RigaStazione.isEmpty()) {
         RigaStazione = rigaStazioneDeiCampi();
         ListBox1->aggiungi(RigaStazione);
@@ -220,6 +226,25 @@ void FoglioLavoro::LMDButton2Click()
         c->setTesto(QStringLiteral("0"));
     m_testiCalcolati.clear();
     editNomePunto->setFocus(Qt::TabFocusReason);
+}
+
+void FoglioLavoro::rifiutaAltraStazione() const
+{
+    const listato::Campi delListato = listato::EstraiCampi(RigaStazione);
+    const listato::Campi deiCampi = listato::EstraiCampi(rigaStazioneDeiCampi());
+    auto descrivi = [](const listato::Campi &c) {
+        return QStringLiteral("\"%1\" (X=Nord %2; Y=Est %3)")
+            .arg(c.campo1, c.campo2.trimmed(), c.campo3.trimmed());
+    };
+    messaggi::tipizzato(
+        messaggi::Tipo::Avviso,
+        QStringLiteral("Il punto non è stato aggiunto: il listato è della stazione %1, "
+                       "i campi della stazione indicano la stazione %2.\r\n"
+                       "Un listato ha una sola stazione. Per continuare questo listato rimettere nei campi "
+                       "la stazione %1; per misurare dalla nuova stazione salvare il listato e iniziarne "
+                       "uno nuovo con \"Nuova Stazione\".")
+            .arg(descrivi(delListato), descrivi(deiCampi)),
+        QMessageBox::Ok);
 }
 
 void FoglioLavoro::BtnSalvaClick()

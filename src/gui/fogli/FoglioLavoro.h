@@ -114,6 +114,8 @@ private:
     bool risultatiAttuali() const;
     // The station line the station fields give, from their last computation.
     QString rigaStazioneDeiCampi() const;
+    // Says why a point of another station does not join this listing.
+    void rifiutaAltraStazione() const;
 
     TPuntoXY m_stazioneCalcolata;
     // testiCalcolo() as the last "Calcola" left them; empty when the fields

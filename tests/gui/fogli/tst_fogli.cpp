@@ -101,6 +101,8 @@ private slots:
     void nuovoPuntoRifiutatoComeCalcola();
     void nuovoPuntoDopoUnCampoCambiato_data();
     void nuovoPuntoDopoUnCampoCambiato();
+    void unListatoUnaStazione_data();
+    void unListatoUnaStazione();
     void nuovaStazione_data();
     void nuovaStazione();
     void salvaEApri_data();
@@ -400,6 +402,99 @@ void TestFogli::nuovoPuntoDopoUnCampoCambiato()
     f->findChild<CampoTesto *>(campo)->setText(testo);
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->righe(), righe);
+}
+
+void TestFogli::unListatoUnaStazione_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<QString>("campo"); // the station field changed
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("nuovaStazione"); // the other station as the message names it
+    QTest::addColumn<QString>("via");           // "rimessa" or "nuova"
+    const QStringList cp{"1180,75", "-250,5"}, pc{"98,641", "150"};
+    QTest::newRow("cartesiane-polari, X, rimessa")
+        << "FormCartPolar" << cp << "EditStazX"
+        << "1550,5"
+        << "\"S1\" (X=Nord 1550,500; Y=Est -320,250)"
+        << "rimessa";
+    QTest::newRow("cartesiane-polari, nome, nuova")
+        << "FormCartPolar" << cp << "EditNomeStaz"
+        << "S2"
+        << "\"S2\" (X=Nord 1250,500; Y=Est -320,250)"
+        << "nuova";
+    QTest::newRow("polari-cartesiane, Y, nuova")
+        << "FormPolarCart" << pc << "EditStazY"
+        << "-20,25"
+        << "\"S1\" (X=Nord 1250,500; Y=Est -20,250)"
+        << "nuova";
+    QTest::newRow("polari-cartesiane, X, rimessa")
+        << "FormPolarCart" << pc << "EditStazX"
+        << "0"
+        << "\"S1\" (X=Nord 0,000; Y=Est -320,250)"
+        << "rimessa";
+}
+
+void TestFogli::unListatoUnaStazione()
+{
+    // A point measured from another station would be read back from the
+    // listing's station line, hundreds of metres away: it is refused, and
+    // the message shows both ways on.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, nuovaStazione);
+    QFETCH(QString, via);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, ingressi);
+    clic(f->LMDButton2);
+    const QStringList righe = f->ListBox1->righe();
+
+    CampoTesto *stazione = f->findChild<CampoTesto *>(campo);
+    const QString primaDi = stazione->text();
+    stazione->setText(testo);
+    f->editNomePunto->setText(QStringLiteral("P2"));
+    ingresso(f, 0)->setText(ingressi[0]);
+    ingresso(f, 1)->setText(ingressi[1]);
+    clic(f->ButtonCalcola); // computed or not, the same refusal
+    const QStringList prima = campi(f);
+    modali::Box box;
+    modali::rispondi(&box, QMessageBox::Ok);
+    clic(f->LMDButton2);
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Warning"));
+    QCOMPARE(box.icona, QMessageBox::Warning);
+    QCOMPARE(box.pulsanti, QStringList{"OK"});
+    QVERIFY2(box.testo.contains(QStringLiteral("il listato è della stazione \"S1\" (X=Nord 1250,500; Y=Est -320,250)")),
+             qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("i campi della stazione indicano la stazione ") + nuovaStazione),
+             qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("rimettere nei campi la stazione \"S1\"")), qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("\"Nuova Stazione\"")), qPrintable(box.testo));
+    QCOMPARE(f->ListBox1->righe(), righe);
+    QCOMPARE(campi(f), prima);
+
+    if (via == QLatin1String("rimessa")) {
+        // The station put back: the point joins its listing.
+        stazione->setText(primaDi);
+        clic(f->LMDButton2);
+        QCOMPARE(f->ListBox1->conta(), 5);
+        QCOMPARE(f->ListBox1->riga(0), RigaS1);
+        QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: P2;")));
+    } else {
+        // "Nuova Stazione" asks as ever, then the new station has a listing
+        // of its own.
+        ricomincia(f);
+        f->EditNomeStaz->setText(campo == QLatin1String("EditNomeStaz") ? testo : QStringLiteral("S1"));
+        f->EditStazX->setText(QStringLiteral("1250,5"));
+        f->EditStazY->setText(campo == QLatin1String("EditStazY") ? testo : QStringLiteral("-320,25"));
+        f->editNomePunto->setText(QStringLiteral("P2"));
+        clic(f->LMDButton2);
+        QCOMPARE(f->ListBox1->conta(), 3);
+        QCOMPARE(f->RigaStazione, f->ListBox1->riga(0));
+        QVERIFY(f->ListBox1->riga(0) != RigaS1);
+    }
 }
 
 void TestFogli::nuovaStazione_data()
