@@ -303,6 +303,40 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
     voce(menu, QStringLiteral("Esporta listato in CSV…"), [this] { esportaListatoCsv(); });
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
     voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this); });
+    voce(menu, QStringLiteral("Elimina riga"), [this] { eliminaRiga(); });
+}
+
+void FoglioLavoro::eliminaRiga()
+{
+    const int i = ListBox1->indiceSelezionato();
+    if (i < 0) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("Nessuna riga selezionata: selezionare il punto da eliminare."),
+                            QMessageBox::Ok);
+        return;
+    }
+    if (i == 0) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("La riga della stazione non si può eliminare: ogni punto del listato "
+                                           "è misurato da questa stazione.\r\n"
+                                           "Per iniziare un listato nuovo usare \"Nuova Stazione\"."),
+                            QMessageBox::Ok);
+        return;
+    }
+    // A point is its line and the separator before it; a separator chosen
+    // stands for the point it opens.
+    const QString &separatore = listato::rigaSeparatore();
+    int primo = i;
+    int quante = 1;
+    if (ListBox1->riga(i) == separatore) {
+        if (i + 1 < ListBox1->conta() && ListBox1->riga(i + 1) != separatore)
+            quante = 2;
+    } else if (i > 1 && ListBox1->riga(i - 1) == separatore) {
+        primo = i - 1;
+        quante = 2;
+    }
+    ListBox1->rimuovi(primo, quante);
+    ListBox1->clearSelection();
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)

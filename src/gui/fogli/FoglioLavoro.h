@@ -66,6 +66,9 @@ public:
     // Its commands; each asks for the file with the command's name as caption.
     void esportaListatoCsv();
     void esportaStampaPdf();
+    // Takes the selected point out of the listing: its line and the
+    // separator before it.  The station line stays.
+    void eliminaRiga();
 
     // Numeric key filter of the numeric fields.
     QChar EditKeyPress(CampoTesto *campo, QChar tasto);

@@ -15,6 +15,7 @@
 #include "numeri/NumeriTesto.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -79,6 +80,20 @@ void righeS1P1()
                                        << "Punto: P1;      X=Nord: 1180,750;      Y=Est: -250,500";
 }
 
+// Runs the listing's context-menu entry of that name.
+bool voceMenu(FoglioLavoro *f, const QString &testo)
+{
+    QMenu menu;
+    f->costruisciMenuListato(menu);
+    for (QAction *a : menu.actions()) {
+        if (a->text() == testo) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestFogli : public QObject
@@ -103,6 +118,8 @@ private slots:
     void nuovoPuntoDopoUnCampoCambiato();
     void unListatoUnaStazione_data();
     void unListatoUnaStazione();
+    void eliminaRiga_data();
+    void eliminaRiga();
     void nuovaStazione_data();
     void nuovaStazione();
     void salvaEApri_data();
@@ -495,6 +512,68 @@ void TestFogli::unListatoUnaStazione()
         QCOMPARE(f->RigaStazione, f->ListBox1->riga(0));
         QVERIFY(f->ListBox1->riga(0) != RigaS1);
     }
+}
+
+void TestFogli::eliminaRiga_data()
+{
+    // Listing: 0 station, then a separator and a point each for P1 (1, 2),
+    // P2 (3, 4) and P3 (5, 6).
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("selezionata");
+    QTest::addColumn<QList<int>>("tolte"); // empty: refused
+    QTest::newRow("primo punto") << "FormCartPolar" << 2 << QList<int>{1, 2};
+    QTest::newRow("punto di mezzo") << "FormPolarCart" << 4 << QList<int>{3, 4};
+    QTest::newRow("ultimo punto") << "FormCartPolar" << 6 << QList<int>{5, 6};
+    QTest::newRow("separatore del punto di mezzo") << "FormPolarCart" << 3 << QList<int>{3, 4};
+    QTest::newRow("stazione") << "FormCartPolar" << 0 << QList<int>{};
+    QTest::newRow("nessuna riga") << "FormPolarCart" << -1 << QList<int>{};
+}
+
+void TestFogli::eliminaRiga()
+{
+    QFETCH(QString, nome);
+    QFETCH(int, selezionata);
+    QFETCH(QList<int>, tolte);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, f == FormCartPolar ? QStringList{"1180,75", "-250,5"} : QStringList{"98,641", "150"});
+    for (const char *p : {"P1", "P2", "P3"}) {
+        f->editNomePunto->setText(QLatin1String(p));
+        ingresso(f, 0)->setText(QStringLiteral("100"));
+        clic(f->LMDButton2);
+    }
+    const QStringList prima = f->ListBox1->righe();
+    QCOMPARE(prima.size(), 7);
+    if (selezionata >= 0)
+        f->ListBox1->setCurrentIndex(f->ListBox1->model()->index(selezionata, 0));
+
+    if (tolte.isEmpty())
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QVERIFY(voceMenu(f, QStringLiteral("Elimina riga")));
+    QStringList attese = prima;
+    for (qsizetype k = tolte.size() - 1; k >= 0; --k)
+        attese.removeAt(tolte[k]);
+    QCOMPARE(f->ListBox1->righe(), attese);
+    if (tolte.isEmpty()) {
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        QCOMPARE(messaggi::ultimoRiquadro().icona, QMessageBox::Warning);
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(selezionata == 0 ? QStringLiteral("stazione")
+                                                                             : QStringLiteral("selezionare")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        return;
+    }
+    QCOMPARE(f->RigaStazione, prima.first());
+
+    // The file holds the listing without the point; the listing goes on.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("tolto.zeq"));
+    dialoghiFile::impostaProssimoNome(percorso);
+    clic(f->BtnSalva);
+    QFile file(percorso);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), listato::codificaFile(attese));
+    f->editNomePunto->setText(QStringLiteral("P4"));
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), 7);
 }
 
 void TestFogli::nuovaStazione_data()
