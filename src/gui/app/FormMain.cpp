@@ -12,6 +12,7 @@
 #include "app/Protezione.h"
 
 #include <QDesktopServices>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -199,6 +200,15 @@ void TFormMain::showEvent(QShowEvent *e)
         m_posizionata = true;
     }
     QWidget::showEvent(e);
+}
+
+void TFormMain::closeEvent(QCloseEvent *e)
+{
+    if (!consentiUscita()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 void TFormMain::SpeedButtonCartPolarClick()

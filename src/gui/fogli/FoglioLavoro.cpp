@@ -20,7 +20,11 @@
 #include "stampa/ValoriStampa.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <QMenu>
 
 const QString FoglioLavoro::TestoNuovaStazione =
@@ -175,6 +179,7 @@ void FoglioLavoro::LMDButton1Click()
     m_testiCalcolati.clear();
     RigaStazione.clear();
     ListBox1->svuota();
+    listatoSalvato();
 }
 
 void FoglioLavoro::calcoloRiuscito()
@@ -226,6 +231,7 @@ void FoglioLavoro::LMDButton2Click()
         c->setTesto(QStringLiteral("0"));
     m_testiCalcolati.clear();
     editNomePunto->setFocus(Qt::TabFocusReason);
+    listatoCambiato();
 }
 
 void FoglioLavoro::rifiutaAltraStazione() const
@@ -257,6 +263,7 @@ void FoglioLavoro::BtnSalvaClick()
 void FoglioLavoro::salvaListato(const QString &percorso)
 {
     listato::salva(percorso, ListBox1->righe());
+    listatoSalvato();
 }
 
 void FoglioLavoro::BtnApriClick()
@@ -277,6 +284,7 @@ void FoglioLavoro::apriListato(const QString &percorso)
     EditNomeStaz->setTesto(campi.campo1);
     EditStazX->setTesto(campi.campo2);
     EditStazY->setTesto(campi.campo3);
+    listatoSalvato();
 }
 
 void FoglioLavoro::BtnDataBaseClick()
@@ -337,6 +345,100 @@ void FoglioLavoro::eliminaRiga()
     }
     ListBox1->rimuovi(primo, quante);
     ListBox1->clearSelection();
+    listatoCambiato();
+}
+
+QString FoglioLavoro::percorsoRecupero() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/zeqombrex/recupero.") + m_tipo.estensione;
+}
+
+void FoglioLavoro::listatoCambiato()
+{
+    m_nonSalvato = true;
+    // Written whole through a rename: a crash leaves the previous copy or
+    // this one, never half of one.
+    const QString percorso = percorsoRecupero();
+    try {
+        if (!QDir().mkpath(QFileInfo(percorso).absolutePath()))
+            throw Errore(QStringLiteral("impossibile creare la cartella %1").arg(QFileInfo(percorso).absolutePath()));
+        scriviFileAtomico(percorso, listato::codificaFile(ListBox1->righe()));
+    } catch (const Errore &e) {
+        throw Errore(QStringLiteral("La copia di recupero del listato non è stata scritta (%1): "
+                                    "salvare il listato con \"Salva\"")
+                         .arg(e.testo()));
+    }
+}
+
+void FoglioLavoro::listatoSalvato()
+{
+    m_nonSalvato = false;
+    QFile::remove(percorsoRecupero());
+}
+
+FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
+{
+    if (!m_nonSalvato)
+        return Uscita::Prosegui;
+    const QMessageBox::StandardButton risposta = messaggi::domanda(
+        messaggi::Tipo::Conferma,
+        QStringLiteral("Il listato di \"%1\" contiene punti non salvati.\r\n"
+                       "Salvarlo prima di uscire?")
+            .arg(windowTitle()),
+        {{QMessageBox::Save, QStringLiteral("Salva")},
+         {QMessageBox::Discard, QStringLiteral("Non salvare")},
+         {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+        QMessageBox::Save);
+    switch (risposta) {
+    case QMessageBox::Save:
+        protetto([this] { BtnSalvaClick(); });
+        return m_nonSalvato ? Uscita::Resta : Uscita::Prosegui;
+    case QMessageBox::Discard:
+        return Uscita::Scarta;
+    default:
+        return Uscita::Resta;
+    }
+}
+
+void FoglioLavoro::scartaListato()
+{
+    listatoSalvato();
+}
+
+void FoglioLavoro::offriRecupero()
+{
+    const QString percorso = percorsoRecupero();
+    if (!QFileInfo::exists(percorso))
+        return;
+    const QStringList righe = listato::carica(percorso);
+    if (righe.isEmpty()) {
+        QFile::remove(percorso);
+        return;
+    }
+    const int punti = int(righe.count(listato::rigaSeparatore()));
+    const QMessageBox::StandardButton risposta = messaggi::domanda(
+        messaggi::Tipo::Conferma,
+        QStringLiteral("È rimasto un listato di \"%1\" non salvato (%2), dalla sessione precedente che non è "
+                       "terminata regolarmente.\r\n%3\r\n"
+                       "Ripristinarlo?")
+            .arg(windowTitle(), punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti),
+                 righe.first()),
+        {{QMessageBox::Yes, QStringLiteral("Ripristina")}, {QMessageBox::Discard, QStringLiteral("Scarta")}},
+        QMessageBox::Yes);
+    if (risposta == QMessageBox::Discard) {
+        QFile::remove(percorso);
+        return;
+    }
+    // Only "Scarta" throws the copy away: a box closed otherwise restores it.
+    ListBox1->imposta(righe);
+    RigaStazione = righe.first();
+    const listato::Campi campi = listato::EstraiCampi(RigaStazione);
+    EditNomeStaz->setTesto(campi.campo1);
+    EditStazX->setTesto(campi.campo2);
+    EditStazY->setTesto(campi.campo3);
+    m_testiCalcolati.clear();
+    m_nonSalvato = true;
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)

@@ -44,6 +44,29 @@ public:
     // The listing's station line; empty while the listing has none.
     QString RigaStazione;
 
+    // Whether the listing holds lines that no file has: changed by "Nuovo
+    // Punto" or "Elimina riga" since the last "Salva", "Apri" or "Nuova
+    // Stazione".
+    bool listatoNonSalvato() const { return m_nonSalvato; }
+
+    // What the end of the program does with an unsaved listing.
+    enum class Uscita { Prosegui, Scarta, Resta };
+    // Asks, when the listing is unsaved, whether to save it ("Salva",
+    // through BtnSalvaClick), discard it or stay.  A save that does not go
+    // through (dialog cancelled, file not written) stays.
+    Uscita chiediPrimaDiUscire();
+    // The listing discarded at the end: its recovery copy goes too.
+    void scartaListato();
+
+    // The recovery copy of the unsaved listing: a listing file in the user's
+    // data folder, written after every change and removed once the listing
+    // is saved, opened over or cleared.
+    QString percorsoRecupero() const;
+    // At start: a recovery copy left by a session that ended without saving
+    // (a crash, a power cut, a killed process) is offered back; "Ripristina"
+    // puts its lines into the listing as they were, still unsaved.
+    void offriRecupero();
+
     // Shown modally, centred on the desktop; returns when it is closed.
     void mostraModale();
 
@@ -120,6 +143,12 @@ private:
     // Says why a point of another station does not join this listing.
     void rifiutaAltraStazione() const;
 
+    // The listing changed: unsaved, its recovery copy written.
+    void listatoCambiato();
+    // The listing is a file's, or empty: saved, no recovery copy.
+    void listatoSalvato();
+
+    bool m_nonSalvato = false;
     TPuntoXY m_stazioneCalcolata;
     // testiCalcolo() as the last "Calcola" left them; empty when the fields
     // were reset since.
