@@ -469,7 +469,9 @@ void FoglioLavoro::esportaStampaPdf()
                                                  QStringLiteral("Esporta stampa in PDF"));
     if (percorso.isEmpty())
         return;
-    // As "Stampa": the settings first, used however the dialog was closed.
+    // As "Stampa": the settings first, used however the dialog was closed;
+    // their fonts are those a PDF can hold, printer or not.
+    FormValoriStampa->preparaPer(TFormValoriStampa::Destinazione::Pdf);
     FormValoriStampa->exec();
     stampante::esportaPdf(percorso, ListBox1->righe(), ValoriStampa);
 }

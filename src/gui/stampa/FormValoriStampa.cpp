@@ -2,6 +2,7 @@
 
 #include "app/Protezione.h"
 #include "numeri/NumeriTesto.h"
+#include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
 #include "widget/Caratteri.h"
 #include "widget/Icone.h"
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 TFormValoriStampa *FormValoriStampa = nullptr;
 
@@ -35,6 +38,7 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore), m_c
 
     EditFont = new SceltaCarattere(QStringLiteral("EditFont"), this);
     EditFont->setGeometry(16, 24, 145, 20);
+    m_caratteriStampante = EditFont->caratteri();
     suggerimenti::testoInteroCelle(EditFont->view());
     EditSize = new SceltaDimensione(QStringLiteral("EditSize"), this);
     EditSize->setGeometry(176, 24, 145, 21);
@@ -72,6 +76,27 @@ void TFormValoriStampa::FormCreate()
     EditFont->setCurrentIndex(EditFont->findText(QStringLiteral("Arial"), Qt::MatchFixedString));
     EditSize->impostaDimensione(14);
     EditColor->impostaColore(0);
+}
+
+void TFormValoriStampa::preparaPer(Destinazione destinazione)
+{
+    const QStringList caratteri =
+        destinazione == Destinazione::Pdf ? stampante::caratteriPdf() : m_caratteriStampante;
+    if (caratteri == EditFont->caratteri())
+        return;
+    const QString carattere = std::exchange(m_altroCarattere, EditFont->currentText());
+    const qint32 dimensione = std::exchange(m_altraDimensione, EditSize->numero());
+    EditFont->impostaCaratteri(caratteri);
+    const int scelto = carattere.isEmpty() ? -1 : EditFont->findText(carattere);
+    if (scelto >= 0) {
+        EditFont->setCurrentIndex(scelto);
+        if (dimensione > 0)
+            EditSize->impostaDimensione(dimensione);
+        return;
+    }
+    // Never shown before: the start-up selections.
+    EditFont->setCurrentIndex(EditFont->findText(QStringLiteral("Arial"), Qt::MatchFixedString));
+    EditSize->impostaDimensione(14);
 }
 
 void TFormValoriStampa::BitBtn1Click()

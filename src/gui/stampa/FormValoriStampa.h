@@ -33,11 +33,22 @@ public:
     void FormCreate();
     void BitBtn1Click();
 
+    // What the settings are for, set before showing them.  "Stampa" lists
+    // the default printer's fonts as start-up found them (none without a
+    // printer); a PDF print-out, which needs no printer, lists the installed
+    // ones.  A list shown again takes up the font and size last chosen on it.
+    enum class Destinazione { Stampante, Pdf };
+    void preparaPer(Destinazione destinazione);
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     CorniceEsterna m_cornice;
+    QStringList m_caratteriStampante;
+    // The font and size chosen on the list not shown.
+    QString m_altroCarattere;
+    qint32 m_altraDimensione = -1;
 };
 
 extern TFormValoriStampa *FormValoriStampa;

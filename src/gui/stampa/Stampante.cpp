@@ -49,6 +49,11 @@ QStringList caratteri()
 {
     if (QPrinterInfo::defaultPrinter().isNull())
         return {};
+    return caratteriPdf();
+}
+
+QStringList caratteriPdf()
+{
     // Families found at more than one foundry come as "Name [foundry]"; the
     // name alone prints in either.
     static const QRegularExpression fonderia(QStringLiteral("\\s*\\[[^\\]]*\\]$"));

@@ -36,8 +36,22 @@ SceltaCarattere::SceltaCarattere(const QString &nome, QWidget *genitore) : QComb
     setObjectName(nome);
     setEditable(false);
     setMaxVisibleItems(16);
+    impostaCaratteri(stampante::caratteri());
+}
+
+QStringList SceltaCarattere::caratteri() const
+{
+    QStringList nomi;
+    for (int i = 0; i < count(); ++i)
+        nomi << itemText(i);
+    return nomi;
+}
+
+void SceltaCarattere::impostaCaratteri(const QStringList &caratteri)
+{
+    clear();
     const QIcon simbolo = simboloScalabile();
-    for (const QString &carattere : stampante::caratteri()) {
+    for (const QString &carattere : caratteri) {
         const bool scalabile = QFontDatabase::isScalable(stampante::famigliaEffettiva(carattere));
         addItem(scalabile ? simbolo : QIcon(), carattere);
         // Set in full, so nothing of the window's bold font shows through.
@@ -47,7 +61,7 @@ SceltaCarattere::SceltaCarattere(const QString &nome, QWidget *genitore) : QComb
         proprio.setItalic(false);
         setItemData(count() - 1, proprio, Qt::FontRole);
     }
-    // Adding the first entry selects it; the start-up selection is made later.
+    // Adding the first entry selects it; the selection is the caller's.
     setCurrentIndex(-1);
 }
 

@@ -11,6 +11,11 @@ class SceltaCarattere : public QComboBox
 public:
     SceltaCarattere(const QString &nome, QWidget *genitore);
 
+    // The names listed, in order.
+    QStringList caratteri() const;
+    // Lists these names instead, none chosen.
+    void impostaCaratteri(const QStringList &caratteri);
+
     // Whether the field shows less than the whole chosen name.
     bool testoTagliato() const;
 
