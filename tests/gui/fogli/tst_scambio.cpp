@@ -153,10 +153,12 @@ void TestScambio::menuDeiListati_data()
     for (auto [motivo, nome] :
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
-            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
+            << "FormCartPolar" << int(motivo)
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga")};
         QTest::addRow("polari-cartesiane, %s", nome)
             << "FormPolarCart" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf};
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga"),
+                           EsportaDxf};
     }
 }
 
