@@ -1,6 +1,6 @@
 #include "app/Applicazione.h"
 #include "app/RigaComando.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 
 #include <QTimer>
 

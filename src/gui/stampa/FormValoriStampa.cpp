@@ -1,11 +1,12 @@
 #include "stampa/FormValoriStampa.h"
 
-#include "app/Protezione.h"
 #include "numeri/NumeriTesto.h"
+#include "stampa/PaginaStampa.h"
 #include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
 #include "widget/Caratteri.h"
 #include "widget/Icone.h"
+#include "widget/Protezione.h"
 #include "widget/Suggerimenti.h"
 
 #include <QKeyEvent>
@@ -38,11 +39,18 @@ TFormValoriStampa::TFormValoriStampa(QWidget *genitore) : QDialog(genitore), m_c
 
     EditFont = new SceltaCarattere(QStringLiteral("EditFont"), this);
     EditFont->setGeometry(16, 24, 145, 20);
-    m_caratteriStampante = EditFont->caratteri();
+    // The font list is filled now, from the default printer.
+    m_caratteriStampante = stampante::caratteri();
+    EditFont->impostaCaratteri(m_caratteriStampante);
     suggerimenti::testoInteroCelle(EditFont->view());
     EditSize = new SceltaDimensione(QStringLiteral("EditSize"), this);
     EditSize->setGeometry(176, 24, 145, 21);
+    EditSize->impostaDimensioni(stampante::dimensioni);
     EditColor = new SceltaColore(QStringLiteral("EditColor"), this);
+    QList<SceltaColore::Colore> colori;
+    for (const stampa::ColoreBase &c : stampa::ColoriBase)
+        colori.append({QString::fromLatin1(c.nome), static_cast<qint32>(c.valore)});
+    EditColor->impostaColori(colori);
     EditColor->setGeometry(16, 72, 145, 21);
     EditInterlinea = new SpinIntero(QStringLiteral("EditInterlinea"), this);
     EditInterlinea->setGeometry(176, 72, 145, 21);

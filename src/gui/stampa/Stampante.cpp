@@ -2,6 +2,7 @@
 
 #include "base/Errore.h"
 #include "stampa/PaginaStampa.h"
+#include "widget/Caratteri.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -76,8 +77,7 @@ QStringList caratteriPdf()
 
 QString famigliaEffettiva(const QString &nome)
 {
-    // Matching a font costs a font load; installed names stand for themselves.
-    return QFontDatabase::hasFamily(nome) ? nome : QFontInfo(QFont(nome)).family();
+    return caratteri::famigliaEffettiva(nome);
 }
 
 QList<int> dimensioni(const QString &nome)

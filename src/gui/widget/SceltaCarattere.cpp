@@ -1,6 +1,5 @@
 #include "widget/SceltaCarattere.h"
 
-#include "stampa/Stampante.h"
 #include "widget/Caratteri.h"
 #include "widget/Suggerimenti.h"
 
@@ -36,7 +35,6 @@ SceltaCarattere::SceltaCarattere(const QString &nome, QWidget *genitore) : QComb
     setObjectName(nome);
     setEditable(false);
     setMaxVisibleItems(16);
-    impostaCaratteri(stampante::caratteri());
 }
 
 QStringList SceltaCarattere::caratteri() const
@@ -52,7 +50,7 @@ void SceltaCarattere::impostaCaratteri(const QStringList &caratteri)
     clear();
     const QIcon simbolo = simboloScalabile();
     for (const QString &carattere : caratteri) {
-        const bool scalabile = QFontDatabase::isScalable(stampante::famigliaEffettiva(carattere));
+        const bool scalabile = QFontDatabase::isScalable(caratteri::famigliaEffettiva(carattere));
         addItem(scalabile ? simbolo : QIcon(), carattere);
         // Set in full, so nothing of the window's bold font shows through.
         QFont proprio(carattere);

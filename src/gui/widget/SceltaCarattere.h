@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
-// Font-name picker: the default printer's fonts, each drawn in its own
-// typeface; a drop-down list, nothing is typed.  Empty text while none is
-// chosen.
+// Font-name picker: the fonts it is given (the print settings give the
+// default printer's), each drawn in its own typeface; a drop-down list,
+// nothing is typed.  Empty text while none is chosen.
 class SceltaCarattere : public QComboBox
 {
     Q_OBJECT

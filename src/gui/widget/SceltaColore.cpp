@@ -1,17 +1,14 @@
 #include "widget/SceltaColore.h"
 
-#include "stampa/PaginaStampa.h"
-#include "stampa/Stampante.h"
-
 #include <QPainter>
 
 namespace {
 
-QIcon campione(stampa::Colore c)
+QIcon campione(qint32 c)
 {
     QPixmap pm(20, 12);
     QPainter p(&pm);
-    p.fillRect(pm.rect(), stampante::coloreDi(c));
+    p.fillRect(pm.rect(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     p.setPen(Qt::black);
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
     return QIcon(pm);
@@ -25,8 +22,13 @@ SceltaColore::SceltaColore(const QString &nome, QWidget *genitore) : QComboBox(g
     setEditable(false);
     setMaxVisibleItems(16);
     setIconSize(QSize(20, 12));
-    for (const stampa::ColoreBase &c : stampa::ColoriBase)
-        addItem(campione(c.valore), QString::fromLatin1(c.nome), static_cast<qint32>(c.valore));
+}
+
+void SceltaColore::impostaColori(const QList<Colore> &colori)
+{
+    clear();
+    for (const Colore &c : colori)
+        addItem(campione(c.valore), c.nome, c.valore);
 }
 
 void SceltaColore::impostaColore(qint32 colore)

@@ -1,7 +1,6 @@
 #include "widget/SceltaDimensione.h"
 
 #include "numeri/NumeriTesto.h"
-#include "stampa/Stampante.h"
 #include "widget/CifreESegni.h"
 
 #include <QFocusEvent>
@@ -18,6 +17,11 @@ SceltaDimensione::SceltaDimensione(const QString &nome, QWidget *genitore) : QCo
     lineEdit()->setReadOnly(true);
 }
 
+void SceltaDimensione::impostaDimensioni(Dimensioni dimensioni)
+{
+    m_dimensioni = std::move(dimensioni);
+}
+
 void SceltaDimensione::seguiCarattere(const QString &carattere)
 {
     const std::optional<qint32> prima = numeri::intero(currentText());
@@ -26,7 +30,7 @@ void SceltaDimensione::seguiCarattere(const QString &carattere)
     lineEdit()->setReadOnly(!m_conCarattere);
     if (!m_conCarattere)
         return;
-    for (int d : stampante::dimensioni(carattere))
+    for (int d : m_dimensioni ? m_dimensioni(carattere) : QList<int>())
         addItem(QString::number(d));
     mostra(prima && *prima > 0 && *prima < 1000 ? *prima : 10);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <functional>
 
 class QFocusEvent;
 
@@ -14,6 +15,11 @@ class SceltaDimensione : public QComboBox
 public:
     SceltaDimensione(const QString &nome, QWidget *genitore);
 
+    // The sizes a font offers, in ascending order; the print settings give
+    // the printer's.
+    using Dimensioni = std::function<QList<int>(const QString &carattere)>;
+    void impostaDimensioni(Dimensioni dimensioni);
+
     void seguiCarattere(const QString &carattere);
     void impostaDimensione(int punti);
     // The field read as a whole number; -1 when it holds none.
@@ -25,4 +31,5 @@ protected:
 private:
     void mostra(int punti);
     bool m_conCarattere = false;
+    Dimensioni m_dimensioni;
 };

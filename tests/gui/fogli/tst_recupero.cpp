@@ -4,7 +4,7 @@
 #include "Ambiente.h"
 #include "Modali.h"
 #include "app/FormMain.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "listato/Listato.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"

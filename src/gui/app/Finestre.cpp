@@ -1,4 +1,4 @@
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 
 #include "database/FormAggiungi.h"
 #include "fogli/FormCartPolar.h"
@@ -6,7 +6,7 @@
 #include "app/FormMain.h"
 #include "fogli/FormPolarCart.h"
 #include "stampa/FormValoriStampa.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QScreen>
 
