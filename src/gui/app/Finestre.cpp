@@ -1,9 +1,9 @@
 #include "app/Finestre.h"
 
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
 #include "app/FormMain.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 #include "stampa/FormValoriStampa.h"
 #include "widget/Protezione.h"

@@ -1,31 +1,31 @@
 #include "fogli/FoglioLavoro.h"
 
+#include "app/Finestre.h"
+#include "base/Errore.h"
+#include "database/FormDBP.h"
+#include "file/FileAtomico.h"
+#include "listato/Listato.h"
+#include "scambio/EsportaListato.h"
+#include "schizzo/FormSchizzo.h"
+#include "stampa/FormValoriStampa.h"
+#include "stampa/StampaLista.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
 #include "widget/Caratteri.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"
-#include "base/Errore.h"
-#include "scambio/EsportaListato.h"
-#include "file/FileAtomico.h"
-#include "app/Finestre.h"
-#include "database/FormDBP.h"
-#include "schizzo/FormSchizzo.h"
-#include "stampa/FormValoriStampa.h"
 #include "widget/ListaRighe.h"
-#include "listato/Listato.h"
 #include "widget/Messaggi.h"
 #include "widget/Protezione.h"
-#include "stampa/StampaLista.h"
-#include "stampa/Stampante.h"
 #include "widget/TastiDialogo.h"
-#include "stampa/ValoriStampa.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QMenu>
+#include <QStandardPaths>
 
 const QString FoglioLavoro::TestoNuovaStazione =
     QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
@@ -239,8 +239,7 @@ void FoglioLavoro::rifiutaAltraStazione() const
     const listato::Campi delListato = listato::EstraiCampi(RigaStazione);
     const listato::Campi deiCampi = listato::EstraiCampi(rigaStazioneDeiCampi());
     auto descrivi = [](const listato::Campi &c) {
-        return QStringLiteral("\"%1\" (X=Nord %2; Y=Est %3)")
-            .arg(c.campo1, c.campo2.trimmed(), c.campo3.trimmed());
+        return QStringLiteral("\"%1\" (X=Nord %2; Y=Est %3)").arg(c.campo1, c.campo2.trimmed(), c.campo3.trimmed());
     };
     messaggi::tipizzato(
         messaggi::Tipo::Avviso,
@@ -381,15 +380,15 @@ FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
 {
     if (!m_nonSalvato)
         return Uscita::Prosegui;
-    const QMessageBox::StandardButton risposta = messaggi::domanda(
-        messaggi::Tipo::Conferma,
-        QStringLiteral("Il listato di \"%1\" contiene punti non salvati.\r\n"
-                       "Salvarlo prima di uscire?")
-            .arg(windowTitle()),
-        {{QMessageBox::Save, QStringLiteral("Salva")},
-         {QMessageBox::Discard, QStringLiteral("Non salvare")},
-         {QMessageBox::Cancel, QStringLiteral("Annulla")}},
-        QMessageBox::Save);
+    const QMessageBox::StandardButton risposta =
+        messaggi::domanda(messaggi::Tipo::Conferma,
+                          QStringLiteral("Il listato di \"%1\" contiene punti non salvati.\r\n"
+                                         "Salvarlo prima di uscire?")
+                              .arg(windowTitle()),
+                          {{QMessageBox::Save, QStringLiteral("Salva")},
+                           {QMessageBox::Discard, QStringLiteral("Non salvare")},
+                           {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                          QMessageBox::Save);
     switch (risposta) {
     case QMessageBox::Save:
         protetto([this] { BtnSalvaClick(); });

@@ -88,8 +88,7 @@ void TFormValoriStampa::FormCreate()
 
 void TFormValoriStampa::preparaPer(Destinazione destinazione)
 {
-    const QStringList caratteri =
-        destinazione == Destinazione::Pdf ? stampante::caratteriPdf() : m_caratteriStampante;
+    const QStringList caratteri = destinazione == Destinazione::Pdf ? stampante::caratteriPdf() : m_caratteriStampante;
     if (caratteri == EditFont->caratteri())
         return;
     const QString carattere = std::exchange(m_altroCarattere, EditFont->currentText());

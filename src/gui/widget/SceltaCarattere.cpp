@@ -82,4 +82,3 @@ bool SceltaCarattere::testoTagliato() const
         campo.setLeft(campo.left() + iconSize().width() + 4);
     return fontMetrics().horizontalAdvance(currentText()) > campo.width();
 }
-

@@ -40,4 +40,3 @@ qint32 SceltaColore::colore() const
 {
     return currentIndex() < 0 ? -1 : currentData().toInt();
 }
-

@@ -65,4 +65,3 @@ void SceltaDimensione::focusOutEvent(QFocusEvent *e)
     if (!n || *n <= 0 || *n >= 1000)
         mostra(10);
 }
-

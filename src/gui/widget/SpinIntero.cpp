@@ -76,4 +76,3 @@ void SpinIntero::showEvent(QShowEvent *e)
     if (lineEdit()->text() != testo)
         lineEdit()->setText(testo);
 }
-

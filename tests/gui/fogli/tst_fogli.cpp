@@ -3,16 +3,16 @@
 // where the test checks them (nuovaStazione, salvaEApri,
 // sovrascritturaChiede, angoloFuoriLimiti); elsewhere the seams answer at once.
 #include "Ambiente.h"
-#include "numeri/Calcoli.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
+#include "Modali.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
-#include "widget/ListaRighe.h"
 #include "listato/Listato.h"
-#include "widget/Messaggi.h"
-#include "Modali.h"
+#include "numeri/Calcoli.h"
 #include "numeri/NumeriTesto.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QFile>
 #include <QMenu>
@@ -278,8 +278,9 @@ void TestFogli::calcolaENuovoPunto()
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->conta(), 5);
     QCOMPARE(f->ListBox1->riga(3), Separatore);
-    QCOMPARE(f->ListBox1->riga(4), cartPolar ? QStringLiteral("Punto: 0;      Distanza: 1290,856;      Angolo: 184,0394")
-                                             : QStringLiteral("Punto: 0;      X=Nord: 1250,500;      Y=Est: -320,250"));
+    QCOMPARE(f->ListBox1->riga(4), cartPolar
+                                       ? QStringLiteral("Punto: 0;      Distanza: 1290,856;      Angolo: 184,0394")
+                                       : QStringLiteral("Punto: 0;      X=Nord: 1250,500;      Y=Est: -320,250"));
 }
 
 void TestFogli::stazioneDelProprioCalcolo()
@@ -334,12 +335,12 @@ void TestFogli::nuovoPuntoRifiutatoComeCalcola_data()
     QTest::addColumn<QString>("titolo");
     const QString numero = QStringLiteral("'12a' non è un numero valido.");
     const QString angolo = QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999");
-    QTest::newRow("cartesiane-polari, numero") << "FormCartPolar" << QStringList{"1180,75", "12a"} << false << numero
-                                               << "Zeq Ombrex 1.2";
+    QTest::newRow("cartesiane-polari, numero")
+        << "FormCartPolar" << QStringList{"1180,75", "12a"} << false << numero << "Zeq Ombrex 1.2";
     QTest::newRow("cartesiane-polari, numero dopo Calcola")
         << "FormCartPolar" << QStringList{"1180,75", "12a"} << true << numero << "Zeq Ombrex 1.2";
-    QTest::newRow("polari-cartesiane, numero") << "FormPolarCart" << QStringList{"98,641", "12a"} << false << numero
-                                               << "Zeq Ombrex 1.2";
+    QTest::newRow("polari-cartesiane, numero")
+        << "FormPolarCart" << QStringList{"98,641", "12a"} << false << numero << "Zeq Ombrex 1.2";
     QTest::newRow("polari-cartesiane, angolo 400")
         << "FormPolarCart" << QStringList{"98,641", "400"} << false << angolo << "Error";
     QTest::newRow("polari-cartesiane, angolo dopo Calcola")
@@ -389,19 +390,22 @@ void TestFogli::nuovoPuntoDopoUnCampoCambiato_data()
     // The case found: a cartesian point typed after "Calcola" went in as
     // "Distanza: 0; Angolo: 0"... here as the results of the fields before.
     QTest::newRow("cartesiane-polari, X del punto")
-        << "FormCartPolar" << "EditPuntoX"
-        << "1250,5"
-        << QStringList{RigaS1, Separatore, "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
+        << "FormCartPolar"
+        << "EditPuntoX"
+        << "1250,5" << QStringList{RigaS1, Separatore, "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
     QTest::newRow("cartesiane-polari, X della stazione")
-        << "FormCartPolar" << "EditStazX"
+        << "FormCartPolar"
+        << "EditStazX"
         << "1180,75"
         << QStringList{"Stazione: S1;   X=Nord: 1180,750;  Y=Est: -320,250", Separatore,
                        "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
     QTest::newRow("polari-cartesiane, distanza")
-        << "FormPolarCart" << "EditDistanza"
+        << "FormPolarCart"
+        << "EditDistanza"
         << "10" << QStringList{RigaS1, Separatore, "Punto: P1;      X=Nord: 1243,429;      Y=Est: -313,179"};
     QTest::newRow("polari-cartesiane, Y della stazione")
-        << "FormPolarCart" << "EditStazY"
+        << "FormPolarCart"
+        << "EditStazY"
         << "0"
         << QStringList{"Stazione: S1;   X=Nord: 1250,500;  Y=Est:  0,000", Separatore,
                        "Punto: P1;      X=Nord: 1180,750;      Y=Est: 69,750"};
@@ -430,26 +434,22 @@ void TestFogli::unListatoUnaStazione_data()
     QTest::addColumn<QString>("nuovaStazione"); // the other station as the message names it
     QTest::addColumn<QString>("via");           // "rimessa" or "nuova"
     const QStringList cp{"1180,75", "-250,5"}, pc{"98,641", "150"};
-    QTest::newRow("cartesiane-polari, X, rimessa")
-        << "FormCartPolar" << cp << "EditStazX"
-        << "1550,5"
-        << "\"S1\" (X=Nord 1550,500; Y=Est -320,250)"
-        << "rimessa";
-    QTest::newRow("cartesiane-polari, nome, nuova")
-        << "FormCartPolar" << cp << "EditNomeStaz"
-        << "S2"
-        << "\"S2\" (X=Nord 1250,500; Y=Est -320,250)"
-        << "nuova";
-    QTest::newRow("polari-cartesiane, Y, nuova")
-        << "FormPolarCart" << pc << "EditStazY"
-        << "-20,25"
-        << "\"S1\" (X=Nord 1250,500; Y=Est -20,250)"
-        << "nuova";
-    QTest::newRow("polari-cartesiane, X, rimessa")
-        << "FormPolarCart" << pc << "EditStazX"
-        << "0"
-        << "\"S1\" (X=Nord 0,000; Y=Est -320,250)"
-        << "rimessa";
+    QTest::newRow("cartesiane-polari, X, rimessa") << "FormCartPolar" << cp << "EditStazX"
+                                                   << "1550,5"
+                                                   << "\"S1\" (X=Nord 1550,500; Y=Est -320,250)"
+                                                   << "rimessa";
+    QTest::newRow("cartesiane-polari, nome, nuova") << "FormCartPolar" << cp << "EditNomeStaz"
+                                                    << "S2"
+                                                    << "\"S2\" (X=Nord 1250,500; Y=Est -320,250)"
+                                                    << "nuova";
+    QTest::newRow("polari-cartesiane, Y, nuova") << "FormPolarCart" << pc << "EditStazY"
+                                                 << "-20,25"
+                                                 << "\"S1\" (X=Nord 1250,500; Y=Est -20,250)"
+                                                 << "nuova";
+    QTest::newRow("polari-cartesiane, X, rimessa") << "FormPolarCart" << pc << "EditStazX"
+                                                   << "0"
+                                                   << "\"S1\" (X=Nord 0,000; Y=Est -320,250)"
+                                                   << "rimessa";
 }
 
 void TestFogli::unListatoUnaStazione()
@@ -557,7 +557,7 @@ void TestFogli::eliminaRiga()
         QCOMPARE(messaggi::risposteInAttesa(), 0);
         QCOMPARE(messaggi::ultimoRiquadro().icona, QMessageBox::Warning);
         QVERIFY2(messaggi::ultimoRiquadro().testo.contains(selezionata == 0 ? QStringLiteral("stazione")
-                                                                             : QStringLiteral("selezionare")),
+                                                                            : QStringLiteral("selezionare")),
                  qPrintable(messaggi::ultimoRiquadro().testo));
         return;
     }

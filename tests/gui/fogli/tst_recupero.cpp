@@ -4,12 +4,12 @@
 #include "Ambiente.h"
 #include "Modali.h"
 #include "app/FormMain.h"
-#include "widget/Protezione.h"
 #include "listato/Listato.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"
 #include "widget/ListaRighe.h"
 #include "widget/Messaggi.h"
+#include "widget/Protezione.h"
 
 #include <QFile>
 #include <QMenu>

@@ -4,19 +4,19 @@
 // pdftotext -bbox.
 
 #include "Ambiente.h"
-#include "app/Applicazione.h"
-#include "widget/Controlli.h"
 #include "CupsPrivato.h"
-#include "widget/DialoghiFile.h"
+#include "Modali.h"
+#include "app/Applicazione.h"
 #include "app/Finestre.h"
 #include "fogli/FormPolarCart.h"
-#include "stampa/FormValoriStampa.h"
-#include "widget/ListaRighe.h"
 #include "listato/Listato.h"
-#include "widget/Messaggi.h"
-#include "Modali.h"
+#include "stampa/FormValoriStampa.h"
 #include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QLineEdit>
 #include <QMenu>
