@@ -19,8 +19,9 @@ PACKAGES=(
   cups cups-client cups-filters poppler-utils
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
-  # fuzzing every reader of outside text (libFuzzer)
-  clang libfuzzer-14-dev
+  # fuzzing every reader of outside text (libFuzzer; the sanitizers' runtime
+  # comes only as a recommendation of clang, so it is named)
+  clang libfuzzer-14-dev libclang-rt-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
   # check: lintian, the desktop entry, metainfo and file type validators,
   # file(1) to read the PNG icons
