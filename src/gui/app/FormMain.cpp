@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -208,6 +209,15 @@ void TFormMain::showEvent(QShowEvent *e)
         m_posizionata = true;
     }
     QWidget::showEvent(e);
+}
+
+void TFormMain::closeEvent(QCloseEvent *e)
+{
+    if (!consentiUscita()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 void TFormMain::SpeedButtonCartPolarClick()

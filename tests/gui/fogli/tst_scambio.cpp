@@ -3,20 +3,20 @@
 // what each command writes.  The database file lives in a temporary folder.
 
 #include "Ambiente.h"
-#include "database/AnteprimaImportazione.h"
-#include "widget/Controlli.h"
-#include "scambio/CsvPunti.h"
-#include "widget/DialoghiFile.h"
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
-#include "fogli/FormPolarCart.h"
-#include "database/GrigliaPunti.h"
-#include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
+#include "database/AnteprimaImportazione.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "listato/Listato.h"
+#include "scambio/CsvPunti.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -160,10 +160,15 @@ void TestScambio::menuDeiListati_data()
     for (auto [motivo, nome] :
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
-            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
-        QTest::addRow("polari-cartesiane, %s", nome)
-            << "FormPolarCart" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf};
+            << "FormCartPolar" << int(motivo)
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga")};
+        QTest::addRow("polari-cartesiane, %s", nome) << "FormPolarCart" << int(motivo)
+                                                     << QStringList{ListatoCsv,
+                                                                    StampaPdf,
+                                                                    QStringLiteral("Mostra schizzo"),
+                                                                    QStringLiteral("Elimina riga"),
+                                                                    EsportaDxf,
+                                                                    QStringLiteral("Rilievo celerimetrico…")};
     }
 }
 
