@@ -1,15 +1,10 @@
 #pragma once
 
+#include "schizzo/DisegnaSchizzo.h"
 #include "schizzo/Schizzo.h"
 
 #include <QImage>
 #include <QWidget>
-
-class QPainter;
-
-// Paints one frame of the sketch on any device (window, image, SVG, PDF),
-// in the device's pixels from (0, 0) to the view's size.
-void disegnaSchizzo(QPainter &p, const schizzo::Disegno &d, const schizzo::Vista &v);
 
 // The drawing area of the sketch: shows a Disegno through a Vista; the wheel
 // zooms about the pointer, dragging pans, Home fits everything again and

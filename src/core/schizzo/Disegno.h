@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class FileDatabase;
+
+// What the sketch draws: a station and its points as places on the ground,
+// read from a worksheet listing or from the known-point database.
+//
+// Ground positions are QPointF(Y east, X north), so that x grows to the right
+// and y upwards as on a map; the view turns y downwards for the screen.
+namespace schizzo {
+
+inline QPointF suTerreno(double nord, double est)
+{
+    return {est, nord};
+}
+
+// Coordinates beyond this many metres from the origin are not drawn: no
+// survey reaches them, and the view's arithmetic stays finite.
+inline constexpr double LimiteCoordinate = 1e9;
+
+struct Elemento
+{
+    QString nome;
+    QPointF terreno; // (east, north)
+    bool evidenziato = false;
+    // From a listing: distance and angle (gon) from the station.
+    bool haPolari = false;
+    double distanza = 0;
+    double angolo = 0;
+    // The name's size on screen in pixels; the window measures it.
+    QSizeF etichetta;
+};
+
+struct Disegno
+{
+    bool daListato = false;
+    bool haStazione = false;
+    Elemento stazione;
+    std::vector<Elemento> punti;
+    // Lines or records that hold a point but give no place to draw it.
+    int nonDisegnati = 0;
+
+    // The smallest rectangle holding the station and every point; null when
+    // there is nothing to draw.
+    QRectF limiti() const;
+};
+
+// From the lines of a worksheet listing: the first line is the station; a
+// point line with "Distanza" and "Angolo" is placed from the station by
+// PolariCartesiane, one with "X=Nord" and "Y=Est" at its coordinates.
+Disegno daListato(const QStringList &righe);
+// Every record of the open database file; records bearing a name in
+// evidenziati are highlighted.
+Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati);
+
+// What the window says below the drawing: nothing when every point is
+// drawn, otherwise why something is missing.
+QString nota(const Disegno &d);
+
+// Name, X and Y (and distance and angle for a listing) as the hint shows them.
+QString testoSuggerimento(const Elemento &e);
+
+} // namespace schizzo

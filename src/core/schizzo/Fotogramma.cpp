@@ -1,0 +1,167 @@
+#include "schizzo/Fotogramma.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace schizzo {
+
+std::vector<int> etichetteLibere(const std::vector<QRectF> &rettangoli, const QRectF &area)
+{
+    // Accepted rectangles are filed under every cell of a coarse grid they
+    // touch, so each test looks at its neighbours only.
+    constexpr double lato = 48;
+    const int colonne = std::max(1, static_cast<int>(std::ceil(area.width() / lato)));
+    const int righe = std::max(1, static_cast<int>(std::ceil(area.height() / lato)));
+    std::vector<std::vector<int>> celle(static_cast<size_t>(colonne) * righe);
+    auto cella = [&](double v, double origine, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - origine) / lato)), 0, n - 1);
+    };
+
+    std::vector<int> presi;
+    for (int i = 0; i < static_cast<int>(rettangoli.size()); ++i) {
+        const QRectF &r = rettangoli[i];
+        if (!r.intersects(area))
+            continue;
+        const int c0 = cella(r.left(), area.left(), colonne), c1 = cella(r.right(), area.left(), colonne);
+        const int r0 = cella(r.top(), area.top(), righe), r1 = cella(r.bottom(), area.top(), righe);
+        bool libero = true;
+        for (int rr = r0; rr <= r1 && libero; ++rr)
+            for (int cc = c0; cc <= c1 && libero; ++cc)
+                for (int j : celle[static_cast<size_t>(rr) * colonne + cc])
+                    if (rettangoli[j].intersects(r)) {
+                        libero = false;
+                        break;
+                    }
+        if (!libero)
+            continue;
+        presi.push_back(i);
+        for (int rr = r0; rr <= r1; ++rr)
+            for (int cc = c0; cc <= c1; ++cc)
+                celle[static_cast<size_t>(rr) * colonne + cc].push_back(i);
+    }
+    return presi;
+}
+
+bool ritaglia(QLineF &segmento, const QRectF &area)
+{
+    const double x0 = segmento.x1(), y0 = segmento.y1();
+    const double dx = segmento.dx(), dy = segmento.dy();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - area.left(), area.right() - x0, y0 - area.top(), area.bottom() - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    segmento = QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy);
+    return true;
+}
+
+Fotogramma componi(const Disegno &d, const Vista &v)
+{
+    Fotogramma f;
+    const QSizeF dim = v.dimensione();
+    const QRectF finestra(QPointF(0, 0), dim);
+    // Symbols and names just outside still show their edge.
+    const QRectF ampliata = finestra.adjusted(-20, -20, 20, 20);
+
+    auto rettangoloNome = [](QPointF s, const Elemento &e) {
+        const QSizeF dimensione =
+            e.etichetta.isEmpty() ? QSizeF(7.0 * e.nome.size(), 14) : e.etichetta; // unmeasured: an estimate
+        return QRectF(s + QPointF(6, -dimensione.height() - 2), dimensione);
+    };
+
+    std::vector<QRectF> rettangoli;
+    std::vector<const Elemento *> nomi;
+    if (d.haStazione) {
+        f.haStazione = true;
+        f.stazione = v.aSchermo(d.stazione.terreno);
+        rettangoli.push_back(rettangoloNome(f.stazione, d.stazione));
+        nomi.push_back(&d.stazione);
+    }
+
+    std::vector<QPointF> schermo(d.punti.size());
+    for (size_t i = 0; i < d.punti.size(); ++i) {
+        schermo[i] = v.aSchermo(d.punti[i].terreno);
+        if (ampliata.contains(schermo[i]))
+            ++f.puntiVisibili;
+        if (d.haStazione && d.daListato) {
+            QLineF l(f.stazione, schermo[i]);
+            if (ritaglia(l, ampliata))
+                f.linee.push_back(l);
+        }
+    }
+
+    // One symbol per cell of 2 x 2 pixels (3 x 3 in a crowded view) looks
+    // the same as all of them and costs far less.  A point left without a
+    // symbol gets no name either: it would cover its neighbour's.
+    const double lato = f.puntiVisibili > 20000 ? 3 : 2;
+    const int colonne = static_cast<int>(std::ceil(ampliata.width() / lato)) + 1;
+    const int righe = static_cast<int>(std::ceil(ampliata.height() / lato)) + 1;
+    std::vector<std::uint8_t> occupato(static_cast<size_t>(colonne) * righe, 0);
+    std::vector<int> normali;
+    std::vector<int> evidenziati;
+    for (int i = 0; i < static_cast<int>(d.punti.size()); ++i) {
+        const QPointF s = schermo[i];
+        if (!ampliata.contains(s))
+            continue;
+        const Elemento &e = d.punti[i];
+        const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / lato) * colonne +
+                         static_cast<size_t>((s.x() - ampliata.left()) / lato);
+        const std::uint8_t bit = e.evidenziato ? 2 : 1;
+        if (occupato[c] & bit)
+            continue;
+        occupato[c] |= bit;
+        f.simboli.push_back({s, e.evidenziato});
+        (e.evidenziato ? evidenziati : normali).push_back(i);
+    }
+    f.affollato = f.simboli.size() > SimboliDettagliati;
+    // Highlighted symbols on top, and their names before the others'.
+    std::stable_partition(f.simboli.begin(), f.simboli.end(), [](const auto &s) { return !s.evidenziato; });
+    rettangoli.reserve(rettangoli.size() + evidenziati.size() + normali.size());
+    for (const std::vector<int> *gruppo : {&evidenziati, &normali})
+        for (int i : *gruppo) {
+            rettangoli.push_back(rettangoloNome(schermo[i], d.punti[i]));
+            nomi.push_back(&d.punti[i]);
+        }
+
+    for (int i : etichetteLibere(rettangoli, finestra)) {
+        const Elemento *e = nomi[i];
+        f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, e == &d.stazione});
+    }
+    f.griglia = griglia(v, PassoMinimoGriglia);
+    f.barra = barraScala(v, std::clamp(dim.width() / 4, 40.0, 160.0));
+    return f;
+}
+
+const Elemento *piuVicino(const Disegno &d, const Vista &v, QPointF schermo, double raggio)
+{
+    const Elemento *migliore = nullptr;
+    double meglio = raggio * raggio;
+    auto prova = [&](const Elemento &e) {
+        const QPointF s = v.aSchermo(e.terreno) - schermo;
+        const double d2 = s.x() * s.x() + s.y() * s.y();
+        if (d2 <= meglio) {
+            meglio = d2;
+            migliore = &e;
+        }
+    };
+    if (d.haStazione)
+        prova(d.stazione);
+    for (const Elemento &e : d.punti)
+        prova(e);
+    return migliore;
+}
+
+} // namespace schizzo
