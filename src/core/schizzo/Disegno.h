@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schizzo/Vista.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -21,10 +23,6 @@ inline QPointF suTerreno(double nord, double est)
 {
     return {est, nord};
 }
-
-// Coordinates beyond this many metres from the origin are not drawn: no
-// survey reaches them, and the view's arithmetic stays finite.
-inline constexpr double LimiteCoordinate = 1e9;
 
 struct Elemento
 {

@@ -68,11 +68,47 @@ bool ritaglia(QLineF &segmento, const QRectF &area)
     return true;
 }
 
+std::vector<QRectF> Fotogramma::sopraposti() const
+{
+    std::vector<QRectF> r{riquadroNord, riquadroBarra};
+    for (const ValoreGriglia &g : valoriGriglia)
+        r.push_back(g.riquadro);
+    return r;
+}
+
+namespace {
+
+// Where the overlays go in a window of this size.
+void disponiSopraposti(Fotogramma &f, QSizeF dim)
+{
+    const double w = dim.width(), h = dim.height();
+    f.riquadroNord = QRectF(w - 46, 4, 40, 56);
+    f.riquadroBarra = QRectF(10, h - 48, std::max(f.barra.pixel, 80.0) + 12, 30);
+    auto larghezza = [](const QString &t) { return LarghezzaCifraGriglia * t.size() + 4; };
+    const double alto = PixelValoriGriglia + 3;
+    for (const LineaGriglia &l : f.griglia.verticali) {
+        const QRectF r(l.schermo + 1, h - alto - 2, larghezza(l.testo), alto);
+        if (r.right() < w - 2 && r.left() >= 0)
+            f.valoriGriglia.push_back({r, l.testo, true});
+    }
+    // The bottom band belongs to the east values and the scale bar.
+    for (const LineaGriglia &l : f.griglia.orizzontali) {
+        const QRectF r(1, l.schermo - alto - 1, larghezza(l.testo), alto);
+        if (l.schermo < h - 50 && r.top() >= 0)
+            f.valoriGriglia.push_back({r, l.testo, false});
+    }
+}
+
+} // namespace
+
 Fotogramma componi(const Disegno &d, const Vista &v)
 {
     Fotogramma f;
     const QSizeF dim = v.dimensione();
     const QRectF finestra(QPointF(0, 0), dim);
+    f.griglia = griglia(v, PassoMinimoGriglia);
+    f.barra = barraScala(v, std::clamp(dim.width() / 4, 40.0, 160.0));
+    disponiSopraposti(f, dim);
     // Symbols and names just outside still show their edge.
     const QRectF ampliata = finestra.adjusted(-20, -20, 20, 20);
 
@@ -82,8 +118,10 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         return QRectF(s + QPointF(6, -dimensione.height() - 2), dimensione);
     };
 
-    std::vector<QRectF> rettangoli;
-    std::vector<const Elemento *> nomi;
+    // The overlays come first among the rectangles: no name goes under them.
+    std::vector<QRectF> rettangoli = f.sopraposti();
+    const size_t quantiSopraposti = rettangoli.size();
+    std::vector<const Elemento *> nomi(quantiSopraposti, nullptr);
     if (d.haStazione) {
         f.haStazione = true;
         f.stazione = v.aSchermo(d.stazione.terreno);
@@ -138,10 +176,10 @@ Fotogramma componi(const Disegno &d, const Vista &v)
 
     for (int i : etichetteLibere(rettangoli, finestra)) {
         const Elemento *e = nomi[i];
+        if (!e)
+            continue;
         f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, e == &d.stazione});
     }
-    f.griglia = griglia(v, PassoMinimoGriglia);
-    f.barra = barraScala(v, std::clamp(dim.width() / 4, 40.0, 160.0));
     return f;
 }
 

@@ -43,6 +43,23 @@ struct Fotogramma
     std::vector<Etichetta> etichette;
     Griglia griglia;
     BarraScala barra;
+
+    // The overlays, drawn last and each on a backing so that they stay
+    // readable over any number of points: the north arrow at the top
+    // right, the scale bar at the bottom left, the grid's values along the
+    // bottom and left edges.  No name is drawn under them.
+    struct ValoreGriglia
+    {
+        QRectF riquadro;
+        QString testo;
+        bool verticale = false; // an east value, at the bottom edge
+    };
+    QRectF riquadroNord;
+    QRectF riquadroBarra;
+    std::vector<ValoreGriglia> valoriGriglia;
+    // Every overlay's rectangle.
+    std::vector<QRectF> sopraposti() const;
+
     int puntiVisibili = 0;
     // So many symbols that each is drawn as a plain dot.
     bool affollato = false;
@@ -50,6 +67,10 @@ struct Fotogramma
 
 // Symbols drawn in full, at most; more make a crowded frame.
 inline constexpr size_t SimboliDettagliati = 4000;
+
+// Pixel size of the grid's values, and the width taken for one character.
+inline constexpr int PixelValoriGriglia = 10;
+inline constexpr double LarghezzaCifraGriglia = 6.5;
 
 // Pixels between grid lines, at least.
 inline constexpr double PassoMinimoGriglia = 90;

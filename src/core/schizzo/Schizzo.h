@@ -6,3 +6,4 @@
 #include "schizzo/Disegno.h"
 #include "schizzo/Fotogramma.h"
 #include "schizzo/Vista.h"
+#include "schizzo/InScala.h"

@@ -81,20 +81,36 @@ void Vista::adatta(const QRectF &limiti)
         if (r.height() > rumore)
             scala = std::min(scala, liberoY / r.height());
     }
-    m_scala = std::clamp(scala, ScalaMinima, ScalaMassima);
+    m_scala = scala;
+    limita();
+}
+
+void Vista::limita()
+{
+    if (!std::isfinite(m_centro.x()) || !std::isfinite(m_centro.y()))
+        m_centro = QPointF();
+    m_centro = QPointF(std::clamp(m_centro.x(), -LimiteCoordinate, LimiteCoordinate),
+                       std::clamp(m_centro.y(), -LimiteCoordinate, LimiteCoordinate));
+    m_scala = std::isfinite(m_scala) ? std::clamp(m_scala, ScalaMinima, ScalaMassima) : 1.0;
 }
 
 void Vista::zoom(double fattore, QPointF schermo)
 {
+    if (!std::isfinite(fattore) || fattore <= 0 || !std::isfinite(schermo.x()) || !std::isfinite(schermo.y()))
+        return;
     const QPointF fisso = aTerreno(schermo);
     m_scala = std::clamp(m_scala * fattore, ScalaMinima, ScalaMassima);
     const QPointF meta(m_dimensione.width() / 2, m_dimensione.height() / 2);
     m_centro = QPointF(fisso.x() - (schermo.x() - meta.x()) / m_scala, fisso.y() + (schermo.y() - meta.y()) / m_scala);
+    limita();
 }
 
 void Vista::sposta(QPointF delta)
 {
+    if (!std::isfinite(delta.x()) || !std::isfinite(delta.y()))
+        return;
     m_centro -= QPointF(delta.x() / m_scala, -delta.y() / m_scala);
+    limita();
 }
 
 QPointF Vista::aSchermo(QPointF t) const
@@ -131,9 +147,16 @@ Griglia griglia(const Vista &v, double pixelMinimi)
     g.passo = tondoSuperiore(pixelMinimi / v.scala());
     const int decimali = decimaliPer(g.passo);
     const QRectF t = v.terrenoVisibile();
+    // Lines counted by an integer from the first multiple of the step: a
+    // double beyond 2^53 would not advance by one.
     auto linee = [&](double da, double a, bool verticale, std::vector<LineaGriglia> &out) {
-        for (double k = std::ceil(da / g.passo); k * g.passo <= a; ++k) {
-            const double valore = k * g.passo;
+        const double primo = std::ceil(da / g.passo), ultimo = std::floor(a / g.passo);
+        if (!std::isfinite(primo) || !std::isfinite(ultimo) || ultimo < primo)
+            return;
+        const int quante = static_cast<int>(std::min(ultimo - primo, double(MassimoLineeGriglia - 1))) + 1;
+        out.reserve(quante);
+        for (int i = 0; i < quante; ++i) {
+            const double valore = (primo + i) * g.passo;
             const QPointF s = v.aSchermo(verticale ? QPointF(valore, 0) : QPointF(0, valore));
             out.push_back({verticale ? s.x() : s.y(), numeri::fisso(valore, decimali)});
         }

@@ -48,8 +48,20 @@ bool raster(const QPainter &p)
     return tipo == QInternal::Image || tipo == QInternal::Widget || tipo == QInternal::Pixmap;
 }
 
-void disegnaNord(QPainter &p, QPointF punta)
+const QColor ColoreFondo(255, 255, 255, 225);
+
+// An overlay's backing: it keeps the overlay readable over any points.
+void fondo(QPainter &p, const QRectF &r)
 {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ColoreFondo);
+    p.drawRoundedRect(r, 3, 3);
+}
+
+void disegnaNord(QPainter &p, const QRectF &riquadro)
+{
+    fondo(p, riquadro);
+    const QPointF punta(riquadro.center().x(), riquadro.top() + 8);
     QPainterPath freccia;
     freccia.moveTo(punta);
     freccia.lineTo(punta + QPointF(8, 26));
@@ -63,12 +75,10 @@ void disegnaNord(QPainter &p, QPointF punta)
     p.drawText(QRectF(punta.x() - 20, punta.y() + 26, 40, 18), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("N"));
 }
 
-void disegnaBarra(QPainter &p, const BarraScala &b, QPointF inizio)
+void disegnaBarra(QPainter &p, const BarraScala &b, const QRectF &riquadro)
 {
-    const QRectF fondo(inizio + QPointF(-6, -22), QSizeF(b.pixel + 12, 30));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 200));
-    p.drawRect(fondo);
+    fondo(p, riquadro);
+    const QPointF inizio = riquadro.topLeft() + QPointF(6, 22);
     p.setPen(QPen(ColoreTesto, 1.5));
     p.drawLine(inizio, inizio + QPointF(b.pixel, 0));
     p.drawLine(inizio + QPointF(0, -4), inizio + QPointF(0, 4));
@@ -76,6 +86,18 @@ void disegnaBarra(QPainter &p, const BarraScala &b, QPointF inizio)
     p.setFont(fontNomiSchizzo());
     p.drawText(QRectF(inizio.x(), inizio.y() - 20, std::max(b.pixel, 80.0), 16), Qt::AlignLeft | Qt::AlignBottom,
                b.testo);
+}
+
+void disegnaValoriGriglia(QPainter &p, const std::vector<Fotogramma::ValoreGriglia> &valori)
+{
+    QFont piccolo = fontNomiSchizzo();
+    piccolo.setPixelSize(PixelValoriGriglia);
+    p.setFont(piccolo);
+    for (const auto &g : valori) {
+        fondo(p, g.riquadro);
+        p.setPen(ColoreValoriGriglia.darker(140));
+        p.drawText(g.riquadro.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, g.testo);
+    }
 }
 
 } // namespace
@@ -94,30 +116,14 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     p.setClipRect(area);
     p.fillRect(area, Qt::white);
 
-    // The coordinate grid, its east values along the bottom edge and its
-    // north values along the left edge.
+    // The coordinate grid's lines; their values come last, with the other
+    // overlays.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(ColoreGriglia, 1));
     for (const LineaGriglia &l : f.griglia.verticali)
         p.drawLine(QLineF(l.schermo, 0, l.schermo, dim.height()));
     for (const LineaGriglia &l : f.griglia.orizzontali)
         p.drawLine(QLineF(0, l.schermo, dim.width(), l.schermo));
-    QFont piccolo = fontNomiSchizzo();
-    piccolo.setPixelSize(10);
-    p.setFont(piccolo);
-    p.setPen(ColoreValoriGriglia);
-    for (const LineaGriglia &l : f.griglia.verticali)
-        p.drawText(QPointF(l.schermo + 3, dim.height() - 4), l.testo);
-    // The bottom band belongs to the east values and the scale bar.
-    for (const LineaGriglia &l : f.griglia.orizzontali)
-        if (l.schermo < dim.height() - 50)
-            p.drawText(QPointF(3, l.schermo - 3), l.testo);
-
-    // North arrow and scale bar under the points, so that none is hidden.
-    p.setRenderHint(QPainter::Antialiasing, true);
-    disegnaNord(p, QPointF(dim.width() - 26, 12));
-    disegnaBarra(p, f.barra, QPointF(16, dim.height() - 26));
-
     if (!f.linee.empty()) {
         p.setPen(QPen(ColoreLinea, 1));
         p.drawLines(f.linee.data(), int(f.linee.size()));
@@ -165,6 +171,17 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     // frame would pay hundreds of times.
     const QFont normale = fontNomiSchizzo(), grassetto = fontNomiSchizzo(true);
     const double sopraNormale = QFontMetricsF(normale).ascent(), sopraGrassetto = QFontMetricsF(grassetto).ascent();
+    // Each name on a light backing of its own (names never overlap), so that
+    // it reads over a crowd of dots.
+    if (f.affollato) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 190));
+        std::vector<QRectF> fondi;
+        fondi.reserve(f.etichette.size());
+        for (const auto &e : f.etichette)
+            fondi.push_back(e.rettangolo);
+        p.drawRects(fondi.data(), int(fondi.size()));
+    }
     for (const auto &e : f.etichette) {
         const bool marcato = e.stazione || e.evidenziata;
         p.setFont(marcato ? grassetto : normale);
@@ -172,6 +189,12 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         p.drawText(QPointF(e.rettangolo.left(), e.rettangolo.top() + (marcato ? sopraGrassetto : sopraNormale)),
                    e.testo);
     }
+
+    // Overlays last, on their backings.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    disegnaValoriGriglia(p, f.valoriGriglia);
+    disegnaNord(p, f.riquadroNord);
+    disegnaBarra(p, f.barra, f.riquadroBarra);
 
     p.restore();
 }

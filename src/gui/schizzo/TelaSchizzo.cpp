@@ -29,14 +29,25 @@ TelaSchizzo::TelaSchizzo(QWidget *genitore) : QWidget(genitore)
     m_vista.impostaDimensione(size());
 }
 
+void TelaSchizzo::misuraNome(Elemento &e) const
+{
+    static const QFontMetricsF normale(fontNomiSchizzo()), grassetto(fontNomiSchizzo(true));
+    const QFontMetricsF &fm = e.evidenziato ? grassetto : normale;
+    e.etichetta = QSizeF(fm.horizontalAdvance(e.nome), fm.height());
+}
+
 void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
 {
     // Names are measured once here, not in every frame.
     const QFontMetricsF normale(fontNomiSchizzo()), grassetto(fontNomiSchizzo(true));
     d.stazione.etichetta = QSizeF(grassetto.horizontalAdvance(d.stazione.nome), grassetto.height());
-    for (Elemento &e : d.punti) {
+    m_evidenziati.clear();
+    for (size_t i = 0; i < d.punti.size(); ++i) {
+        Elemento &e = d.punti[i];
         const QFontMetricsF &fm = e.evidenziato ? grassetto : normale;
         e.etichetta = QSizeF(fm.horizontalAdvance(e.nome), fm.height());
+        if (e.evidenziato)
+            m_evidenziati.push_back(int(i));
     }
     m_disegno = std::move(d);
     m_suggerimento.clear();
@@ -44,6 +55,26 @@ void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
         adatta();
     else
         update();
+}
+
+void TelaSchizzo::evidenzia(const QSet<QString> &nomi)
+{
+    for (int i : m_evidenziati) {
+        Elemento &e = m_disegno.punti[size_t(i)];
+        e.evidenziato = false;
+        misuraNome(e);
+    }
+    m_evidenziati.clear();
+    if (!nomi.isEmpty())
+        for (size_t i = 0; i < m_disegno.punti.size(); ++i) {
+            Elemento &e = m_disegno.punti[i];
+            if (!nomi.contains(e.nome))
+                continue;
+            e.evidenziato = true;
+            misuraNome(e);
+            m_evidenziati.push_back(int(i));
+        }
+    update();
 }
 
 void TelaSchizzo::adatta()
