@@ -6,7 +6,9 @@
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace schizzo {
 namespace {
@@ -60,6 +62,22 @@ QRectF Disegno::limiti() const
     if (primo)
         return {};
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+void Disegno::indicizza()
+{
+    perEst.clear();
+    est.clear();
+    if (punti.size() <= PuntiDaIndicizzare)
+        return;
+    perEst.resize(punti.size());
+    for (size_t i = 0; i < punti.size(); ++i)
+        perEst[i] = std::uint32_t(i);
+    std::sort(perEst.begin(), perEst.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return punti[a].terreno.x() < punti[b].terreno.x(); });
+    est.reserve(punti.size());
+    for (std::uint32_t i : perEst)
+        est.push_back(punti[i].terreno.x());
 }
 
 Disegno daListato(const QStringList &righe)
@@ -122,23 +140,29 @@ Disegno daListato(const QStringList &righe)
 Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati)
 {
     Disegno d;
+    // The whole file in one read, then record by record from memory.
+    QByteArray dati;
     try {
-        while (!file.allaFine()) {
-            const TRecordPunto r = file.leggi();
-            if (!disegnabile(r.X()) || !disegnabile(r.Y())) {
-                ++d.nonDisegnati;
-                continue;
-            }
-            Elemento e;
-            e.nome = r.Nome();
-            e.terreno = suTerreno(r.X(), r.Y());
-            e.evidenziato = evidenziati.contains(e.nome);
-            d.punti.push_back(std::move(e));
-        }
+        file.leggiTutti(dati);
     } catch (const Errore &) {
         // A cut-short record at the end of a damaged file: the database
         // window reports it; the sketch shows the whole records before it.
         ++d.nonDisegnati;
+    }
+    const qsizetype quanti = dati.size() / TRecordPunto::Dimensione;
+    d.punti.reserve(size_t(quanti));
+    TRecordPunto r;
+    for (qsizetype i = 0; i < quanti; ++i) {
+        std::memcpy(r.byte.data(), dati.constData() + i * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
+        if (!disegnabile(r.X()) || !disegnabile(r.Y())) {
+            ++d.nonDisegnati;
+            continue;
+        }
+        Elemento e;
+        e.nome = r.Nome();
+        e.terreno = suTerreno(r.X(), r.Y());
+        e.evidenziato = !evidenziati.isEmpty() && evidenziati.contains(e.nome);
+        d.punti.push_back(std::move(e));
     }
     return d;
 }

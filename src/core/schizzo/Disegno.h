@@ -3,6 +3,7 @@
 #include "schizzo/Vista.h"
 
 #include <QPointF>
+#include <cstdint>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
@@ -49,7 +50,17 @@ struct Disegno
     // The smallest rectangle holding the station and every point; null when
     // there is nothing to draw.
     QRectF limiti() const;
+
+    // The points' indices in order of east, and those east values: a frame
+    // then visits only the strip of ground it shows.  Made by indicizza()
+    // for a drawing of more than PuntiDaIndicizzare points; empty otherwise,
+    // and a frame visits every point in order.
+    std::vector<std::uint32_t> perEst;
+    std::vector<double> est;
+    void indicizza();
 };
+
+inline constexpr size_t PuntiDaIndicizzare = 20000;
 
 // From the lines of a worksheet listing: the first line is the station; a
 // point line with "Distanza" and "Angolo" is placed from the station by

@@ -129,17 +129,26 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         nomi.push_back(&d.stazione);
     }
 
-    std::vector<QPointF> schermo(d.punti.size());
-    for (size_t i = 0; i < d.punti.size(); ++i) {
-        schermo[i] = v.aSchermo(d.punti[i].terreno);
-        if (ampliata.contains(schermo[i]))
-            ++f.puntiVisibili;
-        if (d.haStazione && d.daListato) {
-            QLineF l(f.stazione, schermo[i]);
+    // The points to visit: with an index, only those in the strip of east
+    // values the window shows; otherwise all, in order.
+    size_t primo = 0, oltre = d.punti.size();
+    const bool indicizzato = d.perEst.size() == d.punti.size() && d.est.size() == d.punti.size();
+    if (indicizzato) {
+        const double sinistra = v.aTerreno(ampliata.topLeft()).x(), destra = v.aTerreno(ampliata.bottomRight()).x();
+        primo = size_t(std::lower_bound(d.est.begin(), d.est.end(), sinistra) - d.est.begin());
+        oltre = size_t(std::upper_bound(d.est.begin(), d.est.end(), destra) - d.est.begin());
+    }
+    auto indice = [&](size_t k) { return indicizzato ? size_t(d.perEst[k]) : k; };
+
+    if (d.haStazione && d.daListato)
+        for (const Elemento &e : d.punti) {
+            QLineF l(f.stazione, v.aSchermo(e.terreno));
             if (ritaglia(l, ampliata))
                 f.linee.push_back(l);
         }
-    }
+    for (size_t k = primo; k < oltre; ++k)
+        if (ampliata.contains(v.aSchermo(d.punti[indice(k)].terreno)))
+            ++f.puntiVisibili;
 
     // One symbol per cell of 2 x 2 pixels (3 x 3 in a crowded view) looks
     // the same as all of them and costs far less.  A point left without a
@@ -150,11 +159,13 @@ Fotogramma componi(const Disegno &d, const Vista &v)
     std::vector<std::uint8_t> occupato(static_cast<size_t>(colonne) * righe, 0);
     std::vector<int> normali;
     std::vector<int> evidenziati;
-    for (int i = 0; i < static_cast<int>(d.punti.size()); ++i) {
-        const QPointF s = schermo[i];
+    std::vector<QPointF> schermoNormali, schermoEvidenziati;
+    for (size_t k = primo; k < oltre; ++k) {
+        const int i = int(indice(k));
+        const Elemento &e = d.punti[size_t(i)];
+        const QPointF s = v.aSchermo(e.terreno);
         if (!ampliata.contains(s))
             continue;
-        const Elemento &e = d.punti[i];
         const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / lato) * colonne +
                          static_cast<size_t>((s.x() - ampliata.left()) / lato);
         const std::uint8_t bit = e.evidenziato ? 2 : 1;
@@ -163,16 +174,20 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         occupato[c] |= bit;
         f.simboli.push_back({s, e.evidenziato});
         (e.evidenziato ? evidenziati : normali).push_back(i);
+        (e.evidenziato ? schermoEvidenziati : schermoNormali).push_back(s);
     }
     f.affollato = f.simboli.size() > SimboliDettagliati;
     // Highlighted symbols on top, and their names before the others'.
     std::stable_partition(f.simboli.begin(), f.simboli.end(), [](const auto &s) { return !s.evidenziato; });
     rettangoli.reserve(rettangoli.size() + evidenziati.size() + normali.size());
-    for (const std::vector<int> *gruppo : {&evidenziati, &normali})
-        for (int i : *gruppo) {
-            rettangoli.push_back(rettangoloNome(schermo[i], d.punti[i]));
-            nomi.push_back(&d.punti[i]);
+    for (int g = 0; g < 2; ++g) {
+        const std::vector<int> &gruppo = g == 0 ? evidenziati : normali;
+        const std::vector<QPointF> &posti = g == 0 ? schermoEvidenziati : schermoNormali;
+        for (size_t j = 0; j < gruppo.size(); ++j) {
+            rettangoli.push_back(rettangoloNome(posti[j], d.punti[size_t(gruppo[j])]));
+            nomi.push_back(&d.punti[size_t(gruppo[j])]);
         }
+    }
 
     for (int i : etichetteLibere(rettangoli, finestra)) {
         const Elemento *e = nomi[i];

@@ -129,7 +129,26 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         p.drawLines(f.linee.data(), int(f.linee.size()));
     }
 
-    if (f.affollato) {
+    if (f.affollato && raster(p)) {
+        // Level of detail on screen: plain dots written straight into the
+        // pixels of one layer, then laid over the drawing in one call.
+        const QSize lato = dim.toSize();
+        QImage strato(lato, QImage::Format_ARGB32_Premultiplied);
+        strato.fill(Qt::transparent);
+        auto *pixel = reinterpret_cast<QRgb *>(strato.bits());
+        const qsizetype riga = strato.bytesPerLine() / qsizetype(sizeof(QRgb));
+        for (const auto &s : f.simboli) {
+            const int mezzo = s.evidenziato ? 2 : 1;
+            const QRgb colore = (s.evidenziato ? ColoreEvidenziato : ColorePunto).rgba();
+            const int cx = int(std::floor(s.schermo.x())), cy = int(std::floor(s.schermo.y()));
+            const int x0 = std::max(0, cx - mezzo), x1 = std::min(lato.width() - 1, cx + mezzo);
+            const int y0 = std::max(0, cy - mezzo), y1 = std::min(lato.height() - 1, cy + mezzo);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    pixel[y * riga + x] = colore;
+        }
+        p.drawImage(QPointF(0, 0), strato);
+    } else if (f.affollato) {
         // Level of detail: plain dots, two batched calls.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);

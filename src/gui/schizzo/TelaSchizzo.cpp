@@ -2,6 +2,7 @@
 
 #include "app/Protezione.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -29,26 +30,68 @@ TelaSchizzo::TelaSchizzo(QWidget *genitore) : QWidget(genitore)
     m_vista.impostaDimensione(size());
 }
 
+namespace {
+
+// Names measured by the advance of each character, looked up in a table:
+// a million names take milliseconds, where laying out each would take
+// seconds.  A name is drawn at its left edge without kerning between
+// characters, so the sum is its width; a rare character outside the table is
+// measured once and remembered.
+class MisuraNomi
+{
+public:
+    explicit MisuraNomi(bool grassetto) : m_fm(fontNomiSchizzo(grassetto))
+    {
+        for (int c = 0; c < 256; ++c)
+            m_avanzi[c] = m_fm.horizontalAdvance(QChar(c));
+    }
+    QSizeF operator()(const QString &nome)
+    {
+        double larghezza = 0;
+        for (const QChar c : nome) {
+            if (c.unicode() < 256) {
+                larghezza += m_avanzi[c.unicode()];
+                continue;
+            }
+            auto trovato = m_altri.constFind(c);
+            if (trovato == m_altri.constEnd())
+                trovato = m_altri.insert(c, m_fm.horizontalAdvance(c));
+            larghezza += *trovato;
+        }
+        return {std::ceil(larghezza), m_fm.height()};
+    }
+
+private:
+    QFontMetricsF m_fm;
+    double m_avanzi[256];
+    QHash<QChar, double> m_altri;
+};
+
+MisuraNomi &misura(bool grassetto)
+{
+    static MisuraNomi normale(false), marcato(true);
+    return grassetto ? marcato : normale;
+}
+
+} // namespace
+
 void TelaSchizzo::misuraNome(Elemento &e) const
 {
-    static const QFontMetricsF normale(fontNomiSchizzo()), grassetto(fontNomiSchizzo(true));
-    const QFontMetricsF &fm = e.evidenziato ? grassetto : normale;
-    e.etichetta = QSizeF(fm.horizontalAdvance(e.nome), fm.height());
+    e.etichetta = misura(e.evidenziato)(e.nome);
 }
 
 void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
 {
     // Names are measured once here, not in every frame.
-    const QFontMetricsF normale(fontNomiSchizzo()), grassetto(fontNomiSchizzo(true));
-    d.stazione.etichetta = QSizeF(grassetto.horizontalAdvance(d.stazione.nome), grassetto.height());
+    d.stazione.etichetta = misura(true)(d.stazione.nome);
     m_evidenziati.clear();
     for (size_t i = 0; i < d.punti.size(); ++i) {
         Elemento &e = d.punti[i];
-        const QFontMetricsF &fm = e.evidenziato ? grassetto : normale;
-        e.etichetta = QSizeF(fm.horizontalAdvance(e.nome), fm.height());
+        misuraNome(e);
         if (e.evidenziato)
             m_evidenziati.push_back(int(i));
     }
+    d.indicizza();
     m_disegno = std::move(d);
     m_suggerimento.clear();
     if (adattaVista)
