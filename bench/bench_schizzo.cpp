@@ -6,7 +6,7 @@
 //   bench_schizzo N [M ...]    those sizes
 #include "app/Applicazione.h"
 #include "database/DatabasePunti.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormDBP.h"
 #include "schizzo/FormSchizzo.h"
 #include "Misure.h"

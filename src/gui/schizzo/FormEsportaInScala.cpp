@@ -1,6 +1,6 @@
 #include "schizzo/FormEsportaInScala.h"
 
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "numeri/NumeriTesto.h"
 #include "widget/Caratteri.h"
 #include "widget/Messaggi.h"

@@ -1,6 +1,6 @@
 #include "schizzo/TelaSchizzo.h"
 
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QHash>
 #include <QMouseEvent>

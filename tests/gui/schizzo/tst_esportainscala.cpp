@@ -10,7 +10,7 @@
 #include "schizzo/FormSchizzo.h"
 #include "schizzo/TelaSchizzo.h"
 #include "widget/DialoghiFile.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "widget/ListaRighe.h"
 #include "widget/Messaggi.h"
 
