@@ -68,16 +68,27 @@ void Disegno::indicizza()
 {
     perEst.clear();
     est.clear();
+    rango.clear();
     if (punti.size() <= PuntiDaIndicizzare)
         return;
     perEst.resize(punti.size());
     for (size_t i = 0; i < punti.size(); ++i)
-        perEst[i] = std::uint32_t(i);
+        perEst[i] = {punti[i].terreno, std::uint32_t(i), punti[i].evidenziato};
     std::sort(perEst.begin(), perEst.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return punti[a].terreno.x() < punti[b].terreno.x(); });
-    est.reserve(punti.size());
-    for (std::uint32_t i : perEst)
-        est.push_back(punti[i].terreno.x());
+              [](const InOrdine &a, const InOrdine &b) { return a.terreno.x() < b.terreno.x(); });
+    est.resize(punti.size());
+    rango.resize(punti.size());
+    for (size_t k = 0; k < perEst.size(); ++k) {
+        est[k] = perEst[k].terreno.x();
+        rango[perEst[k].indice] = std::uint32_t(k);
+    }
+}
+
+void Disegno::evidenzia(size_t i, bool acceso)
+{
+    punti[i].evidenziato = acceso;
+    if (rango.size() == punti.size())
+        perEst[rango[i]].evidenziato = acceso;
 }
 
 Disegno daListato(const QStringList &righe)

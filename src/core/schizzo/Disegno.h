@@ -51,13 +51,23 @@ struct Disegno
     // there is nothing to draw.
     QRectF limiti() const;
 
-    // The points' indices in order of east, and those east values: a frame
-    // then visits only the strip of ground it shows.  Made by indicizza()
-    // for a drawing of more than PuntiDaIndicizzare points; empty otherwise,
-    // and a frame visits every point in order.
-    std::vector<std::uint32_t> perEst;
+    // The points in order of east (place, index, highlight), side by side
+    // in memory, and those east values: a frame then reads only the strip
+    // of ground it shows, in order.  Made by indicizza() for a drawing of
+    // more than PuntiDaIndicizzare points; empty otherwise, and a frame
+    // visits every point in order.
+    struct InOrdine
+    {
+        QPointF terreno;
+        std::uint32_t indice = 0;
+        bool evidenziato = false;
+    };
+    std::vector<InOrdine> perEst;
     std::vector<double> est;
+    std::vector<std::uint32_t> rango; // where each point stands in perEst
     void indicizza();
+    // Highlights point i or not, in the index too.
+    void evidenzia(size_t i, bool acceso);
 };
 
 inline constexpr size_t PuntiDaIndicizzare = 20000;

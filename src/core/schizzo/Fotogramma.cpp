@@ -138,7 +138,6 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         primo = size_t(std::lower_bound(d.est.begin(), d.est.end(), sinistra) - d.est.begin());
         oltre = size_t(std::upper_bound(d.est.begin(), d.est.end(), destra) - d.est.begin());
     }
-    auto indice = [&](size_t k) { return indicizzato ? size_t(d.perEst[k]) : k; };
 
     if (d.haStazione && d.daListato)
         for (const Elemento &e : d.punti) {
@@ -146,36 +145,47 @@ Fotogramma componi(const Disegno &d, const Vista &v)
             if (ritaglia(l, ampliata))
                 f.linee.push_back(l);
         }
-    for (size_t k = primo; k < oltre; ++k)
-        if (ampliata.contains(v.aSchermo(d.punti[indice(k)].terreno)))
-            ++f.puntiVisibili;
+    // Without an index (a small drawing) the points on screen are counted
+    // first; with one, the strip's count stands for them, and they are
+    // counted in the one pass below.
+    if (!indicizzato)
+        for (const Elemento &e : d.punti)
+            if (ampliata.contains(v.aSchermo(e.terreno)))
+                ++f.puntiVisibili;
+    const size_t affollamento = indicizzato ? oltre - primo : size_t(f.puntiVisibili);
 
     // One symbol per cell of 2 x 2 pixels (3 x 3 in a crowded view) looks
     // the same as all of them and costs far less.  A point left without a
     // symbol gets no name either: it would cover its neighbour's.
-    const double lato = f.puntiVisibili > 20000 ? 3 : 2;
+    const double lato = affollamento > 20000 ? 3 : 2;
     const int colonne = static_cast<int>(std::ceil(ampliata.width() / lato)) + 1;
     const int righe = static_cast<int>(std::ceil(ampliata.height() / lato)) + 1;
     std::vector<std::uint8_t> occupato(static_cast<size_t>(colonne) * righe, 0);
     std::vector<int> normali;
     std::vector<int> evidenziati;
     std::vector<QPointF> schermoNormali, schermoEvidenziati;
-    for (size_t k = primo; k < oltre; ++k) {
-        const int i = int(indice(k));
-        const Elemento &e = d.punti[size_t(i)];
-        const QPointF s = v.aSchermo(e.terreno);
+    auto prova = [&](QPointF terreno, bool acceso, int i) {
+        const QPointF s = v.aSchermo(terreno);
         if (!ampliata.contains(s))
-            continue;
+            return;
+        if (indicizzato)
+            ++f.puntiVisibili;
         const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / lato) * colonne +
                          static_cast<size_t>((s.x() - ampliata.left()) / lato);
-        const std::uint8_t bit = e.evidenziato ? 2 : 1;
+        const std::uint8_t bit = acceso ? 2 : 1;
         if (occupato[c] & bit)
-            continue;
+            return;
         occupato[c] |= bit;
-        f.simboli.push_back({s, e.evidenziato});
-        (e.evidenziato ? evidenziati : normali).push_back(i);
-        (e.evidenziato ? schermoEvidenziati : schermoNormali).push_back(s);
-    }
+        f.simboli.push_back({s, acceso});
+        (acceso ? evidenziati : normali).push_back(i);
+        (acceso ? schermoEvidenziati : schermoNormali).push_back(s);
+    };
+    if (indicizzato)
+        for (size_t k = primo; k < oltre; ++k)
+            prova(d.perEst[k].terreno, d.perEst[k].evidenziato, int(d.perEst[k].indice));
+    else
+        for (size_t i = 0; i < d.punti.size(); ++i)
+            prova(d.punti[i].terreno, d.punti[i].evidenziato, int(i));
     f.affollato = f.simboli.size() > SimboliDettagliati;
     // Highlighted symbols on top, and their names before the others'.
     std::stable_partition(f.simboli.begin(), f.simboli.end(), [](const auto &s) { return !s.evidenziato; });

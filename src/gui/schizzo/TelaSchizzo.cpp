@@ -103,9 +103,8 @@ void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
 void TelaSchizzo::evidenzia(const QSet<QString> &nomi)
 {
     for (int i : m_evidenziati) {
-        Elemento &e = m_disegno.punti[size_t(i)];
-        e.evidenziato = false;
-        misuraNome(e);
+        m_disegno.evidenzia(size_t(i), false);
+        misuraNome(m_disegno.punti[size_t(i)]);
     }
     m_evidenziati.clear();
     if (!nomi.isEmpty())
@@ -113,7 +112,7 @@ void TelaSchizzo::evidenzia(const QSet<QString> &nomi)
             Elemento &e = m_disegno.punti[i];
             if (!nomi.contains(e.nome))
                 continue;
-            e.evidenziato = true;
+            m_disegno.evidenzia(i, true);
             misuraNome(e);
             m_evidenziati.push_back(int(i));
         }

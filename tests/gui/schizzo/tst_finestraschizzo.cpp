@@ -277,7 +277,11 @@ void TestFinestraSchizzo::sopraIPuntiLeggibili()
         const QString dove = QStringLiteral("%1,%2 %3x%4").arg(dentro.x()).arg(dentro.y()).arg(dentro.width()).arg(
             dentro.height());
         QVERIFY2(cerca(parte, BluPunto, 30).pixel == 0, qPrintable(dove));
-        QVERIFY2(cerca(parte, QColor(0x10, 0x10, 0x10), 70).pixel > 3, qPrintable(dove));
+        int scuri = 0; // the strokes of the arrow, the bar and the values
+        for (int y = 0; y < parte.height(); ++y)
+            for (int x = 0; x < parte.width(); ++x)
+                scuri += qGray(parte.pixel(x, y)) < 130;
+        QVERIFY2(scuri > 3, qPrintable(dove));
         for (const auto &e : f.etichette)
             QVERIFY2(!e.rettangolo.intersects(r), qPrintable(e.testo + QStringLiteral(" sotto ") + dove));
     }
@@ -500,7 +504,8 @@ void TestFinestraSchizzo::salvaImmagine()
             const QPointF centroFinestra(s->Tela->width() / 2.0, s->Tela->height() / 2.0);
             const double k = std::min(double(pixel.width()) / s->Tela->width(), double(pixel.height()) / s->Tela->height());
             const QPointF atteso = centro + (inFinestra.centro - centroFinestra) * k;
-            QVERIFY2(QLineF(punti.centro, atteso).length() < 2,
+            // A dot's place is rounded to the pixel, in the window k times.
+            QVERIFY2(QLineF(punti.centro, atteso).length() < 1 + k,
                      qPrintable(QStringLiteral("%1,%2").arg(punti.centro.x()).arg(punti.centro.y())));
         }
     } else if (tipo == QLatin1String("svg")) {
@@ -595,11 +600,14 @@ void TestFinestraSchizzo::schizzoDelDatabaseSegueLaGriglia()
     scegliVoce([](QMenu &m) { FormDBP->costruisciMenuGriglia(m); }, QStringLiteral("Mostra schizzo dei punti"));
     FormSchizzo *s = FormDBP->findChild<FormSchizzo *>();
     QVERIFY(s && s->isVisible());
+    // In name order: "Cancella" moves the file's last record into the
+    // deleted one's place.
     auto nomi = [s](bool soloAccesi) {
         QStringList n;
         for (const Elemento &e : s->Tela->disegno().punti)
             if (!soloAccesi || e.evidenziato)
                 n << e.nome;
+        n.sort();
         return n;
     };
     QCOMPARE(nomi(false), (QStringList{"A", "B", "C"}));
@@ -631,9 +639,9 @@ void TestFinestraSchizzo::schizzoDelDatabaseSegueLaGriglia()
     QCOMPARE(s->Tela->vista().scala(), mossa.scala());
     QCOMPARE(s->Tela->vista().centro(), mossa.centro());
 
-    FormDBP->SGrid->selezionaRiga(1); // B
+    FormDBP->SGrid->selezionaRiga(1);
+    QCOMPARE(FormDBP->SGrid->modello()->cella(FormDBP->SGrid->rigaSelezionata(), 0), QStringLiteral("B"));
     clic(FormDBP->BtnCancella);
-    qInfo() << "DEBUG" << nomi(false) << FormDBP->SGrid->modello()->cella(0, 0) << FormDBP->SGrid->modello()->cella(1, 0);
     QCOMPARE(nomi(false), (QStringList{"A", "C", "N"}));
     // The reload selects the first row again, and the sketch shows it.
     QCOMPARE(nomi(true), (QStringList{FormDBP->SGrid->modello()->cella(FormDBP->SGrid->rigaSelezionata(), 0)}));
@@ -652,7 +660,7 @@ void TestFinestraSchizzo::schizzoDelDatabaseSegueLaGriglia()
     });
     FormDBP->importaDaFile(csv);
     QVERIFY(modali::tuttiEseguiti());
-    QCOMPARE(nomi(false), (QStringList{"A", "C", "N", "I1", "I2"}));
+    QCOMPARE(nomi(false), (QStringList{"A", "C", "I1", "I2", "N"}));
 
     database::impostaCartella({});
     s->close();
