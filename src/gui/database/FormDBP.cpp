@@ -121,9 +121,12 @@ void TFormDBP::CaricaGriglia()
     SGrid->modello()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
+    // Those that follow the file hear of every reload, a failed one too.
     std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
-    if (!file)
+    if (!file) {
+        emit grigliaRicaricata();
         return;
+    }
     // The records go to the grid as read, in one block; a read error on a
     // damaged file still leaves the records read before it.  PuntoCorrente
     // ends as the last record read, as when they pass through it one by one.
@@ -141,10 +144,12 @@ void TFormDBP::CaricaGriglia()
     } catch (...) {
         file.reset();
         mostra();
+        emit grigliaRicaricata();
         throw;
     }
     file.reset();
     mostra();
+    emit grigliaRicaricata();
 }
 
 QString TFormDBP::nomeSelezionato() const
