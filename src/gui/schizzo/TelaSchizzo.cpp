@@ -2,6 +2,7 @@
 
 #include "widget/Caratteri.h"
 #include "base/Errore.h"
+#include "file/FileAtomico.h"
 #include "app/Protezione.h"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -266,11 +266,7 @@ void TelaSchizzo::salva(const QString &percorso) const
     }
     buffer.close();
 
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
-    if (file.write(dati) != dati.size() || !file.commit())
-        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+    scriviFileAtomico(percorso, dati);
 }
 
 void TelaSchizzo::paintEvent(QPaintEvent *)
