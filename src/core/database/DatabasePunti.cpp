@@ -68,7 +68,7 @@ bool AggiungiPunti(const std::vector<TRecordPunto> &record)
         return true;
     // TRecordPunto is its bytes alone, so the vector is the block to write.
     static_assert(sizeof(TRecordPunto) == DimRecord && std::is_standard_layout_v<TRecordPunto>);
-    f->aggiungiBlocco(record.front().byte.data(), record.size() * DimRecord);
+    f->aggiungiBlocco(record.front().byte.data(), record.size() * DimRecord, true);
     return true;
 }
 

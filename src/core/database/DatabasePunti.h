@@ -22,7 +22,8 @@
 // damaged file is replaced.
 void AggiungiPunto(const TRecordPunto &record);
 // Deletes the first record of that name (moves the last one into its place,
-// synced to the disk before the file is cut).
+// synced to the disk before the file is cut; the cut is synced before it
+// returns, and a failed sync throws Errore("Stream write error")).
 // Reaching a cut-short record throws Errore("Stream read error"); a deletion
 // in a damaged file drops the cut-short tail with the record.
 void CancellaPunto(const QString &nome);
@@ -31,8 +32,10 @@ void CancellaPunto(const QString &nome);
 bool CercaPunto(const QString &nome, TRecordPunto &trovato);
 
 // Appends the records in order in one exclusive opening, each exactly as
-// AggiungiPunto would write it.  Reports a failure to open like AggiungiPunto
-// and returns false; a failed write throws Errore("Stream write error") and
+// AggiungiPunto would write it, all or nothing across a crash or a power cut
+// (through a journal beside the file that the next opening of any routine
+// rolls back).  Reports a failure to open like AggiungiPunto and returns
+// false; a failed write or sync throws Errore("Stream write error") and
 // leaves the file exactly as it was.
 bool AggiungiPunti(const std::vector<TRecordPunto> &record);
 // Every record in file order, through one opening.  Reports a failure to

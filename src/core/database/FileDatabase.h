@@ -47,6 +47,9 @@ class FileAperto final : public FileDatabase
 public:
     // nullptr when the file can be neither opened nor created or another
     // holder has it; throws Errore for something other than a regular file.
+    // A file it creates has its folder synced; an append a crash cut short
+    // (its journal still there) is rolled back first.  A failed sync or roll
+    // back throws Errore("Stream write error").
     static std::unique_ptr<FileAperto> apri(const QString &percorso);
     // Opens the database file where it lives (making the user's data folder
     // when that is its place); with segnala, a failure to open is reported
@@ -71,20 +74,33 @@ public:
     // Appends after the last complete record, so a cut-short tail is replaced
     // and never lengthened.  A write that fails part-way (disk full) is undone:
     // the file gets back its length and its tail.
-    void aggiungi(const TRecordPunto &record) { aggiungiBlocco(record.byte.data(), TRecordPunto::Dimensione); }
+    void aggiungi(const TRecordPunto &record) { aggiungiBlocco(record.byte.data(), TRecordPunto::Dimensione, false); }
 
     // Appends n bytes of whole records in one write (one record, or a batch),
-    // on the same terms.
-    void aggiungiBlocco(const std::uint8_t *dati, std::size_t n);
+    // on the same terms.  With conGiornale the append is all or nothing
+    // across a crash: the journal beside the file ("Database.zqpt.giornale",
+    // synced, name and contents, before the file changes) names the length
+    // and tail before it, and is removed (the removal synced) once the
+    // records are on the disk; the next opening finding it rolls the
+    // append back.  Every sync is checked: a failed one throws
+    // Errore("Stream write error") with the file as it was.
+    void aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool conGiornale);
 
     // Deletes the record at pos (whose bytes are originale) by moving the
     // last complete record into its place and cutting the file after the
-    // complete records that remain; a cut-short tail goes with the cut.
+    // complete records that remain; a cut-short tail goes with the cut.  The
+    // moved record, then the cut, are synced before it returns.
     void togli(qint64 pos, const std::uint8_t *originale);
 
 private:
-    FileAperto(int fd, qint64 lunghezza) : m_fd(fd), m_lunghezza(lunghezza) {}
+    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome))
+    {
+    }
 
+    // Rolls back an append that left its journal behind; done by every
+    // opening, under the lock, before anything else.
+    void ripristina();
+    QByteArray nomeGiornale() const;
     bool sincronizza();
     void riempi();
 
@@ -94,4 +110,5 @@ private:
     qint64 m_inizio = 0; // next unread byte in the buffer
     qint64 m_fine = 0;   // end of the valid bytes in the buffer
     qint64 m_letto = 0;  // file offset just after the buffer's bytes
+    QByteArray m_nome;   // the file's path, encoded
 };
