@@ -4,8 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  cmake g++ ninja-build qt6-base-dev qt6-svg-dev
+  # build (pkg-config: src/CMakeLists.txt finds dxflib through it)
+  cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev
+  # linear algebra (Eigen) and instrument downloads (Total Open Station)
+  libeigen3-dev totalopenstation
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth

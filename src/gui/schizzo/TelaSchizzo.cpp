@@ -3,7 +3,7 @@
 #include "widget/Caratteri.h"
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QBuffer>
 #include <QFileInfo>
