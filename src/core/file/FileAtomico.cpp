@@ -223,7 +223,9 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
             ::renameat2(AT_FDCWD, t.nome.constData(), AT_FDCWD, nomeFile.constData(), RENAME_EXCHANGE);
         else if (!esiste)
             ::unlink(nomeFile.constData());
-        // A plain rename has already let the old file go: nothing to put back.
+        // A plain rename (a file system that cannot exchange names) has
+        // already let the old file go: nothing to put back, and the message
+        // says the new one may not be on the disk.
         t.rinominato = !scambiati && esiste;
         throw Errore(QStringLiteral("Errore di scrittura del file %1: sincronizzazione della cartella sul disco "
                                     "non riuscita (%2)")
