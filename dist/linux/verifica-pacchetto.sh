@@ -12,16 +12,20 @@ trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 fallito() { echo "FALLITO: $*" >&2; exit 1; }
 
 echo "== cpack"
-# lintian wants the maintainer's address to have a mail domain.  Where the
-# build names no maintainer and the environment no address (the maintainer
-# would be the login at this host, maybe with no domain), the tests' own
-# address stands in, so that a plain ctest passes as scripts/test.sh does.
-manutentore=()
+# lintian wants the maintainer's address (control file and changelog) to
+# have a mail domain.  Where the build names no maintainer and the
+# environment no address (the maintainer would be the login at this host,
+# maybe with no domain), the build is configured with the tests' own address
+# for the package and set back afterwards, so that a plain ctest passes as
+# scripts/test.sh does.
 if [ -z "${DEBEMAIL:-}${EMAIL:-}" ] && grep -qx 'ZEQ_MANUTENTORE:STRING=' "$build/CMakeCache.txt"; then
-  collaudo="${DEBFULLNAME:-Collaudo Zeq Ombrex} <collaudo@zeqombrex.invalid>"
-  manutentore=(-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$collaudo" -D "CPACK_PACKAGE_CONTACT=$collaudo")
+  cmake -D "ZEQ_MANUTENTORE=${DEBFULLNAME:-Collaudo Zeq Ombrex} <collaudo@zeqombrex.invalid>" "$build" >/dev/null
+  trap 'cmake -D ZEQ_MANUTENTORE= "$build" >/dev/null; cmake --build "$build" --target zeqdesktop >/dev/null
+        chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+  # The package's changelog names the maintainer too.
+  cmake --build "$build" --target zeqdesktop >/dev/null
 fi
-cpack --config "$build/CPackConfig.cmake" -B "$tmp/cpack" "${manutentore[@]}" >"$tmp/cpack.log" 2>&1 ||
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; fallito cpack; }
 deb=$(echo "$tmp"/cpack/zeqombrex_*_*.deb)
 [ -f "$deb" ] || fallito "nessun pacchetto in $tmp/cpack"
