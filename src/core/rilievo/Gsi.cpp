@@ -7,7 +7,7 @@
 #include <cmath>
 
 // A GSI line is a block of words separated by blanks.  Each word is the word
-// index (two digits, or three where the third is not a dot), the word's
+// index (two digits and a third character), the word's
 // information with its unit digit last, the sign and 8 (GSI-8) or 16
 // (GSI-16, the line beginning with "*") characters of data:
 //
@@ -178,10 +178,11 @@ bool parole(QByteArrayView byte, QList<Parola> &out, QString &motivo)
             motivo = QStringLiteral("%1 non è una parola GSI").arg(w);
             return false;
         }
+        // The word index is the first two digits; the third is a dot, the
+        // block number's first digit (word 11) or a finer index of words no
+        // plane survey needs.
         Parola p;
         p.indice = w.left(2).toInt();
-        if (w[2].isDigit())
-            p.indice = p.indice * 10 + w[2].digitValue();
         p.unita = w[5];
         p.negativo = s == u'-';
         p.dati = w.sliced(7).toString();
@@ -263,11 +264,9 @@ void LettoreGsi::codice(qint64 numero, const QList<Parola> &ps)
 
 void LettoreGsi::misura(qint64 numero, const QList<Parola> &ps)
 {
-    // The two-digit words; three-digit ones hold nothing a plane survey needs.
     const Parola *w[100] = {};
     for (const Parola &p : ps)
-        if (p.indice < 100)
-            w[p.indice] = &p;
+        w[p.indice] = &p;
 
     // Every length and angle the line holds, read first: one bad word
     // refuses the whole line.
@@ -384,9 +383,14 @@ void LettoreGsi::misura(qint64 numero, const QList<Parola> &ps)
 
 bool sembraGsi(QByteArrayView riga)
 {
+    // The first word only: a broken word further on is the reader's to refuse.
+    QByteArrayView t = riga.trimmed();
+    const qsizetype spazio = t.indexOf(' ');
+    if (spazio >= 0)
+        t = t.first(spazio);
     QList<Parola> ps;
     QString motivo;
-    return parole(riga, ps, motivo) && !ps.isEmpty();
+    return parole(t, ps, motivo) && ps.size() == 1;
 }
 
 DatiStrumento leggiGsi(const QByteArray &dati, OpzioniLettura opzioni)
