@@ -15,6 +15,8 @@ PACKAGES=(
   cups cups-client cups-filters poppler-utils
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
+  # raw files of total stations: the tests' independent reader
+  totalopenstation
   # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
