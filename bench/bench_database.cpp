@@ -1,7 +1,7 @@
 // The database routines on a file of 100,000 records (8.8 MB), each set
 // beside the time `cat` takes to read the same file to /dev/null, and the
 // cost of the one sync an append or a deletion makes.
-#include "DatabasePunti.h"
+#include "database/DatabasePunti.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

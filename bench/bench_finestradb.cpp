@@ -10,12 +10,12 @@
 // as a ratio to `cat` reading the same file in the same process, so that
 // runs on a busy machine can be compared; the peak memory as a ratio to the
 // file's size.
-#include "Applicazione.h"
-#include "Controlli.h"
-#include "DatabasePunti.h"
-#include "Finestre.h"
-#include "FormDBP.h"
-#include "GrigliaPunti.h"
+#include "app/Applicazione.h"
+#include "widget/Controlli.h"
+#include "database/DatabasePunti.h"
+#include "widget/Finestre.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
 #include "Misure.h"
 
 #include <QElapsedTimer>

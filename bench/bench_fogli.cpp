@@ -2,13 +2,13 @@
 // conversions per second, "Apri" and "Salva" of a 100,000-line listing with
 // the listing shown, "Apri" of the largest listing file accepted as one
 // line, and start-up to the main window shown.
-#include "Applicazione.h"
-#include "Calcoli.h"
-#include "Finestre.h"
-#include "FormCartPolar.h"
-#include "FormMain.h"
-#include "ListaRighe.h"
-#include "Listato.h"
+#include "app/Applicazione.h"
+#include "numeri/Calcoli.h"
+#include "widget/Finestre.h"
+#include "fogli/FormCartPolar.h"
+#include "app/FormMain.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 // format imported through the database window (read, checked, preview
 // shown, appended, grid reloaded), and the database exported as CSV and as
 // DXF through the grid's menu commands.
-#include "Applicazione.h"
-#include "CsvPunti.h"
-#include "DatabasePunti.h"
-#include "DialoghiFile.h"
-#include "Dxf.h"
-#include "Finestre.h"
-#include "FormDBP.h"
+#include "app/Applicazione.h"
+#include "scambio/CsvPunti.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "scambio/Dxf.h"
+#include "widget/Finestre.h"
+#include "database/FormDBP.h"
 #include "Misure.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The sketch of 100,000 known points: opening it (reading the database file
 // and measuring the names), then the time of each frame while zooming in
 // about a point, panning, and zooming out again, painted in the window.
-#include "Applicazione.h"
-#include "DatabasePunti.h"
-#include "Finestre.h"
-#include "FormDBP.h"
-#include "FormSchizzo.h"
+#include "app/Applicazione.h"
+#include "database/DatabasePunti.h"
+#include "widget/Finestre.h"
+#include "database/FormDBP.h"
+#include "schizzo/FormSchizzo.h"
 #include "Misure.h"
-#include "TelaSchizzo.h"
+#include "schizzo/TelaSchizzo.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -2,8 +2,8 @@
 // must either refuse the file with an Errore or give records that fit the
 // database's fields, with line numbers in file order; and the accepted
 // records, exported and read again, must come back identical.
-#include "CsvPunti.h"
-#include "Errore.h"
+#include "scambio/CsvPunti.h"
+#include "base/Errore.h"
 
 #include <QByteArray>
 

@@ -4,10 +4,10 @@
 // cut-short tail.  Inputs run past the reader's buffer (1489 records), so its
 // refills are covered.  The whole records also go through the database
 // grid's two sorts, checked against a plain stable sort of their keys.
-#include "Avvisi.h"
-#include "DatabasePunti.h"
-#include "Errore.h"
-#include "ModelloGriglia.h"
+#include "base/Avvisi.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "database/ModelloGriglia.h"
 #include "Verifica.h"
 
 #include <QByteArray>

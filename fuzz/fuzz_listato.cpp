@@ -2,7 +2,7 @@
 // as "Salva" writes it, and every line split by EstraiCampi.  The file's
 // bytes survive read then write, line ends aside; fields taken from a line
 // and written into a point line come back out of it unchanged.
-#include "Listato.h"
+#include "listato/Listato.h"
 #include "Verifica.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // Number reading: any text, under the locales the program meets.  Checked
 // against the grammar written as a regular expression, against Qt's own
 // reading of the same number, and for blanks around and a leading minus.
-#include "Errore.h"
-#include "NumeriTesto.h"
+#include "base/Errore.h"
+#include "numeri/NumeriTesto.h"
 #include "Verifica.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 // general format, under the locales the program meets.  A written number
 // has the format's shape, reads back to the value it came from within the
 // digits written, and writing what was read gives the same text again.
-#include "NumeriTesto.h"
+#include "numeri/NumeriTesto.h"
 #include "Verifica.h"
 
 #include <QLocale>

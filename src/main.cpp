@@ -1,5 +1,5 @@
-#include "Applicazione.h"
-#include "RigaComando.h"
+#include "app/Applicazione.h"
+#include "app/RigaComando.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Applicazione.h"
-#include "Finestre.h"
-#include "FormCartPolar.h"
-#include "FormPolarCart.h"
+#include "app/Applicazione.h"
+#include "widget/Finestre.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
 
 #include <QLocale>
 #include <QTest>

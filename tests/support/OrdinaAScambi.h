@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <QByteArray>
 #include <QList>

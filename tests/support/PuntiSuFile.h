@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabasePunti.h"
+#include "database/DatabasePunti.h"
 
 #include <QFile>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Costruzione.h"
-#include "ValoriStampa.h"
+#include "base/Costruzione.h"
+#include "stampa/ValoriStampa.h"
 
 #include <QMetaType>
 #include <QString>

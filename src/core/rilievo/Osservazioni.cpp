@@ -1,19 +1,14 @@
 #include "rilievo/Osservazioni.h"
 
-#include "Errore.h"
+#include "base/Errore.h"
+#include "file/LetturaFile.h"
 #include "rilievo/Gsi.h"
 #include "rilievo/Raccolta.h"
 #include "rilievo/Sdr33.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rilievo {
 
@@ -192,31 +187,8 @@ DatiStrumento leggiDatiStrumento(const QByteArray &dati, OpzioniLettura opzioni)
 
 DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni)
 {
-    // Non-blocking, so that opening a pipe returns at once; the check that it
-    // is a regular file comes before any read.
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2")
-                         .arg(percorso, QString::fromLocal8Bit(std::strerror(errno))));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw Errore(QStringLiteral("Impossibile usare %1: non è un file regolare").arg(percorso));
-    if (st.st_size > DimensioneMassima)
-        throw Errore(QStringLiteral("Il file %1 è troppo grande per essere un file di dati dello strumento (oltre %2 MB)")
-                         .arg(percorso)
-                         .arg(DimensioneMassima / (1024 * 1024)));
-    const QByteArray dati = file.read(st.st_size);
-    if (file.error() != QFileDevice::NoError)
-        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
-    return leggiDatiStrumento(dati, opzioni);
+    return leggiDatiStrumento(
+        leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un file di dati dello strumento")), opzioni);
 }
 
 bool estensioneDatiStrumento(const QString &percorso)

@@ -4,8 +4,8 @@
 // description; the instrument's own coordinates (words 81/82) are the check
 // that the readings are put together right.
 
-#include "Errore.h"
-#include "Calcoli.h"
+#include "base/Errore.h"
+#include "numeri/Calcoli.h"
 #include "rilievo/Gsi.h"
 #include "rilievo/Osservazioni.h"
 

@@ -4,8 +4,8 @@
 // coordinates the instrument wrote after each observation are the check
 // that the readings and the orientation are put together right.
 
-#include "Errore.h"
-#include "Calcoli.h"
+#include "base/Errore.h"
+#include "numeri/Calcoli.h"
 #include "rilievo/Osservazioni.h"
 #include "rilievo/Sdr33.h"
 

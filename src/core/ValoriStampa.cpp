@@ -1,3 +1,0 @@
-#include "ValoriStampa.h"
-
-RValoriStampa ValoriStampa;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "database/DatabasePunti.h"
+
+#include <QString>
+#include <optional>
+
+// The checks "Inserimento nuovo punto" makes before a point goes into the
+// database, shared with the CSV import so that both accept and refuse the
+// same texts with the same words.
+namespace controlloPunto {
+
+// The five texts as typed (or as read from a file).
+struct Testi
+{
+    QString nome, x, y, foglio, note;
+};
+
+enum class Campo { Nome, X, Y, Foglio, Note };
+
+struct Rifiuto
+{
+    Campo campo;
+    QString messaggio;
+    // A coordinate beyond the double range: the dialog lets it reach the
+    // application's error report rather than show a plain message.
+    bool grave = false;
+};
+
+// Checks the texts in the dialog's order (name, X, Y, sheet, note) and
+// writes each value into record as soon as it has passed, so a refusal
+// leaves the values before it written, as the dialog does.  An empty sheet
+// text counts as "0".
+std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record);
+
+// A whole number as the sheet field holds it: leading blanks, an optional
+// sign and decimal digits, within the signed 32-bit range.
+bool leggiIntero(const QString &testo, qint64 &valore);
+
+} // namespace controlloPunto

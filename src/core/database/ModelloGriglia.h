@@ -1,0 +1,67 @@
+#pragma once
+
+#include "database/DatabasePunti.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <array>
+#include <vector>
+
+// Five texts, one per column of the database grid: name, X, Y, sheet, note.
+using RigaGriglia = std::array<QString, 5>;
+
+// The rows of the database grid: the records exactly as read from the file,
+// in one block of 88-byte records, and the order they are shown in as a
+// permutation of record numbers.  A cell is decoded and formatted only when
+// the view asks for it, so the cost of a large database is its bytes, not
+// its texts.  This is the database window's only list of the points.
+//
+// Row numbers count data rows from 0; the header is the view's header.  With
+// no records there is still one row, with every cell empty.
+class ModelloGriglia : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int Colonne = 5;
+
+    explicit ModelloGriglia(QObject *genitore);
+
+    int rowCount(const QModelIndex &genitore = {}) const override;
+    int columnCount(const QModelIndex &genitore = {}) const override;
+    QVariant data(const QModelIndex &indice, int ruolo) const override;
+    QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo) const override;
+    Qt::ItemFlags flags(const QModelIndex &indice) const override;
+
+    void impostaIntestazione(const RigaGriglia &testi);
+    const RigaGriglia &intestazione() const { return m_intestazione; }
+
+    // Replaces every row, in one reset, with these records (whole 88-byte
+    // records, as the file holds them) in file order.  No records leave the
+    // one empty row.
+    void impostaRecord(QByteArray record);
+    int numeroRecord() const { return static_cast<int>(m_ordine.size()); }
+    // The record shown in a data row; the empty row has none.
+    TRecordPunto record(int riga) const;
+    // The text of a cell as the grid shows it.
+    QString cella(int riga, int colonna) const;
+
+    // Ascending and stable, as the exchange sort the window was designed
+    // with (rows with equal keys keep their order), but in linear time: a
+    // radix sort on the name's bytes, a counting sort on the sheet.  The
+    // selection stays on the same row numbers.
+    //  - by name: the Windows-1252 bytes, only a-z taken as A-Z, the shorter
+    //    first when one is the beginning of the other;
+    //  - by sheet: the sheet number.
+    void ordinaPerNome();
+    void ordinaPerFoglio();
+
+private:
+    const std::uint8_t *byteDi(int riga) const;
+    std::vector<int> nuovoOrdine() const;
+    void applicaOrdine(std::vector<int> ordine);
+
+    RigaGriglia m_intestazione;
+    QByteArray m_record;
+    // m_ordine[riga] is the number of the record shown in that row.
+    std::vector<int> m_ordine;
+};

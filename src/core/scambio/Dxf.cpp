@@ -1,0 +1,198 @@
+#include "scambio/Dxf.h"
+
+#include "base/Cp1252.h"
+
+#include <dl_dxf.h>
+#include <dl_writer_ascii.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dxf {
+namespace {
+
+// dxflib's writer wants a file of its own; this one keeps the text in memory
+// (so the caller saves it through a temporary file and a rename) and writes
+// every real with the fewest digits that read back as the same double.
+class ScrittoreMemoria final : public DL_WriterA
+{
+public:
+    // An empty name opens no file: the stream stays unused.
+    ScrittoreMemoria() : DL_WriterA("", DL_Codes::AC1009) {}
+
+    void dxfReal(int gc, double value) const override
+    {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed);
+        std::string_view s(buf, r.ptr - buf);
+        // Readers take "1" for a real as well, but a decimal point says what it is.
+        if (s.find('.') == std::string_view::npos) {
+            *r.ptr++ = '.';
+            *r.ptr++ = '0';
+            s = std::string_view(buf, r.ptr - buf);
+        }
+        riga(gc, s);
+    }
+    void dxfInt(int gc, int value) const override { riga(gc, std::to_string(value)); }
+    void dxfHex(int gc, int value) const override
+    {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16);
+        std::string s(buf, r.ptr);
+        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'a' && c <= 'f' ? char(c - 32) : c; });
+        riga(gc, s);
+    }
+    void dxfString(int gc, const char *value) const override { riga(gc, value); }
+    void dxfString(int gc, const std::string &value) const override { riga(gc, value); }
+
+    QByteArray testo;
+
+private:
+    void riga(int gc, std::string_view valore) const
+    {
+        auto &t = const_cast<QByteArray &>(testo);
+        const std::string &c = codice(gc);
+        t.append(c.data(), qsizetype(c.size()));
+        t.append(valore.data(), qsizetype(valore.size()));
+        t.append("\r\n", 2);
+    }
+
+    // "  0\r\n" and its kind: group codes right-aligned in three columns, as
+    // AutoCAD writes them, formatted once.
+    static const std::string &codice(int gc)
+    {
+        static const std::vector<std::string> codici = [] {
+            std::vector<std::string> c(1100);
+            for (int i = 0; i < int(c.size()); ++i) {
+                std::string s = std::to_string(i);
+                if (s.size() < 3)
+                    s.insert(0, 3 - s.size(), ' ');
+                c[i] = s + "\r\n";
+            }
+            return c;
+        }();
+        static thread_local std::string altro;
+        if (gc >= 0 && gc < int(codici.size()))
+            return codici[gc];
+        altro = std::to_string(gc) + "\r\n";
+        return altro;
+    }
+};
+
+std::string cp1252(const QString &s)
+{
+    const QByteArray b = cp1252::codifica(s);
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+void variabile(DL_WriterA &dw, const char *nome, int codice, const std::string &valore)
+{
+    dw.dxfString(9, nome);
+    dw.dxfString(codice, valore);
+}
+
+void variabile(DL_WriterA &dw, const char *nome, int codice, int valore)
+{
+    dw.dxfString(9, nome);
+    dw.dxfInt(codice, valore);
+}
+
+void variabile(DL_WriterA &dw, const char *nome, double x, double y)
+{
+    dw.dxfString(9, nome);
+    dw.dxfReal(10, x);
+    dw.dxfReal(20, y);
+    dw.dxfReal(30, 0.0);
+}
+
+struct Estensione
+{
+    double minX = std::numeric_limits<double>::max(), minY = std::numeric_limits<double>::max();
+    double maxX = std::numeric_limits<double>::lowest(), maxY = std::numeric_limits<double>::lowest();
+    void aggiungi(double x, double y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    bool vuota() const { return minX > maxX; }
+};
+
+} // namespace
+
+QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<PuntoDisegno> &stazione)
+{
+    DL_Dxf dxf;
+    // out() is the only way to tell dxflib the version; with an empty name it
+    // opens nothing and returns no writer.
+    delete dxf.out("", DL_Codes::AC1009);
+    ScrittoreMemoria dw;
+    // About 300 bytes a named point: one allocation, no copies on the way.
+    dw.testo.reserve(qsizetype(punti.size()) * 320 + 4096);
+
+    Estensione e;
+    for (const PuntoDisegno &p : punti)
+        e.aggiungi(p.est, p.nord);
+    if (stazione)
+        e.aggiungi(stazione->est, stazione->nord);
+    if (e.vuota())
+        e.aggiungi(0, 0);
+
+    // HEADER: the version, the code page of the texts, where the drawing
+    // lies (so that the first view shows it) and points drawn as a cross
+    // of 2% of the screen, visible at any zoom.
+    dxf.writeHeader(dw);
+    variabile(dw, "$DWGCODEPAGE", 3, std::string("ANSI_1252"));
+    variabile(dw, "$EXTMIN", e.minX, e.minY);
+    variabile(dw, "$EXTMAX", e.maxX + ScostamentoTesto + AltezzaTesto, e.maxY + ScostamentoTesto + AltezzaTesto);
+    variabile(dw, "$PDMODE", 70, 3);
+    dw.dxfString(9, "$PDSIZE");
+    dw.dxfReal(40, -2.0);
+    dw.sectionEnd();
+
+    dw.sectionTables();
+    dw.tableLinetypes(1);
+    dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    dw.tableEnd();
+    dw.tableLayers(4);
+    const auto strato = [&](const char *nome, int colore) {
+        dxf.writeLayer(dw, DL_LayerData(nome, 0), DL_Attributes("", colore, 0, "CONTINUOUS", 1.0));
+    };
+    strato("0", 7);
+    strato(StratoPunti, 7);
+    strato(StratoNomi, 3);
+    strato(StratoStazione, 1);
+    dw.tableEnd();
+    dw.tableStyle(1);
+    dxf.writeStyle(dw, DL_StyleData("STANDARD", 0, 0.0, 1.0, 0.0, 0, AltezzaTesto, "txt", ""));
+    dw.tableEnd();
+    dw.sectionEnd();
+
+    dw.sectionEntities();
+    const auto scrivi = [&](const PuntoDisegno &p, const char *stratoPunto, const char *stratoNome) {
+        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), DL_Attributes(stratoPunto, 256, 0, "BYLAYER", 1.0));
+        // An empty name has nothing to show, and CAD programs drop empty texts.
+        if (p.nome.isEmpty())
+            return;
+        const double x = p.est + ScostamentoTesto, y = p.nord + ScostamentoTesto;
+        dxf.writeText(dw,
+                      DL_TextData(x, y, 0.0, x, y, 0.0, AltezzaTesto, 1.0, 0, 0, 0, cp1252(p.nome), "STANDARD", 0.0),
+                      DL_Attributes(stratoNome, 256, 0, "BYLAYER", 1.0));
+    };
+    if (stazione)
+        scrivi(*stazione, StratoStazione, StratoStazione);
+    for (const PuntoDisegno &p : punti)
+        scrivi(p, StratoPunti, StratoNomi);
+    dw.sectionEnd();
+    dw.dxfEOF();
+
+    return std::move(dw.testo);
+}
+
+} // namespace dxf

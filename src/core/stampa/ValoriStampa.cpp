@@ -1,0 +1,3 @@
+#include "stampa/ValoriStampa.h"
+
+RValoriStampa ValoriStampa;

@@ -1,0 +1,80 @@
+#include "app/RigaComando.h"
+
+#include "widget/Controlli.h"
+#include "base/Errore.h"
+#include "fogli/FoglioLavoro.h"
+#include "fogli/FormCartPolar.h"
+#include "database/FormDBP.h"
+#include "app/FormMain.h"
+#include "fogli/FormPolarCart.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "app/Protezione.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+// ZEQOMBREX_PROVA_PACCHETTO=1 serves only the check of the installed package
+// (dist/linux/verifica-pacchetto.sh), which cannot look into a window on the
+// offscreen platform.  Together with a listing argument, once the worksheet
+// is up: print its form name and listing lines, press its "Database" button,
+// print the database window's grid hint and end the program.
+void programmaProva(FoglioLavoro *foglio)
+{
+    QTimer::singleShot(0, foglio, [foglio] {
+        QTextStream out(stdout);
+        out << "foglio=" << foglio->objectName() << '\n';
+        for (const QString &riga : foglio->ListBox1->righe())
+            out << "riga=" << riga << '\n';
+        out.flush();
+        QTimer::singleShot(0, FormDBP, [] {
+            QTextStream(stdout) << "suggerimento=" << FormDBP->SGrid->toolTip() << '\n';
+            QCoreApplication::exit(0);
+        });
+        foglio->BtnDataBase->click();
+    });
+}
+
+} // namespace
+
+namespace rigaComando {
+
+FoglioLavoro *foglioPer(const QString &percorso)
+{
+    const QString estensione = QFileInfo(percorso).suffix();
+    if (estensione.compare(QLatin1String("zeqcp"), Qt::CaseInsensitive) == 0)
+        return FormCartPolar;
+    if (estensione.compare(QLatin1String("zeqpc"), Qt::CaseInsensitive) == 0)
+        return FormPolarCart;
+    throw Errore(
+        QStringLiteral("Il file %1 non è un listato (estensione .zeqcp o .zeqpc): non è stato aperto").arg(percorso));
+}
+
+void apriListato(const QStringList &argomenti)
+{
+    const QStringList file = argomenti.mid(1);
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(0, FormMain, [file] {
+        FoglioLavoro *foglio = nullptr;
+        const bool aperto = protetto([&] {
+            if (file.size() > 1)
+                throw Errore(QStringLiteral("Si apre un solo listato alla volta: nessuno dei %1 file è stato aperto")
+                                 .arg(file.size()));
+            foglio = foglioPer(file.first());
+            foglio->apriListato(file.first());
+        });
+        if (!aperto)
+            return;
+        if (qEnvironmentVariableIntValue("ZEQOMBREX_PROVA_PACCHETTO") == 1)
+            programmaProva(foglio);
+        foglio->mostraModale();
+    });
+}
+
+} // namespace rigaComando

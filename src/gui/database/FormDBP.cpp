@@ -1,0 +1,307 @@
+#include "database/FormDBP.h"
+
+#include "database/AnteprimaImportazione.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "scambio/CsvPunti.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "scambio/Dxf.h"
+#include "base/Errore.h"
+#include "file/FileAtomico.h"
+#include "widget/Finestre.h"
+#include "database/FormAggiungi.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "schizzo/FormSchizzo.h"
+#include "database/GrigliaPunti.h"
+#include "widget/Icone.h"
+#include "widget/Messaggi.h"
+#include "numeri/NumeriTesto.h"
+#include "app/Protezione.h"
+#include "widget/Suggerimenti.h"
+#include "widget/TastiDialogo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSet>
+
+TFormDBP *FormDBP = nullptr;
+
+TFormDBP::TFormDBP(QWidget *genitore)
+    : QDialog(genitore, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                            Qt::WindowCloseButtonHint),
+      m_cornice(QRect(168, 188, 725, 440))
+{
+    setObjectName(QStringLiteral("FormDBP"));
+    setWindowTitle(QStringLiteral("Database punti noti"));
+    setWindowIcon(icone::icona(QStringLiteral("databasepunti")));
+    setFont(caratteri::msSansSerif(12));
+    m_cornice.applica(this);
+
+    // Bevels first so that they stay behind the buttons they frame.
+    Bevel1 = new Smussatura(QStringLiteral("Bevel1"), Smussatura::Forma::Cornice, this);
+    Bevel1->setGeometry(544, 8, 161, 265);
+    Bevel2 = new Smussatura(QStringLiteral("Bevel2"), Smussatura::Forma::Cornice, this);
+    Bevel2->setGeometry(544, 352, 161, 49);
+
+    SGrid = new GrigliaPunti(QStringLiteral("SGrid"), this);
+    SGrid->setGeometry(8, 8, 521, 393);
+    suggerimenti::testoInteroCelle(SGrid);
+
+    BitBtn1 = pulsanteChiudi(QStringLiteral("BitBtn1"), this);
+    BitBtn1->setGeometry(568, 360, 107, 33);
+    auto figura = [this](const char *nome, const char *testo, const char *icona, int alto) {
+        auto *b = new PulsanteFigura(QLatin1String(nome), QString::fromUtf8(testo), QLatin1String(icona), this, true);
+        b->setGeometry(552, alto, 145, 57);
+        return b;
+    };
+    BBtnAggiungi = figura("BBtnAggiungi", "Aggiungi", "aggiungi", 16);
+    BtnTrasferStaz = figura("BtnTrasferStaz", "Trasferisci a stazione", "trasferiscistazione", 80);
+    BitBtn3BtnTrasferPunt = figura("BitBtn3BtnTrasferPunt", "Trasferisci a punto", "trasferiscipunto", 144);
+    BtnCancella = figura("BtnCancella", "Cancella", "cancella", 208);
+    BtnOrdinaNome = pulsante(QStringLiteral("BtnOrdinaNome"), QStringLiteral("Ordina per nome"), this);
+    BtnOrdinaNome->setGeometry(544, 280, 161, 25);
+    BtnOrdinaFoglio = pulsante(QStringLiteral("BtnOrdinaFoglio"), QStringLiteral("Ordina per foglio"), this);
+    BtnOrdinaFoglio->setGeometry(544, 312, 161, 25);
+
+    setTabOrder(SGrid, BitBtn1);
+    setTabOrder(BitBtn1, BBtnAggiungi);
+    setTabOrder(BBtnAggiungi, BtnTrasferStaz);
+    setTabOrder(BtnTrasferStaz, BitBtn3BtnTrasferPunt);
+    setTabOrder(BitBtn3BtnTrasferPunt, BtnCancella);
+    setTabOrder(BtnCancella, BtnOrdinaNome);
+    setTabOrder(BtnOrdinaNome, BtnOrdinaFoglio);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+    collega(BBtnAggiungi, &QPushButton::clicked, this, &TFormDBP::BBtnAggiungiClick);
+    collega(BtnTrasferStaz, &QPushButton::clicked, this, &TFormDBP::BtnTrasferStazClick);
+    collega(BitBtn3BtnTrasferPunt, &QPushButton::clicked, this, &TFormDBP::BitBtn3BtnTrasferPuntClick);
+    collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
+    collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
+    collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+
+    SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
+}
+
+void TFormDBP::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    m_cornice.correggi(this);
+    // A window restored from the task bar is shown again by the window
+    // system; only a real showing rereads the file.
+    if (!e->spontaneous())
+        protetto([this] { FormShow(); });
+}
+
+void TFormDBP::keyPressEvent(QKeyEvent *e)
+{
+    // The close button is no cancel button: only it and the frame close.
+    if (!invioEscSenzaPredefiniti(this, e))
+        QDialog::keyPressEvent(e);
+}
+
+void TFormDBP::FormShow()
+{
+    SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
+                                           QStringLiteral("Foglio"), QStringLiteral("Note")});
+    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
+    CaricaGriglia();
+}
+
+void TFormDBP::CaricaGriglia()
+{
+    // The header and one empty row, whatever follows; the old records go
+    // before the new ones are read.
+    SGrid->modello()->impostaRecord({});
+    SGrid->selezionaRiga(0);
+
+    std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
+    if (!file)
+        return;
+    // The records go to the grid as read, in one block; a read error on a
+    // damaged file still leaves the records read before it.  PuntoCorrente
+    // ends as the last record read, as when they pass through it one by one.
+    QByteArray record;
+    auto mostra = [this, &record] {
+        if (record.isEmpty())
+            return;
+        ModelloGriglia *m = SGrid->modello();
+        m->impostaRecord(std::move(record));
+        PuntoCorrente = m->record(m->numeroRecord() - 1);
+        SGrid->selezionaRiga(0);
+    };
+    try {
+        file->leggiTutti(record);
+    } catch (...) {
+        file.reset();
+        mostra();
+        throw;
+    }
+    file.reset();
+    mostra();
+}
+
+QString TFormDBP::nomeSelezionato() const
+{
+    return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
+}
+
+void TFormDBP::BBtnAggiungiClick()
+{
+    if (FormAggiungi->exec() == QDialog::Accepted)
+        AggiungiPunto(PuntoCorrente);
+    CaricaGriglia();
+}
+
+void TFormDBP::BtnCancellaClick()
+{
+    CancellaPunto(nomeSelezionato());
+    CaricaGriglia();
+}
+
+void TFormDBP::BtnTrasferStazClick()
+{
+    TRecordPunto record;
+    if (!CercaPunto(nomeSelezionato(), record))
+        return;
+    FoglioLavoro *foglio = foglioDiNome(NomeChiamante);
+    if (!foglio)
+        return;
+    foglio->EditNomeStaz->setTesto(record.Nome());
+    foglio->EditStazX->setTesto(numeri::generale(record.X()));
+    foglio->EditStazY->setTesto(numeri::generale(record.Y()));
+}
+
+void TFormDBP::BitBtn3BtnTrasferPuntClick()
+{
+    TRecordPunto record;
+    const bool trovato = CercaPunto(nomeSelezionato(), record);
+    // Only the cartesian-to-polar worksheet has point coordinates to fill.
+    if (foglioDiNome(NomeChiamante) != FormCartPolar) {
+        messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
+        return;
+    }
+    if (!trovato)
+        return;
+    FormCartPolar->editNomePunto->setTesto(record.Nome());
+    FormCartPolar->EditPuntoX->setTesto(numeri::generale(record.X()));
+    FormCartPolar->EditPuntoY->setTesto(numeri::generale(record.Y()));
+}
+
+void TFormDBP::BtnOrdinaNomeClick()
+{
+    SGrid->modello()->ordinaPerNome();
+}
+
+void TFormDBP::BtnOrdinaFoglioClick()
+{
+    SGrid->modello()->ordinaPerFoglio();
+}
+
+void TFormDBP::SGridContextMenu(const QPoint &posizione)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("MenuGriglia"));
+    costruisciMenuGriglia(menu);
+    menu.exec(SGrid->viewport()->mapToGlobal(posizione));
+}
+
+void TFormDBP::costruisciMenuGriglia(QMenu &menu)
+{
+    const auto voce = [&](const QString &testo, void (TFormDBP::*comando)()) {
+        collega(menu.addAction(testo), &QAction::triggered, this, comando);
+    };
+    voce(QStringLiteral("Importa punti da CSV…"), &TFormDBP::importaPuntiCsv);
+    voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
+    voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
+    voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+}
+
+void TFormDBP::importaPuntiCsv()
+{
+    const QString percorso = dialoghiFile::apri(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
+                                                QStringLiteral("Importa punti da CSV"));
+    if (!percorso.isEmpty())
+        importaDaFile(percorso);
+}
+
+void TFormDBP::importaDaFile(const QString &percorso)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
+    const QByteArray dati = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
+    file.close();
+
+    // Each line as if typed into the new point dialog, from its buffer.
+    const csvPunti::Importazione imp = csvPunti::importa(dati, PuntoCorrente);
+    const std::optional<std::vector<TRecordPunto>> esistenti = LeggiPunti();
+    if (!esistenti)
+        return;
+    QSet<QByteArray> nomi;
+    for (const TRecordPunto &r : *esistenti)
+        nomi.insert(csvPunti::nomeGrezzo(r));
+    qsizetype presenti = 0;
+    QStringList nomiPresenti;
+    QSet<QByteArray> elencati;
+    for (const TRecordPunto &r : imp.record) {
+        const QByteArray nome = csvPunti::nomeGrezzo(r);
+        if (!nomi.contains(nome))
+            continue;
+        ++presenti;
+        if (!elencati.contains(nome)) {
+            elencati.insert(nome);
+            nomiPresenti << r.Nome();
+        }
+    }
+
+    TFormAnteprimaImportazione anteprima(imp, presenti, nomiPresenti, QFileInfo(percorso).fileName(), this);
+    if (anteprima.exec() != QDialog::Accepted)
+        return;
+    try {
+        if (AggiungiPunti(imp.record))
+            PuntoCorrente = imp.buffer;
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
+    CaricaGriglia();
+}
+
+void TFormDBP::esportaPuntiCsv()
+{
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
+                                                 QStringLiteral("Esporta punti in CSV"));
+    if (percorso.isEmpty())
+        return;
+    if (const auto record = LeggiPunti())
+        scriviFileAtomico(percorso, csvPunti::esporta(*record));
+}
+
+void TFormDBP::esportaPuntiDxf()
+{
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Disegno DXF"), QStringLiteral("dxf"),
+                                                 QStringLiteral("Esporta punti in DXF"));
+    if (percorso.isEmpty())
+        return;
+    const auto record = LeggiPunti();
+    if (!record)
+        return;
+    std::vector<dxf::PuntoDisegno> punti;
+    punti.reserve(record->size());
+    for (const TRecordPunto &r : *record)
+        punti.push_back({r.Nome(), r.X(), r.Y()});
+    scriviFileAtomico(percorso, dxf::disegno(punti));
+}
+
+void TFormDBP::mostraSchizzoPunti()
+{
+    FormSchizzo::mostraDatabase(this);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "widget/CorniceEsterna.h"
+
+#include <QDialog>
+
+class GrigliaPunti;
+class PulsanteFigura;
+class QMenu;
+class QPushButton;
+class Smussatura;
+
+// "Database punti noti": every record of the database file in a grid, with
+// adding, deleting, sorting on screen and the transfer of a point into the
+// worksheet that opened the window.  Every action goes back to the file by
+// the name in column 0 of the selected row.
+class TFormDBP : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormDBP(QWidget *genitore);
+
+    GrigliaPunti *SGrid;
+    PulsanteFigura *BitBtn1;
+    PulsanteFigura *BBtnAggiungi;
+    PulsanteFigura *BtnTrasferStaz;
+    PulsanteFigura *BitBtn3BtnTrasferPunt;
+    PulsanteFigura *BtnCancella;
+    Smussatura *Bevel1;
+    Smussatura *Bevel2;
+    QPushButton *BtnOrdinaNome;
+    QPushButton *BtnOrdinaFoglio;
+
+    // Form name of the worksheet that opened the window: "FormCartPolar" or
+    // "FormPolarCart".  Set by the worksheet, only read here.
+    QString NomeChiamante;
+
+    void FormShow();
+    void CaricaGriglia();
+    void BBtnAggiungiClick();
+    void BtnCancellaClick();
+    void BtnTrasferStazClick();
+    void BitBtn3BtnTrasferPuntClick();
+    void BtnOrdinaNomeClick();
+    void BtnOrdinaFoglioClick();
+
+    // The grid's context menu (right button, or the keyboard's menu key):
+    // built afresh each time by costruisciMenuGriglia, one line per entry.
+    void SGridContextMenu(const QPoint &posizione);
+    void costruisciMenuGriglia(QMenu &menu);
+    // Its commands; the records come from the file, never from the grid.
+    void importaPuntiCsv();
+    void importaDaFile(const QString &percorso);
+    void esportaPuntiCsv();
+    void esportaPuntiDxf();
+    // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
+    void mostraSchizzoPunti();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // The name in column 0 of the topmost selected row.
+    QString nomeSelezionato() const;
+
+    CorniceEsterna m_cornice;
+};
+
+extern TFormDBP *FormDBP;

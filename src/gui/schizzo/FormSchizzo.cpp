@@ -1,0 +1,170 @@
+#include "schizzo/FormSchizzo.h"
+
+#include "widget/Caratteri.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "base/Errore.h"
+#include "fogli/FoglioLavoro.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "app/Protezione.h"
+#include "schizzo/TelaSchizzo.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace schizzo;
+
+namespace {
+
+// The sketch a window already has, if any.
+FormSchizzo *schizzoDi(QWidget *proprietario)
+{
+    return proprietario->findChild<FormSchizzo *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QSet<QString> nomiSelezionati(GrigliaPunti *griglia)
+{
+    QSet<QString> nomi;
+    if (!griglia->selectionModel())
+        return nomi;
+    for (const QModelIndex &i : griglia->selectionModel()->selectedRows())
+        nomi.insert(griglia->model()->index(i.row(), 0).data().toString());
+    return nomi;
+}
+
+} // namespace
+
+FormSchizzo::FormSchizzo(QWidget *proprietario, std::function<Disegno()> fonte)
+    : QWidget(proprietario, Qt::Window), m_proprietario(proprietario), m_fonte(std::move(fonte))
+{
+    setObjectName(QStringLiteral("FormSchizzo"));
+    setWindowTitle(QStringLiteral("Schizzo"));
+    setFont(caratteri::msSansSerif(13));
+    resize(640, 520);
+
+    Tela = new TelaSchizzo(this);
+    BtnAdatta = new QPushButton(QStringLiteral("Adatta"), this);
+    BtnAdatta->setObjectName(QStringLiteral("BtnAdatta"));
+    BtnAdatta->setToolTip(QStringLiteral("Mostra tutti i punti (tasto Home)"));
+    BtnSalvaImmagine = new QPushButton(QStringLiteral("Salva immagine…"), this);
+    BtnSalvaImmagine->setObjectName(QStringLiteral("BtnSalvaImmagine"));
+    BtnSalvaImmagine->setToolTip(QStringLiteral("PNG, SVG o PDF (Ctrl+S)"));
+    LabelNota = new QLabel(this);
+    LabelNota->setObjectName(QStringLiteral("LabelNota"));
+    LabelNota->setFont(caratteri::msSansSerif(11, false));
+
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(BtnAdatta);
+    pulsanti->addWidget(BtnSalvaImmagine);
+    pulsanti->addWidget(LabelNota, 1);
+    auto *colonna = new QVBoxLayout(this);
+    colonna->setContentsMargins(6, 6, 6, 6);
+    colonna->addWidget(Tela, 1);
+    colonna->addLayout(pulsanti);
+
+    collega(BtnAdatta, &QPushButton::clicked, this, &FormSchizzo::BtnAdattaClick);
+    collega(BtnSalvaImmagine, &QPushButton::clicked, this, &FormSchizzo::BtnSalvaImmagineClick);
+
+    // Beside its window, and gone with it.
+    proprietario->installEventFilter(this);
+}
+
+FormSchizzo *FormSchizzo::mostraListato(FoglioLavoro *foglio)
+{
+    FormSchizzo *s = schizzoDi(foglio);
+    if (!s) {
+        s = new FormSchizzo(foglio, [foglio] { return daListato(foglio->ListBox1->righe()); });
+        // "Apri" and "Nuova Stazione" replace the listing: a new drawing,
+        // fitted; "Nuovo Punto" adds to it and keeps a view the user chose.
+        QAbstractItemModel *m = foglio->ListBox1->model();
+        collega(m, &QAbstractItemModel::modelReset, s, [s] { s->ricarica(true); });
+        collega(m, &QAbstractItemModel::rowsRemoved, s, [s] { s->ricarica(true); });
+        collega(m, &QAbstractItemModel::rowsInserted, s, [s] { s->ricarica(false); });
+        collega(m, &QAbstractItemModel::dataChanged, s, [s] { s->ricarica(false); });
+    }
+    s->ricarica(true);
+    s->mostraAccanto();
+    return s;
+}
+
+FormSchizzo *FormSchizzo::mostraDatabase(TFormDBP *finestra)
+{
+    FormSchizzo *s = schizzoDi(finestra);
+    if (!s)
+        s = new FormSchizzo(finestra, {});
+    const QSet<QString> evidenziati = nomiSelezionati(finestra->SGrid);
+    s->m_fonte = [evidenziati] {
+        const std::unique_ptr<FileDatabase> file = ApriDatabase();
+        if (!file)
+            throw Errore(QString::fromLatin1(TestoErroreApertura));
+        return daDatabase(*file, evidenziati);
+    };
+    s->ricarica(true);
+    s->mostraAccanto();
+    return s;
+}
+
+void FormSchizzo::ricarica(bool adatta)
+{
+    Tela->impostaDisegno(m_fonte(), adatta || !Tela->vistaMossa());
+    LabelNota->setText(nota(Tela->disegno()));
+}
+
+void FormSchizzo::BtnAdattaClick()
+{
+    Tela->adatta();
+}
+
+void FormSchizzo::BtnSalvaImmagineClick()
+{
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Immagine PNG, SVG o PDF"),
+                                                 {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")},
+                                                 QStringLiteral("Salva immagine"));
+    if (!percorso.isEmpty())
+        Tela->salva(percorso);
+}
+
+void FormSchizzo::mostraAccanto()
+{
+    if (!isVisible()) {
+        const QRect accanto = m_proprietario->frameGeometry();
+        QPoint posizione(accanto.right() + 8, accanto.top());
+        if (QScreen *schermo = m_proprietario->screen()) {
+            const QRect libero = schermo->availableGeometry();
+            if (posizione.x() + width() > libero.right())
+                posizione.setX(std::max(libero.left(), accanto.left() - width() - 8));
+            posizione.setY(std::clamp(posizione.y(), libero.top(), std::max(libero.top(), libero.bottom() - height())));
+        }
+        move(posizione);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void FormSchizzo::keyPressEvent(QKeyEvent *e)
+{
+    protetto([&] {
+        if (e->key() == Qt::Key_Home && !(e->modifiers() & ~Qt::KeypadModifier))
+            BtnAdattaClick();
+        else if (e->matches(QKeySequence::Save))
+            BtnSalvaImmagineClick();
+        else
+            QWidget::keyPressEvent(e);
+    });
+}
+
+bool FormSchizzo::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_proprietario && e->type() == QEvent::Hide)
+        hide();
+    return QWidget::eventFilter(o, e);
+}

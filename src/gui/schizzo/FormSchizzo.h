@@ -1,0 +1,50 @@
+#pragma once
+
+#include "schizzo/Schizzo.h"
+
+#include <QWidget>
+#include <functional>
+
+class FoglioLavoro;
+class QLabel;
+class QPushButton;
+class TFormDBP;
+class TelaSchizzo;
+
+// "Schizzo": the drawing of a worksheet's station and points, or of the
+// known points, in a window of its own beside the window that opened it.
+// It takes input while that window is modal, being its child, and closes
+// when that window does.
+class FormSchizzo : public QWidget
+{
+    Q_OBJECT
+public:
+    // The sketch of the worksheet's listing, made on first use; it follows
+    // the listing from then on.
+    static FormSchizzo *mostraListato(FoglioLavoro *foglio);
+    // The sketch of every known point, the grid's selected rows highlighted.
+    static FormSchizzo *mostraDatabase(TFormDBP *finestra);
+
+    TelaSchizzo *Tela;
+    QPushButton *BtnAdatta;
+    QPushButton *BtnSalvaImmagine;
+    QLabel *LabelNota;
+
+    void BtnAdattaClick();
+    void BtnSalvaImmagineClick();
+    // Reads the points again; the view fits them unless the user has moved
+    // it and adatta is false.
+    void ricarica(bool adatta);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    // Home fits, Ctrl+S saves, from whichever control has the focus.
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FormSchizzo(QWidget *proprietario, std::function<schizzo::Disegno()> fonte);
+    void mostraAccanto();
+
+    QWidget *m_proprietario;
+    std::function<schizzo::Disegno()> m_fonte;
+};

@@ -1,0 +1,18 @@
+#include "stampa/StampaLista.h"
+
+#include "stampa/FormValoriStampa.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
+
+void StampaLista(ListaRighe *ListBox)
+{
+    if (messaggi::tipizzato(messaggi::Tipo::Conferma, QStringLiteral("Eseguire la stampa?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::No)
+        return;
+    // Printing goes on however the settings were closed, with what the last
+    // OK stored.
+    FormValoriStampa->exec();
+    stampante::stampa(ListBox->righe(), ValoriStampa);
+}

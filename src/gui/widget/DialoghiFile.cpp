@@ -1,0 +1,79 @@
+#include "widget/DialoghiFile.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+namespace dialoghiFile {
+namespace {
+
+QQueue<QString> &nomi()
+{
+    static QQueue<QString> coda;
+    return coda;
+}
+
+Richiesta &ultima()
+{
+    static Richiesta r;
+    return r;
+}
+
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione,
+               const QStringList &estensioni, const QString &titolo)
+{
+    const QString estensione = estensioni.value(0);
+    const QString filtro = QStringLiteral("%1 (*.%2)").arg(descrizione, estensioni.join(QStringLiteral(" *.")));
+    ultima() = Richiesta{modo == QFileDialog::AcceptSave, titolo, filtro};
+    if (!nomi().isEmpty())
+        return nomi().dequeue();
+
+    QFileDialog d(genitore);
+    d.setObjectName(modo == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    // The desktop's own dialog where the platform offers one (a portal or
+    // platform theme); Qt's own, in the user's language, elsewhere.
+    d.setAcceptMode(modo);
+    d.setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setNameFilter(filtro);
+    if (!titolo.isEmpty())
+        d.setWindowTitle(titolo);
+    if (modo == QFileDialog::AcceptSave)
+        d.setDefaultSuffix(estensione);
+    d.setSizeGripEnabled(true);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
+} // namespace
+
+QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
+{
+    return mostra(genitore, QFileDialog::AcceptOpen, descrizione, {estensione}, titolo);
+}
+
+QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
+{
+    return mostra(genitore, QFileDialog::AcceptSave, descrizione, {estensione}, titolo);
+}
+
+QString salva(QWidget *genitore, const QString &descrizione, const QStringList &estensioni, const QString &titolo)
+{
+    return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensioni, titolo);
+}
+
+void impostaProssimoNome(const QString &nome)
+{
+    nomi().enqueue(nome);
+}
+
+int nomiInAttesa()
+{
+    return int(nomi().size());
+}
+
+Richiesta ultimaRichiesta()
+{
+    return ultima();
+}
+
+} // namespace dialoghiFile

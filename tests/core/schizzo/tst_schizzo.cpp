@@ -1,0 +1,514 @@
+// The sketch's geometry without widgets: where listing lines and known
+// points land, the view transform, round lengths, the grid and the thinning
+// of names.
+#include "database/DatabasePunti.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "PuntiSuFile.h"
+#include "schizzo/Schizzo.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace schizzo;
+
+namespace {
+
+const QString StazioneS1 = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
+
+QString polare(const QString &nome, const QString &distanza, const QString &angolo)
+{
+    return listato::rigaPuntoPolare(nome, distanza, angolo);
+}
+
+QString cartesiano(const QString &nome, const QString &x, const QString &y)
+{
+    return listato::rigaPuntoCartesiano(nome, x, y);
+}
+
+QStringList listatoDi(const QStringList &punti)
+{
+    QStringList r{StazioneS1};
+    for (const QString &p : punti)
+        r << listato::rigaSeparatore() << p;
+    return r;
+}
+
+Elemento elemento(const QString &nome, QPointF terreno, bool evidenziato = false)
+{
+    Elemento e;
+    e.nome = nome;
+    e.terreno = terreno;
+    e.evidenziato = evidenziato;
+    return e;
+}
+
+bool vicino(double a, double b, double tolleranza = 1e-6)
+{
+    return std::abs(a - b) <= tolleranza;
+}
+
+} // namespace
+
+class TestSchizzo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+
+    void puntoDalListatoSulloSchermo_data();
+    void puntoDalListatoSulloSchermo();
+    void righeSenzaPosto();
+    void puntiDelDatabase();
+    void suggerimento_data();
+    void suggerimento();
+
+    void tondi_data();
+    void tondi();
+    void decimali_data();
+    void decimali();
+
+    void adattaTieneOgniPunto_data();
+    void adattaTieneOgniPunto();
+    void unPuntoScalaFissa_data();
+    void unPuntoScalaFissa();
+    void zoomAttornoAlPuntatore_data();
+    void zoomAttornoAlPuntatore();
+    void spostamento();
+
+    void barraInProporzione_data();
+    void barraInProporzione();
+    void grigliaTonda_data();
+    void grigliaTonda();
+
+    void nomiSenzaSovrapposizioni();
+    void nomiTornanoIngrandendo();
+    void ritaglio_data();
+    void ritaglio();
+    void simboliFuoriSchermoEsclusi();
+    void piuVicino();
+};
+
+// A listing line goes where the surveyor expects it relative to the station
+// on screen: north straight up, east straight right, 50 gon at 45 degrees.
+void TestSchizzo::puntoDalListatoSulloSchermo_data()
+{
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<double>("nord");      // expected ground X
+    QTest::addColumn<double>("est");       // expected ground Y
+    QTest::addColumn<double>("direzione"); // screen angle, degrees counter-clockwise from right
+
+    QTest::newRow("polare nord") << polare("N", "100,000", "0,0000") << 1100.0 << 2000.0 << 90.0;
+    QTest::newRow("polare est") << polare("E", "100,000", "100,0000") << 1000.0 << 2100.0 << 0.0;
+    QTest::newRow("polare sud") << polare("S", "100,000", "200,0000") << 900.0 << 2000.0 << -90.0;
+    QTest::newRow("polare ovest") << polare("O", "100,000", "300,0000") << 1000.0 << 1900.0 << 180.0;
+    QTest::newRow("polare 50 gon") << polare("NE", "100,000", "50,0000") << 1000.0 + 70.710678 << 2000.0 + 70.710678
+                                   << 45.0;
+    QTest::newRow("polare 250 gon") << polare("SO", "100,000", "250,0000") << 1000.0 - 70.710678 << 2000.0 - 70.710678
+                                    << -135.0;
+    QTest::newRow("polare 400,0000 come nord") << polare("N4", "10,000", "400,0000") << 1010.0 << 2000.0 << 90.0;
+    QTest::newRow("cartesiano nord") << cartesiano("CN", "1100,000", "2000,000") << 1100.0 << 2000.0 << 90.0;
+    QTest::newRow("cartesiano est") << cartesiano("CE", "1000,000", "2100,000") << 1000.0 << 2100.0 << 0.0;
+    QTest::newRow("cartesiano scambiato") << cartesiano("SW", "2000,000", "1000,000") << 2000.0 << 1000.0 << 135.0;
+}
+
+void TestSchizzo::puntoDalListatoSulloSchermo()
+{
+    QFETCH(QString, riga);
+    QFETCH(double, nord);
+    QFETCH(double, est);
+    QFETCH(double, direzione);
+
+    const Disegno d = daListato(listatoDi({riga}));
+    QVERIFY(d.haStazione);
+    QCOMPARE(d.stazione.nome, QStringLiteral("S1"));
+    QCOMPARE(d.punti.size(), size_t(1));
+    const Elemento &p = d.punti[0];
+    QVERIFY2(vicino(p.terreno.y(), nord, 1e-5) && vicino(p.terreno.x(), est, 1e-5),
+             qPrintable(QStringLiteral("X %1 Y %2").arg(p.terreno.y(), 0, 'f', 6).arg(p.terreno.x(), 0, 'f', 6)));
+
+    Vista v(QSizeF(400, 300));
+    v.adatta(d.limiti());
+    const QPointF s = v.aSchermo(d.stazione.terreno);
+    const QPointF q = v.aSchermo(p.terreno);
+    // Screen y grows downwards.
+    const double gradi = std::atan2(s.y() - q.y(), q.x() - s.x()) * 180 / M_PI;
+    QVERIFY2(vicino(gradi, direzione, 1e-4), qPrintable(QString::number(gradi, 'f', 6)));
+}
+
+void TestSchizzo::righeSenzaPosto()
+{
+    // A bad number, or a polar line when the station cannot be read, gives
+    // no place; the separators and the good lines are unaffected.
+    Disegno d = daListato(listatoDi({polare("A", "12a", "10"), cartesiano("B", "5", "6"), polare("C", "1", "0")}));
+    QCOMPARE(d.nonDisegnati, 1);
+    QCOMPARE(d.punti.size(), size_t(2));
+    QCOMPARE(d.punti[0].nome, QStringLiteral("B"));
+
+    d = daListato({QStringLiteral("Stazione: S;   X=Nord: ?;  Y=Est: 1"), listato::rigaSeparatore(),
+                   polare("A", "10", "0"), listato::rigaSeparatore(), cartesiano("B", "1e300", "0")});
+    QVERIFY(!d.haStazione);
+    QCOMPARE(d.nonDisegnati, 2);
+    QVERIFY(d.punti.empty());
+    QVERIFY(d.limiti().isNull());
+
+    QVERIFY(daListato({}).punti.empty());
+}
+
+void TestSchizzo::puntiDelDatabase()
+{
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    scriviDatabase({{"A", 10, 20, 1, ""}, {"B", -5.5, 7, 2, ""}, {"A", 1, 1, 0, ""}}, QByteArray(40, '\0'));
+    auto file = ApriDatabase();
+    QVERIFY(file);
+    const Disegno d = daDatabase(*file, {QStringLiteral("A")});
+    file.reset();
+    database::impostaCartella({});
+
+    QVERIFY(!d.haStazione);
+    QCOMPARE(d.punti.size(), size_t(3));
+    QCOMPARE(d.punti[1].terreno, QPointF(7, -5.5));
+    QVERIFY(d.punti[0].evidenziato && !d.punti[1].evidenziato && d.punti[2].evidenziato);
+    QCOMPARE(d.nonDisegnati, 1); // the cut-short tail
+    QCOMPARE(d.limiti(), QRectF(QPointF(1, -5.5), QPointF(20, 10)));
+}
+
+void TestSchizzo::suggerimento_data()
+{
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("polare") << polare("P1", "100,000", "100,0000")
+                            << "P1\nX=Nord: 1000,000\nY=Est: 2100,000\nDistanza: 100,000\nAngolo: 100,0000";
+    QTest::newRow("cartesiano") << cartesiano("P2", "1000", "1900,5")
+                                << "P2\nX=Nord: 1000,000\nY=Est: 1900,500\nDistanza: 99,500\nAngolo: 300,0000";
+}
+
+void TestSchizzo::suggerimento()
+{
+    QFETCH(QString, riga);
+    QFETCH(QString, atteso);
+    const Disegno d = daListato(listatoDi({riga}));
+    QCOMPARE(testoSuggerimento(d.punti.at(0)), atteso);
+    QCOMPARE(testoSuggerimento(d.stazione), QStringLiteral("S1\nX=Nord: 1000,000\nY=Est: 2000,000"));
+}
+
+void TestSchizzo::tondi_data()
+{
+    QTest::addColumn<double>("valore");
+    QTest::addColumn<double>("inferiore");
+    QTest::addColumn<double>("superiore");
+    QTest::newRow("1") << 1.0 << 1.0 << 1.0;
+    QTest::newRow("1,9") << 1.9 << 1.0 << 2.0;
+    QTest::newRow("2") << 2.0 << 2.0 << 2.0;
+    QTest::newRow("4,99") << 4.99 << 2.0 << 5.0;
+    QTest::newRow("5") << 5.0 << 5.0 << 5.0;
+    QTest::newRow("9,99") << 9.99 << 5.0 << 10.0;
+    QTest::newRow("1000") << 1000.0 << 1000.0 << 1000.0;
+    QTest::newRow("1234") << 1234.0 << 1000.0 << 2000.0;
+    QTest::newRow("0,001") << 0.001 << 0.001 << 0.001;
+    QTest::newRow("0,3") << 0.3 << 0.2 << 0.5;
+    QTest::newRow("0,07") << 0.07 << 0.05 << 0.1;
+    QTest::newRow("1e-6") << 1e-6 << 1e-6 << 1e-6;
+    QTest::newRow("7e8") << 7e8 << 5e8 << 1e9;
+}
+
+void TestSchizzo::tondi()
+{
+    QFETCH(double, valore);
+    QFETCH(double, inferiore);
+    QFETCH(double, superiore);
+    QVERIFY2(vicino(tondoInferiore(valore), inferiore, inferiore * 1e-12),
+             qPrintable(QString::number(tondoInferiore(valore), 'g', 17)));
+    QVERIFY2(vicino(tondoSuperiore(valore), superiore, superiore * 1e-12),
+             qPrintable(QString::number(tondoSuperiore(valore), 'g', 17)));
+}
+
+void TestSchizzo::decimali_data()
+{
+    QTest::addColumn<double>("passo");
+    QTest::addColumn<int>("decimali");
+    QTest::newRow("100") << 100.0 << 0;
+    QTest::newRow("1") << 1.0 << 0;
+    QTest::newRow("0,5") << 0.5 << 1;
+    QTest::newRow("0,2") << 0.2 << 1;
+    QTest::newRow("0,1") << 0.1 << 1;
+    QTest::newRow("0,05") << 0.05 << 2;
+    QTest::newRow("0,001") << 0.001 << 3;
+}
+
+void TestSchizzo::decimali()
+{
+    QFETCH(double, passo);
+    QFETCH(int, decimali);
+    QCOMPARE(decimaliPer(passo), decimali);
+}
+
+void TestSchizzo::adattaTieneOgniPunto_data()
+{
+    QTest::addColumn<QSizeF>("finestra");
+    QTest::addColumn<QRectF>("limiti");
+    QTest::newRow("largo in finestra alta") << QSizeF(300, 600) << QRectF(1000, 5000, 800, 100);
+    QTest::newRow("alto in finestra larga") << QSizeF(800, 300) << QRectF(-10, -10, 5, 400);
+    QTest::newRow("linea verticale") << QSizeF(500, 400) << QRectF(7, 0, 0, 50);
+    QTest::newRow("linea orizzontale") << QSizeF(500, 400) << QRectF(0, 3, 50, 0);
+    QTest::newRow("coordinate grandi, pochi cm") << QSizeF(500, 400) << QRectF(1.5e6, 5.0e6, 0.03, 0.02);
+    QTest::newRow("finestra minuscola") << QSizeF(30, 20) << QRectF(0, 0, 10, 10);
+}
+
+void TestSchizzo::adattaTieneOgniPunto()
+{
+    QFETCH(QSizeF, finestra);
+    QFETCH(QRectF, limiti);
+    Vista v(finestra);
+    v.adatta(limiti);
+    const QRectF interno = QRectF(QPointF(0, 0), finestra).adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+    for (QPointF angolo : {limiti.topLeft(), limiti.topRight(), limiti.bottomLeft(), limiti.bottomRight()}) {
+        const QPointF s = v.aSchermo(angolo);
+        QVERIFY2(interno.contains(s), qPrintable(QStringLiteral("%1, %2").arg(s.x()).arg(s.y())));
+    }
+    // Fitted: one side fills the window less the margin, both keep it.
+    const QPointF a = v.aSchermo(QPointF(limiti.left(), limiti.bottom()));
+    const QPointF b = v.aSchermo(QPointF(limiti.right(), limiti.top()));
+    const double liberoX = finestra.width() - 2 * std::min(Vista::Margine, finestra.width() / 4);
+    const double liberoY = finestra.height() - 2 * std::min(Vista::Margine, finestra.height() / 4);
+    QVERIFY(b.x() - a.x() <= liberoX + 1e-6 && b.y() - a.y() <= liberoY + 1e-6);
+    QVERIFY(vicino(b.x() - a.x(), liberoX, 1e-3) || vicino(b.y() - a.y(), liberoY, 1e-3));
+    // Centred, the same scale both ways.
+    QVERIFY(vicino((a.x() + b.x()) / 2, finestra.width() / 2, 1e-3));
+    QVERIFY(vicino((a.y() + b.y()) / 2, finestra.height() / 2, 1e-3));
+    const QPointF uno = v.aSchermo(limiti.center() + QPointF(1, 1)) - v.aSchermo(limiti.center());
+    QVERIFY(vicino(uno.x(), -uno.y(), 1e-9 * v.scala()));
+}
+
+void TestSchizzo::unPuntoScalaFissa_data()
+{
+    QTest::addColumn<QRectF>("limiti");
+    QTest::newRow("un punto") << QRectF(QPointF(2000, 1000), QSizeF(0, 0));
+    QTest::newRow("vuoto") << QRectF();
+    QTest::newRow("coincidenti lontano dall'origine") << QRectF(QPointF(5e8, -5e8), QSizeF(0, 0));
+}
+
+void TestSchizzo::unPuntoScalaFissa()
+{
+    QFETCH(QRectF, limiti);
+    Vista v(QSizeF(600, 400));
+    v.adatta(limiti);
+    QVERIFY(std::isfinite(v.scala()));
+    QCOMPARE(v.scala(), (400 - 2 * Vista::Margine) / Vista::LatoFisso);
+    QCOMPARE(v.aSchermo(limiti.center()), QPointF(300, 200));
+    // The grid and the scale bar still have something to show.
+    QVERIFY(!griglia(v, PassoMinimoGriglia).verticali.empty());
+    QVERIFY(barraScala(v, 150).metri > 0);
+}
+
+void TestSchizzo::zoomAttornoAlPuntatore_data()
+{
+    QTest::addColumn<double>("fattore");
+    QTest::addColumn<QPointF>("puntatore");
+    QTest::newRow("ingrandisci in alto a sinistra") << 2.0 << QPointF(10, 20);
+    QTest::newRow("rimpicciolisci in basso a destra") << 0.25 << QPointF(590, 380);
+    QTest::newRow("al centro") << 1.5 << QPointF(300, 200);
+}
+
+void TestSchizzo::zoomAttornoAlPuntatore()
+{
+    QFETCH(double, fattore);
+    QFETCH(QPointF, puntatore);
+    Vista v(QSizeF(600, 400));
+    v.adatta(QRectF(100, 100, 50, 50));
+    const double prima = v.scala();
+    const QPointF sotto = v.aTerreno(puntatore);
+    v.zoom(fattore, puntatore);
+    QVERIFY(vicino(v.scala(), prima * fattore, 1e-9));
+    const QPointF dopo = v.aSchermo(sotto);
+    QVERIFY(vicino(dopo.x(), puntatore.x(), 1e-6) && vicino(dopo.y(), puntatore.y(), 1e-6));
+
+    // Far beyond any sensible zoom the scale stops at its limits.
+    for (int i = 0; i < 200; ++i)
+        v.zoom(fattore, puntatore);
+    QVERIFY(v.scala() >= Vista::ScalaMinima && v.scala() <= Vista::ScalaMassima);
+    QVERIFY(std::isfinite(v.aTerreno(puntatore).x()));
+}
+
+void TestSchizzo::spostamento()
+{
+    Vista v(QSizeF(600, 400));
+    v.adatta(QRectF(0, 0, 100, 100));
+    const QPointF p(30, 70);
+    const QPointF prima = v.aSchermo(p);
+    v.sposta(QPointF(25, -40));
+    QCOMPARE(v.aSchermo(p), prima + QPointF(25, -40));
+    // A new size keeps the centre's ground at the centre and the scale.
+    const QPointF centro = v.aTerreno(QPointF(300, 200));
+    const double scala = v.scala();
+    v.impostaDimensione(QSizeF(800, 500));
+    QCOMPARE(v.scala(), scala);
+    QCOMPARE(v.aSchermo(centro), QPointF(400, 250));
+}
+
+void TestSchizzo::barraInProporzione_data()
+{
+    QTest::addColumn<double>("scala"); // from a fit of this many metres into 520 pixels
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("centinaia di metri") << 347.0 << "100 m";
+    QTest::newRow("pochi metri") << 9.0 << "2 m";
+    QTest::newRow("decimetri") << 1.3 << "0,2 m";
+    QTest::newRow("chilometri") << 52000.0 << "10000 m";
+}
+
+void TestSchizzo::barraInProporzione()
+{
+    QFETCH(double, scala);
+    QFETCH(QString, testo);
+    Vista v(QSizeF(600, 600));
+    v.adatta(QRectF(0, 0, scala, scala));
+    const BarraScala b = barraScala(v, 150);
+    QCOMPARE(b.testo, testo);
+    QVERIFY(b.pixel <= 150 && b.pixel > 150 / 5.0);
+    // Two points the bar's length apart are the bar's length apart on screen.
+    const QLineF l(v.aSchermo(QPointF(0, 0)), v.aSchermo(QPointF(b.metri * 0.6, b.metri * 0.8)));
+    QVERIFY(vicino(l.length(), b.pixel, 1e-9 * b.pixel));
+}
+
+void TestSchizzo::grigliaTonda_data()
+{
+    QTest::addColumn<QRectF>("limiti");
+    QTest::addColumn<QString>("unValore"); // one of the labels expected
+    QTest::newRow("metri") << QRectF(1000, 2000, 100, 100) << "1060";
+    QTest::newRow("decimetri") << QRectF(-3, 7, 1.5, 1.5) << "7,5";
+    QTest::newRow("negativi") << QRectF(-300, -300, 100, 100) << "-260";
+}
+
+void TestSchizzo::grigliaTonda()
+{
+    QFETCH(QRectF, limiti);
+    QFETCH(QString, unValore);
+    Vista v(QSizeF(600, 600));
+    v.adatta(limiti);
+    const Griglia g = griglia(v, 90);
+    QVERIFY(g.passo * v.scala() >= 90);
+    QCOMPARE(tondoSuperiore(g.passo), g.passo);
+    for (const auto *linee : {&g.verticali, &g.orizzontali}) {
+        QVERIFY(linee->size() >= 2);
+        for (size_t i = 1; i < linee->size(); ++i)
+            QVERIFY(vicino(std::abs((*linee)[i].schermo - (*linee)[i - 1].schermo), g.passo * v.scala(), 1e-6));
+    }
+    QStringList testi;
+    for (const LineaGriglia &l : g.verticali)
+        testi << l.testo;
+    for (const LineaGriglia &l : g.orizzontali)
+        testi << l.testo;
+    QVERIFY2(testi.contains(unValore), qPrintable(testi.join(QLatin1Char(' '))));
+    // A vertical line is drawn where its east value lies.
+    const LineaGriglia &l = g.verticali.front();
+    QVERIFY(vicino(v.aSchermo(QPointF(numeri::leggi(l.testo), 0)).x(), l.schermo, 1e-6));
+}
+
+void TestSchizzo::nomiSenzaSovrapposizioni()
+{
+    Disegno d;
+    QRandomGenerator caso(7);
+    for (int i = 0; i < 3000; ++i)
+        d.punti.push_back(elemento(QStringLiteral("P%1").arg(i), QPointF(caso.bounded(500.0), caso.bounded(500.0))));
+    Vista v(QSizeF(640, 480));
+    v.adatta(d.limiti());
+    const Fotogramma f = componi(d, v);
+    QVERIFY(f.etichette.size() > 50);
+    QVERIFY(f.etichette.size() < d.punti.size());
+    for (size_t i = 0; i < f.etichette.size(); ++i)
+        for (size_t j = i + 1; j < f.etichette.size(); ++j)
+            QVERIFY2(!f.etichette[i].rettangolo.intersects(f.etichette[j].rettangolo),
+                     qPrintable(f.etichette[i].testo + QLatin1Char(' ') + f.etichette[j].testo));
+}
+
+void TestSchizzo::nomiTornanoIngrandendo()
+{
+    // Two points half a metre apart, a station 100 m away: fitted, their
+    // names would overlap and one is left out; zoomed in, both come back.
+    const Disegno d = daListato(
+        listatoDi({polare("P1", "100,000", "50,0000"), polare("P2", "100,500", "50,0000"), polare("P3", "80", "0")}));
+    Vista v(QSizeF(400, 400));
+    v.adatta(d.limiti());
+    auto nomi = [&] {
+        QStringList n;
+        for (const auto &e : componi(d, v).etichette)
+            n << e.testo;
+        return n;
+    };
+    QStringList visti = nomi();
+    QCOMPARE(visti.count(QStringLiteral("P1")) + visti.count(QStringLiteral("P2")), 1);
+    QVERIFY(visti.contains(QStringLiteral("S1")) && visti.contains(QStringLiteral("P3")));
+
+    const QPointF tra = (v.aSchermo(d.punti[0].terreno) + v.aSchermo(d.punti[1].terreno)) / 2;
+    for (int i = 0; i < 4; ++i)
+        v.zoom(2, tra);
+    visti = nomi();
+    QVERIFY2(visti.contains(QStringLiteral("P1")) && visti.contains(QStringLiteral("P2")), qPrintable(visti.join(' ')));
+}
+
+void TestSchizzo::ritaglio_data()
+{
+    QTest::addColumn<QLineF>("segmento");
+    QTest::addColumn<bool>("dentro");
+    QTest::addColumn<QLineF>("atteso");
+    const QLineF nulla;
+    QTest::newRow("tutto dentro") << QLineF(10, 10, 90, 50) << true << QLineF(10, 10, 90, 50);
+    QTest::newRow("esce a destra") << QLineF(50, 50, 150, 50) << true << QLineF(50, 50, 100, 50);
+    QTest::newRow("attraversa") << QLineF(-100, 50, 200, 50) << true << QLineF(0, 50, 100, 50);
+    QTest::newRow("tutto fuori") << QLineF(150, 0, 150, 100) << false << nulla;
+    QTest::newRow("lontanissimo") << QLineF(50, 50, 5e13, -5e13) << true << QLineF(50, 50, 100, 0);
+}
+
+void TestSchizzo::ritaglio()
+{
+    QFETCH(QLineF, segmento);
+    QFETCH(bool, dentro);
+    QFETCH(QLineF, atteso);
+    QCOMPARE(ritaglia(segmento, QRectF(0, 0, 100, 100)), dentro);
+    if (dentro) {
+        QVERIFY(vicino(segmento.x1(), atteso.x1()) && vicino(segmento.y1(), atteso.y1()));
+        QVERIFY(vicino(segmento.x2(), atteso.x2()) && vicino(segmento.y2(), atteso.y2()));
+    }
+}
+
+void TestSchizzo::simboliFuoriSchermoEsclusi()
+{
+    Disegno d;
+    for (int i = 0; i < 100; ++i)
+        d.punti.push_back(elemento(QStringLiteral("Q%1").arg(i), QPointF(i, 0)));
+    d.punti.push_back(elemento(QStringLiteral("sotto"), QPointF(50, 0.001), true));
+    Vista v(QSizeF(200, 200));
+    v.adatta(QRectF(0, -10, 20, 20));
+    const Fotogramma f = componi(d, v);
+    QVERIFY(f.puntiVisibili > 20 && f.puntiVisibili < 40);
+    for (const auto &s : f.simboli)
+        QVERIFY(QRectF(-20, -20, 240, 240).contains(s.schermo));
+
+    // Many points on one pixel: one symbol, the highlighted one kept too.
+    v.adatta(QRectF(0, 0, 1e6, 1e6));
+    const Fotogramma g = componi(d, v);
+    QCOMPARE(g.puntiVisibili, 101);
+    QCOMPARE(g.simboli.size(), size_t(2));
+    QVERIFY(!g.simboli[0].evidenziato && g.simboli[1].evidenziato);
+}
+
+void TestSchizzo::piuVicino()
+{
+    const Disegno d = daListato(listatoDi({polare("P1", "10", "0"), polare("P2", "10", "100")}));
+    Vista v(QSizeF(400, 400));
+    v.adatta(d.limiti());
+    const QPointF p2 = v.aSchermo(d.punti[1].terreno);
+    const Elemento *e = schizzo::piuVicino(d, v, p2 + QPointF(3, -2), 6);
+    QVERIFY(e);
+    QCOMPARE(e->nome, QStringLiteral("P2"));
+    QCOMPARE(schizzo::piuVicino(d, v, v.aSchermo(d.stazione.terreno), 6), &d.stazione);
+    QVERIFY(!schizzo::piuVicino(d, v, p2 + QPointF(30, 30), 6));
+}
+
+QTEST_GUILESS_MAIN(TestSchizzo)
+#include "tst_schizzo.moc"

@@ -1,0 +1,439 @@
+// Points in and out through the windows: the context menus of the listings
+// and of the database grid, their file dialogs, the import preview and
+// what each command writes.  The database file lives in a temporary folder.
+
+#include "Ambiente.h"
+#include "database/AnteprimaImportazione.h"
+#include "widget/Controlli.h"
+#include "scambio/CsvPunti.h"
+#include "widget/DialoghiFile.h"
+#include "database/FormAggiungi.h"
+#include "fogli/FormCartPolar.h"
+#include "database/FormDBP.h"
+#include "fogli/FormPolarCart.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
+#include "Modali.h"
+#include "PuntiSuFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QStringList testiDi(const QMenu &menu)
+{
+    QStringList t;
+    for (const QAction *a : menu.actions())
+        t << a->text();
+    return t;
+}
+
+// Opens the widget's context menu as the platform does for the right
+// button or the menu key, and gives back the texts the popup showed.
+QStringList menuAperto(QAbstractScrollArea *area, QContextMenuEvent::Reason motivo)
+{
+    QStringList visti;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, &visti] {
+        if (auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            visti = testiDi(*m);
+            m->close();
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+    const QPoint punto(10, 10);
+    QContextMenuEvent e(motivo, punto, area->viewport()->mapToGlobal(punto));
+    QApplication::sendEvent(area->viewport(), &e);
+    return visti;
+}
+
+// Runs the menu entry with that text, as a click on it would.
+void esegui(FoglioLavoro *f, const QString &testo)
+{
+    QMenu menu;
+    f->costruisciMenuListato(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == testo)
+            return a->trigger();
+    QFAIL(qPrintable(QStringLiteral("voce assente: ") + testo));
+}
+
+void esegui(TFormDBP *f, const QString &testo)
+{
+    QMenu menu;
+    f->costruisciMenuGriglia(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == testo)
+            return a->trigger();
+    QFAIL(qPrintable(QStringLiteral("voce assente: ") + testo));
+}
+
+const QString ImportaCsv = QStringLiteral("Importa punti da CSV…");
+const QString EsportaCsv = QStringLiteral("Esporta punti in CSV…");
+const QString EsportaDxf = QStringLiteral("Esporta punti in DXF…");
+const QString ListatoCsv = QStringLiteral("Esporta listato in CSV…");
+const QString StampaPdf = QStringLiteral("Esporta stampa in PDF…");
+
+int righeGriglia()
+{
+    return FormDBP->SGrid->model()->rowCount();
+}
+
+QString cellaGriglia(int riga, int colonna)
+{
+    return FormDBP->SGrid->model()->index(riga, colonna).data().toString();
+}
+
+const QList<PuntoNoto> Iniziali = {{QStringLiteral("P1"), 10, 20, 1, QStringLiteral("vecchio")}};
+
+} // namespace
+
+class TestScambio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void menuDeiListati_data();
+    void menuDeiListati();
+    void menuDellaGriglia_data();
+    void menuDellaGriglia();
+    void esportaListato_data();
+    void esportaListato();
+    void listatoVuoto();
+    void importa_data();
+    void importa();
+    void importaComeIlDialogo();
+    void importaNonCsv();
+    void esportaDatabase();
+    void esportaDatabaseOccupato();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestScambio::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    database::impostaCartella(m_dir->path());
+    scriviDatabase(Iniziali);
+    messaggi::azzeraUltimoRiquadro();
+}
+
+void TestScambio::cleanup()
+{
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    FormDBP->hide();
+    FormCartPolar->hide();
+    FormPolarCart->hide();
+}
+
+void TestScambio::menuDeiListati_data()
+{
+    QTest::addColumn<QString>("foglio");
+    QTest::addColumn<int>("motivo");
+    QTest::addColumn<QStringList>("voci");
+    for (auto [motivo, nome] :
+         {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
+        QTest::addRow("cartesiane-polari, %s", nome)
+            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
+        QTest::addRow("polari-cartesiane, %s", nome)
+            << "FormPolarCart" << int(motivo)
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf};
+    }
+}
+
+void TestScambio::menuDeiListati()
+{
+    QFETCH(QString, foglio);
+    QFETCH(int, motivo);
+    QFETCH(QStringList, voci);
+    FoglioLavoro *f = foglioDiNome(foglio);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QCOMPARE(menuAperto(f->ListBox1, QContextMenuEvent::Reason(motivo)), voci);
+}
+
+void TestScambio::menuDellaGriglia_data()
+{
+    QTest::addColumn<int>("motivo");
+    QTest::newRow("tasto destro") << int(QContextMenuEvent::Mouse);
+    QTest::newRow("tasto menu") << int(QContextMenuEvent::Keyboard);
+}
+
+void TestScambio::menuDellaGriglia()
+{
+    QFETCH(int, motivo);
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
+}
+
+void TestScambio::esportaListato_data()
+{
+    QTest::addColumn<QString>("foglio");
+    QTest::addColumn<QString>("voce");
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QByteArray>("inizio");
+    QTest::newRow("CSV cartesiane-polari") << "FormCartPolar" << ListatoCsv << "File CSV (*.csv)"
+                                           << QByteArray("\xEF\xBB\xBFTipo;Nome;X=Nord / Distanza;Y=Est / Angolo\r\n"
+                                                         "Stazione;S1;1000,000;2000,000\r\nPunto;P1;");
+    QTest::newRow("CSV polari-cartesiane")
+        << "FormPolarCart" << ListatoCsv << "File CSV (*.csv)"
+        << QByteArray("\xEF\xBB\xBFTipo;Nome;X=Nord;Y=Est\r\n"
+                      "Stazione;S1;1000,000;2000,000\r\nPunto;P1;1100,000;2000,000\r\n");
+    QTest::newRow("DXF polari-cartesiane")
+        << "FormPolarCart" << EsportaDxf << "Disegno DXF (*.dxf)" << QByteArray("999\r\ndxflib");
+}
+
+// Each command asks for the file under its own name and writes it there.
+void TestScambio::esportaListato()
+{
+    QFETCH(QString, foglio);
+    QFETCH(QString, voce);
+    QFETCH(QString, filtro);
+    QFETCH(QByteArray, inizio);
+    FoglioLavoro *f = foglioDiNome(foglio);
+    const QString seconda =
+        foglio == QLatin1String("FormCartPolar")
+            ? listato::rigaPuntoPolare(QStringLiteral("P1"), QStringLiteral("100,000"), QStringLiteral("0,0000"))
+            : listato::rigaPuntoCartesiano(QStringLiteral("P1"), QStringLiteral("1100,000"),
+                                           QStringLiteral("2000,000"));
+    f->ListBox1->imposta({listato::rigaStazione(QStringLiteral("S1"), 1000, 2000), listato::rigaSeparatore(), seconda});
+
+    const QString file = m_dir->filePath(QStringLiteral("uscita"));
+    dialoghiFile::impostaProssimoNome(file);
+    esegui(f, voce);
+    const dialoghiFile::Richiesta r = dialoghiFile::ultimaRichiesta();
+    QVERIFY(r.salvataggio);
+    QCOMPARE(r.titolo, QString(voce).remove(QStringLiteral("…")));
+    QCOMPARE(r.filtro, filtro);
+    QVERIFY2(leggiFile(file).startsWith(inizio), leggiFile(file).left(200).constData());
+    QVERIFY(messaggi::ultimoRiquadro().testo.isEmpty());
+
+    // Cancelling the dialog writes nothing.
+    QFile::remove(file);
+    dialoghiFile::impostaProssimoNome(QString());
+    esegui(f, voce);
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestScambio::listatoVuoto()
+{
+    FormPolarCart->ListBox1->svuota();
+    // Refused before any file is asked for.
+    dialoghiFile::impostaProssimoNome(m_dir->filePath(QStringLiteral("uscita")));
+    for (const QString &voce : {ListatoCsv, EsportaDxf}) {
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        esegui(FormPolarCart, voce);
+        QCOMPARE(messaggi::ultimoRiquadro().testo, QStringLiteral("Il listato è vuoto: non c'è nulla da esportare."));
+        QCOMPARE(messaggi::ultimoRiquadro().icona, QMessageBox::Critical);
+    }
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 1);
+    dialoghiFile::apri(nullptr, QString(), QString());
+}
+
+void TestScambio::importa_data()
+{
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<bool>("aggiunge");
+    QTest::newRow("Invio") << "invio" << true;
+    QTest::newRow("Importa") << "importa" << true;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("Annulla") << "annulla" << false;
+}
+
+// The preview shows what would be added before anything is written;
+// "Importa" (Enter) adds every accepted point in file order, Escape and
+// "Annulla" add none.  The grid reloads from the file.
+void TestScambio::importa()
+{
+    QFETCH(QString, risposta);
+    QFETCH(bool, aggiunge);
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    const QString file = m_dir->filePath(QStringLiteral("punti.csv"));
+    scriviFile(file, QByteArray("Punto;Nord;Est;Foglio;Note\r\n"
+                                "A1;1,5;2,5;3;prima\r\n"
+                                "P1;4;5;;doppione\r\n"
+                                "B2;x;7\r\n"
+                                "C3;8;9;300\r\n"
+                                "D4;-1;-2\r\n"));
+
+    QString riepilogo;
+    QStringList primi, scartate;
+    bool predefinito = false;
+    modali::quandoAperto([&](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (!d)
+            return false;
+        riepilogo = d->Riepilogo->text();
+        predefinito = d->BtnImporta->isDefault() && d->BtnImporta->isEnabled();
+        for (int r = 0; r < d->TabellaPunti->model()->rowCount(); ++r)
+            primi << d->TabellaPunti->model()->index(r, 0).data().toString() + QLatin1Char(' ') +
+                         d->TabellaPunti->model()->index(r, 1).data().toString();
+        for (int r = 0; r < d->TabellaScartate->model()->rowCount(); ++r)
+            scartate << d->TabellaScartate->model()->index(r, 0).data().toString() + QStringLiteral(": ") +
+                            d->TabellaScartate->model()->index(r, 1).data().toString();
+        if (risposta == QLatin1String("invio"))
+            QTest::keyClick(d, Qt::Key_Return);
+        else if (risposta == QLatin1String("esc"))
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(risposta == QLatin1String("importa") ? d->BtnImporta : d->BtnAnnulla, Qt::LeftButton);
+        return true;
+    });
+    dialoghiFile::impostaProssimoNome(file);
+    esegui(FormDBP, ImportaCsv);
+    QVERIFY(modali::tuttiEseguiti());
+
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Importa punti da CSV"));
+    QVERIFY(!dialoghiFile::ultimaRichiesta().salvataggio);
+    QVERIFY(predefinito);
+    QCOMPARE(riepilogo, QStringLiteral("File: punti.csv (UTF-8, separatore «;», decimali «,», con intestazione)\n"
+                                       "Punti da aggiungere: 3\n"
+                                       "Righe scartate: 2\n"
+                                       "Punti con un nome già presente nel database: 1 (P1)"));
+    QCOMPARE(primi, (QStringList{"A1 1,5", "P1 4", "D4 -1"}));
+    QCOMPARE(scartate, (QStringList{"4: Verificare il valore di X Nord", "5: Il numero del foglio non è valido"}));
+
+    const QList<PuntoNoto> aggiunti = {{QStringLiteral("A1"), 1.5, 2.5, 3, QStringLiteral("prima")},
+                                       {QStringLiteral("P1"), 4, 5, 0, QStringLiteral("doppione")},
+                                       {QStringLiteral("D4"), -1, -2, 0, QString()}};
+    QCOMPARE(leggiDatabase(), aggiunge ? Iniziali + aggiunti : Iniziali);
+    if (aggiunge) {
+        QCOMPARE(righeGriglia(), 4);
+        QCOMPARE(cellaGriglia(3, 0), QStringLiteral("D4"));
+    }
+}
+
+// The records are byte for byte those "Inserimento nuovo punto" writes
+// for the same texts, typed one after the other, refusals included.
+void TestScambio::importaComeIlDialogo()
+{
+    const QList<QStringList> righe = {{"LUNGHISSIMO_NOME_20", "1,25", "2", "7", "una nota lunga davvero"},
+                                      {"AB", "x", "3", "", ""},
+                                      {"C", "-4", "5", "", "c"},
+                                      {"D", "6", "7", "255", ""}};
+    TRecordPunto iniziale;
+    iniziale.setNome(QStringLiteral("BUFFER"));
+    iniziale.byte[23] = 0x33;
+    iniziale.byte[87] = 0x77;
+
+    PuntoCorrente = iniziale;
+    for (const QStringList &r : righe) {
+        FormAggiungi->EditNome->setText(r[0]);
+        FormAggiungi->EditX->setText(r[1]);
+        FormAggiungi->EditY->setText(r[2]);
+        FormAggiungi->EditFoglio->setText(r[3]);
+        FormAggiungi->EditNote->setText(r[4]);
+        FormAggiungi->setResult(QDialog::Rejected);
+        messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+        if (r[1] == QLatin1String("x"))
+            messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        FormAggiungi->BitBtn1Click();
+        if (FormAggiungi->result() == QDialog::Accepted)
+            AggiungiPunto(PuntoCorrente);
+    }
+    const QByteArray dalDialogo = leggiFile(database::percorso());
+
+    scriviDatabase(Iniziali);
+    PuntoCorrente = iniziale;
+    QByteArray csv;
+    for (const QStringList &r : righe)
+        csv += r.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    const QString file = m_dir->filePath(QStringLiteral("righe.csv"));
+    scriviFile(file, csv);
+    modali::quandoAperto([](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (d)
+            d->accept();
+        return d != nullptr;
+    });
+    FormDBP->importaDaFile(file);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(leggiFile(database::percorso()).toHex(), dalDialogo.toHex());
+}
+
+// No CSV at all: one message, no preview, nothing written.
+void TestScambio::importaNonCsv()
+{
+    const QString file = m_dir->filePath(QStringLiteral("immagine.csv"));
+    QByteArray binario;
+    for (int i = 0; i < 1000; ++i)
+        binario.append(char(i * 7));
+    scriviFile(file, binario);
+    const QByteArray prima = leggiFile(database::percorso());
+    dialoghiFile::impostaProssimoNome(file);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(FormDBP, ImportaCsv);
+    QCOMPARE(messaggi::ultimoRiquadro().testo,
+             QStringLiteral("Il file non è un file di testo CSV: non contiene punti leggibili."));
+    QCOMPARE(leggiFile(database::percorso()), prima);
+}
+
+// The database's points, read from the file, out as CSV (which reads back
+// to the same records) and as DXF.
+void TestScambio::esportaDatabase()
+{
+    const QList<PuntoNoto> punti = {{QStringLiteral("P1"), 4987654.321, 1512345.678, 12, QStringLiteral("è")},
+                                    {QStringLiteral("P2"), -0.1, 1e-7, 0, QString()}};
+    scriviDatabase(punti);
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    FormDBP->BtnOrdinaNomeClick(); // the grid's order is not the file's business
+
+    const QString csv = m_dir->filePath(QStringLiteral("punti.csv"));
+    dialoghiFile::impostaProssimoNome(csv);
+    esegui(FormDBP, EsportaCsv);
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Esporta punti in CSV"));
+    QCOMPARE(dialoghiFile::ultimaRichiesta().filtro, QStringLiteral("File CSV (*.csv)"));
+    QList<PuntoNoto> riletti;
+    for (const TRecordPunto &r : csvPunti::importa(leggiFile(csv), TRecordPunto()).record)
+        riletti << puntoDi(r);
+    QCOMPARE(riletti, punti);
+
+    const QString dxf = m_dir->filePath(QStringLiteral("punti.dxf"));
+    dialoghiFile::impostaProssimoNome(dxf);
+    esegui(FormDBP, EsportaDxf);
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Esporta punti in DXF"));
+    QCOMPARE(dialoghiFile::ultimaRichiesta().filtro, QStringLiteral("Disegno DXF (*.dxf)"));
+    const QByteArray disegno = leggiFile(dxf);
+    QCOMPARE(disegno.count("\r\n  0\r\nPOINT\r\n"), 2);
+    QVERIFY(disegno.contains("\r\n 10\r\n1512345.678\r\n 20\r\n4987654.321\r\n"));
+}
+
+void TestScambio::esportaDatabaseOccupato()
+{
+    auto tenuto = ApriDatabase();
+    QVERIFY(tenuto);
+    for (const QString &voce : {EsportaCsv, EsportaDxf}) {
+        const QString file = m_dir->filePath(QStringLiteral("uscita"));
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        esegui(FormDBP, voce);
+        QCOMPARE(messaggi::ultimoRiquadro().testo, QStringLiteral("Errore durante apertura file database"));
+        QVERIFY(!QFile::exists(file));
+    }
+}
+
+ZEQ_TEST_MAIN(TestScambio)
+#include "tst_scambio.moc"

@@ -1,0 +1,499 @@
+// The "Schizzo" window: what it paints, checked by geometry on an image of
+// fixed size; following a worksheet's listing; zoom, pan, fit and hints; the
+// PNG, SVG and PDF it saves, read back by readers that are not ours.
+#include "Ambiente.h"
+#include "widget/Controlli.h"
+#include "database/DatabasePunti.h"
+#include "widget/DialoghiFile.h"
+#include "database/FormDBP.h"
+#include "schizzo/FormSchizzo.h"
+#include "database/GrigliaPunti.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
+#include "PuntiSuFile.h"
+#include "schizzo/TelaSchizzo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <functional>
+
+using namespace schizzo;
+
+namespace {
+
+const QString StazioneS1 = QStringLiteral("Stazione: S1;   X=Nord: 1000,000;  Y=Est: 2000,000");
+
+QStringList listatoDi(const QString &stazione, const QStringList &punti)
+{
+    QStringList r{stazione};
+    for (const QString &p : punti)
+        r << listato::rigaSeparatore() << p;
+    return r;
+}
+
+// The centre of the pixels near a colour, and how many there are.
+struct Macchia
+{
+    QPointF centro;
+    QRectF limiti;
+    int pixel = 0;
+};
+
+Macchia cerca(const QImage &img, QColor colore, int tolleranza = 40)
+{
+    Macchia m;
+    double sx = 0, sy = 0;
+    int minX = img.width(), maxX = -1, minY = img.height(), maxY = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - colore.red()) > tolleranza || std::abs(c.green() - colore.green()) > tolleranza ||
+                std::abs(c.blue() - colore.blue()) > tolleranza)
+                continue;
+            ++m.pixel;
+            sx += x;
+            sy += y;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    if (m.pixel) {
+        m.centro = QPointF(sx / m.pixel, sy / m.pixel);
+        m.limiti = QRectF(QPointF(minX, minY), QPointF(maxX + 1, maxY + 1));
+    }
+    return m;
+}
+
+const QColor BluPunto(0x1f, 0x4e, 0x9a);
+const QColor RossoStazione(0x8b, 0x10, 0x10);
+const QColor RossoEvidenziato(0xd0, 0x20, 0x20);
+
+QImage disegna(const Disegno &d, const Vista &v)
+{
+    QImage img(v.dimensione().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    disegnaSchizzo(p, d, v);
+    return img;
+}
+
+void ruota(QWidget *w, QPointF dove, int scatti)
+{
+    QWheelEvent e(dove, w->mapToGlobal(dove), QPoint(), QPoint(0, 120 * scatti), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Runs the context-menu entry with this text, as the menu would.
+void scegliVoce(const std::function<void(QMenu &)> &costruisci, const QString &testo)
+{
+    QMenu menu;
+    costruisci(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == testo) {
+            a->trigger();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry \"%1\"").arg(testo)));
+}
+
+FoglioLavoro *fogli(int i)
+{
+    return i == 0 ? static_cast<FoglioLavoro *>(FormCartPolar) : static_cast<FoglioLavoro *>(FormPolarCart);
+}
+
+} // namespace
+
+class TestFinestraSchizzo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void puntiDoveStannoSulloSchermo_data();
+    void puntiDoveStannoSulloSchermo();
+    void distanzeInProporzioneAllaBarra();
+    void stazioneSolaVistaSensata();
+
+    void segueIlListato_data();
+    void segueIlListato();
+    void inputMentreIlFoglioEModale();
+    void rotellaTrascinamentoEAdatta();
+    void suggerimentoSulPunto();
+
+    void salvaImmagine_data();
+    void salvaImmagine();
+    void salvaEstensioneSconosciuta();
+
+    void puntiDelDatabaseEvidenziati();
+};
+
+void TestFinestraSchizzo::init()
+{
+    messaggi::azzeraUltimoRiquadro();
+}
+
+void TestFinestraSchizzo::cleanup()
+{
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
+    for (int i = 0; i < 2; ++i) {
+        fogli(i)->ListBox1->svuota();
+        fogli(i)->RigaStazione.clear();
+        fogli(i)->hide();
+    }
+    FormDBP->hide();
+}
+
+// A station with no name (so the only dark red is its triangle) and one
+// point: on screen the point lies in the direction the survey says.
+void TestFinestraSchizzo::puntiDoveStannoSulloSchermo_data()
+{
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<double>("gradi"); // counter-clockwise from screen right
+    QTest::newRow("100 m a nord: sopra") << listato::rigaPuntoPolare("N", "100,000", "0,0000") << 90.0;
+    QTest::newRow("100 m a est: a destra") << listato::rigaPuntoPolare("E", "100,000", "100,0000") << 0.0;
+    QTest::newRow("50 gon: su a destra a 45 gradi") << listato::rigaPuntoPolare("NE", "100,000", "50,0000") << 45.0;
+    QTest::newRow("300 gon: a sinistra") << listato::rigaPuntoPolare("O", "60,000", "300,0000") << 180.0;
+    QTest::newRow("X e Y: nord") << listato::rigaPuntoCartesiano("C", "1100,000", "2000,000") << 90.0;
+    QTest::newRow("X e Y: sud-est") << listato::rigaPuntoCartesiano("C", "900,000", "2100,000") << -45.0;
+}
+
+void TestFinestraSchizzo::puntiDoveStannoSulloSchermo()
+{
+    QFETCH(QString, riga);
+    QFETCH(double, gradi);
+    const Disegno d = daListato(listatoDi(QStringLiteral("Stazione: ;   X=Nord: 1000,000;  Y=Est: 2000,000"), {riga}));
+    Vista v(QSizeF(480, 360));
+    v.adatta(d.limiti());
+    const QImage img = disegna(d, v);
+
+    const Macchia stazione = cerca(img, RossoStazione);
+    const Macchia punto = cerca(img, BluPunto);
+    QVERIFY(stazione.pixel > 20 && punto.pixel > 10);
+    // The triangle's apex is 9 pixels above the station, its base 5 below.
+    const QPointF s(stazione.limiti.center().x(), stazione.limiti.top() + 9);
+    const QPointF p = punto.centro;
+    const double visto = std::atan2(s.y() - p.y(), p.x() - s.x()) * 180 / M_PI;
+    QVERIFY2(std::abs(visto - gradi) < 1.5, qPrintable(QStringLiteral("%1 gradi").arg(visto)));
+    // Both lie inside the image, away from its edges.
+    QVERIFY(QRectF(20, 20, 440, 320).contains(s) && QRectF(20, 20, 440, 320).contains(p));
+}
+
+void TestFinestraSchizzo::distanzeInProporzioneAllaBarra()
+{
+    const Disegno d = daListato(listatoDi(QStringLiteral("Stazione: ;   X=Nord: 0;  Y=Est: 0"),
+                                          {listato::rigaPuntoPolare("P", "100,000", "100,0000")}));
+    Vista v(QSizeF(480, 360));
+    v.adatta(d.limiti());
+    const QImage img = disegna(d, v);
+    const Macchia stazione = cerca(img, RossoStazione);
+    const Macchia punto = cerca(img, BluPunto);
+    const double schermo = punto.centro.x() - stazione.limiti.center().x();
+
+    // The bar: the run of dark pixels on its row, from its left end.
+    const int riga = 360 - 26;
+    int fine = 16;
+    while (fine + 1 < img.width() && qGray(img.pixel(fine + 1, riga)) < 80)
+        ++fine;
+    const double barraPixel = fine - 16;
+    const BarraScala b = barraScala(v, std::clamp(480 / 4.0, 40.0, 160.0));
+    QVERIFY2(std::abs(barraPixel - b.pixel) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(barraPixel).arg(b.pixel)));
+    const double atteso = 100 / b.metri * barraPixel;
+    QVERIFY2(std::abs(schermo - atteso) <= 3, qPrintable(QStringLiteral("%1 vs %2").arg(schermo).arg(atteso)));
+}
+
+void TestFinestraSchizzo::stazioneSolaVistaSensata()
+{
+    // One point: the fixed scale, the grid and the bar still drawn.
+    const Disegno d = daListato({StazioneS1});
+    Vista v(QSizeF(300, 200));
+    v.adatta(d.limiti());
+    QVERIFY(std::isfinite(v.scala()) && v.scala() > 0);
+    const QImage img = disegna(d, v);
+    const Macchia stazione = cerca(img, RossoStazione);
+    QVERIFY(stazione.pixel > 20);
+    QVERIFY(QRectF(140, 90, 20, 20).contains(QPointF(stazione.limiti.center().x(), stazione.limiti.top() + 9)));
+    QVERIFY(cerca(img, QColor(0xdc, 0xe2, 0xea), 6).pixel > 100); // grid lines
+}
+
+void TestFinestraSchizzo::segueIlListato_data()
+{
+    QTest::addColumn<int>("foglio");
+    QTest::newRow("Cartesiane -> Polari") << 0;
+    QTest::newRow("Polari -> Cartesiane") << 1;
+}
+
+void TestFinestraSchizzo::segueIlListato()
+{
+    QFETCH(int, foglio);
+    FoglioLavoro *f = fogli(foglio);
+    QVERIFY(attivaFinestra(f));
+    QCOMPARE(f->ListBox1->contextMenuPolicy(), Qt::CustomContextMenu);
+    scegliVoce([f](QMenu &m) { f->costruisciMenuListato(m); }, QStringLiteral("Mostra schizzo"));
+    FormSchizzo *s = f->findChild<FormSchizzo *>();
+    QVERIFY(s && s->isVisible());
+    QCOMPARE(s->windowTitle(), QStringLiteral("Schizzo"));
+    QCOMPARE(s->parentWidget(), f);
+    QVERIFY(s->Tela->disegno().punti.empty());
+    QVERIFY(!s->LabelNota->text().isEmpty());
+
+    // "Nuovo Punto": the point is drawn at once.
+    f->EditNomeStaz->setText(QStringLiteral("S1"));
+    f->EditStazX->setText(QStringLiteral("1000"));
+    f->EditStazY->setText(QStringLiteral("2000"));
+    f->editNomePunto->setText(QStringLiteral("P1"));
+    if (foglio == 0) {
+        f->EditPuntoX->setText(QStringLiteral("1100"));
+        f->EditPuntoY->setText(QStringLiteral("2000"));
+    } else {
+        f->EditDistanza->setText(QStringLiteral("100"));
+        f->EditAngolo->setText(QStringLiteral("0"));
+    }
+    QTest::mouseClick(f->ButtonCalcola, Qt::LeftButton);
+    QTest::mouseClick(f->LMDButton2, Qt::LeftButton);
+    QCOMPARE(s->Tela->disegno().punti.size(), size_t(1));
+    QCOMPARE(s->Tela->disegno().stazione.nome, QStringLiteral("S1"));
+    QCOMPARE(s->Tela->disegno().punti[0].terreno, suTerreno(1100, 2000));
+    QVERIFY(s->LabelNota->text().isEmpty());
+
+    // "Apri": the file's points, fitted.
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("l.txt"));
+    listato::salva(file, listatoDi(StazioneS1, {listato::rigaPuntoCartesiano("A", "0", "0"),
+                                                listato::rigaPuntoCartesiano("B", "5000", "5000")}));
+    dialoghiFile::impostaProssimoNome(file);
+    QTest::mouseClick(f->BtnApri, Qt::LeftButton);
+    QCOMPARE(s->Tela->disegno().punti.size(), size_t(2));
+    const Vista &v = s->Tela->vista();
+    for (const Elemento &e : s->Tela->disegno().punti)
+        QVERIFY(QRectF(QPointF(0, 0), v.dimensione()).contains(v.aSchermo(e.terreno)));
+
+    // "Nuova Stazione": nothing left to draw.
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QTest::mouseClick(f->LMDButton1, Qt::LeftButton);
+    QVERIFY(s->Tela->disegno().punti.empty());
+    QVERIFY(!s->Tela->disegno().haStazione);
+
+    // The same window again, and it closes with its worksheet.
+    QCOMPARE(FormSchizzo::mostraListato(f), s);
+    f->hide();
+    QVERIFY(!s->isVisible());
+}
+
+// The worksheets run modally; the sketch beside one must still take the
+// mouse through the window system, where modality is enforced.
+void TestFinestraSchizzo::inputMentreIlFoglioEModale()
+{
+    FoglioLavoro *f = FormCartPolar;
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P", "50", "100")}));
+    bool fatto = false;
+    QPointF prima, dopo;
+    QTimer::singleShot(0, f, [&] {
+        FormSchizzo *s = FormSchizzo::mostraListato(f);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QWindow *w = s->windowHandle();
+        const QPoint da = s->Tela->mapTo(s, QPoint(100, 100));
+        prima = s->Tela->vista().centro();
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, da);
+        QTest::mouseMove(w, da + QPoint(40, 30));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, da + QPoint(40, 30));
+        dopo = s->Tela->vista().centro();
+        fatto = true;
+        f->close();
+    });
+    f->mostraModale();
+    QVERIFY(fatto);
+    QVERIFY2(prima != dopo, "the drag did not reach the sketch");
+}
+
+void TestFinestraSchizzo::rotellaTrascinamentoEAdatta()
+{
+    FoglioLavoro *f = FormPolarCart;
+    QVERIFY(attivaFinestra(f));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P", "50", "100")}));
+    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    TelaSchizzo *t = s->Tela;
+    const double scala = t->vista().scala();
+    const QPointF puntatore(60, 50);
+    const QPointF sotto = t->vista().aTerreno(puntatore);
+
+    ruota(t, puntatore, 2);
+    QVERIFY(std::abs(t->vista().scala() - scala * 1.25 * 1.25) < 1e-9 * scala);
+    const QPointF ancora = t->vista().aSchermo(sotto);
+    QVERIFY(std::abs(ancora.x() - puntatore.x()) < 1e-6 && std::abs(ancora.y() - puntatore.y()) < 1e-6);
+    QVERIFY(t->vistaMossa());
+
+    // A new point keeps the view the user chose.
+    f->ListBox1->aggiungi(listato::rigaSeparatore());
+    f->ListBox1->aggiungi(listato::rigaPuntoPolare("Q", "10", "0"));
+    QCOMPARE(t->disegno().punti.size(), size_t(2));
+    QVERIFY(std::abs(t->vista().scala() - scala * 1.25 * 1.25) < 1e-9 * scala);
+
+    QTest::keyClick(s, Qt::Key_Home);
+    QVERIFY(!t->vistaMossa());
+    const double adattata = t->vista().scala();
+
+    const QPointF stazione = t->vista().aSchermo(t->disegno().stazione.terreno);
+    QTest::mousePress(t, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseMove(t, QPoint(80, 30));
+    QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, QPoint(80, 30));
+    const QPointF spostata = t->vista().aSchermo(t->disegno().stazione.terreno);
+    QCOMPARE(spostata - stazione, QPointF(30, -20));
+
+    QTest::mouseClick(s->BtnAdatta, Qt::LeftButton);
+    QVERIFY(!t->vistaMossa());
+    QCOMPARE(t->vista().scala(), adattata);
+}
+
+void TestFinestraSchizzo::suggerimentoSulPunto()
+{
+    FoglioLavoro *f = FormCartPolar;
+    QVERIFY(attivaFinestra(f));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P7", "98,641", "150,0000")}));
+    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    TelaSchizzo *t = s->Tela;
+    const QPoint sopra = t->vista().aSchermo(t->disegno().punti[0].terreno).toPoint() + QPoint(2, -1);
+    QTest::mouseMove(t, sopra);
+    QCOMPARE(t->suggerimento(), testoSuggerimento(t->disegno().punti[0]));
+    QVERIFY(t->suggerimento().startsWith(QStringLiteral("P7\nX=Nord: ")));
+    QVERIFY(t->suggerimento().endsWith(QStringLiteral("\nDistanza: 98,641\nAngolo: 150,0000")));
+    QTest::mouseMove(t, sopra + QPoint(40, 40));
+    QVERIFY(t->suggerimento().isEmpty());
+}
+
+void TestFinestraSchizzo::salvaImmagine_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("conTasti"); // Ctrl+S instead of the button
+    QTest::newRow("png") << "schizzo.png" << false;
+    QTest::newRow("svg con Ctrl+S") << "schizzo.svg" << true;
+    QTest::newRow("pdf") << "schizzo.PDF" << false;
+}
+
+void TestFinestraSchizzo::salvaImmagine()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, conTasti);
+    FoglioLavoro *f = FormCartPolar;
+    QVERIFY(attivaFinestra(f));
+    f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("Pilastro", "40", "120"),
+                                                listato::rigaPuntoPolare("Spigolo", "70", "310")}));
+    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    QVERIFY(QTest::qWaitForWindowActive(s));
+
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(nome);
+    dialoghiFile::impostaProssimoNome(percorso);
+    if (conTasti)
+        QTest::keyClick(s, Qt::Key_S, Qt::ControlModifier);
+    else
+        QTest::mouseClick(s->BtnSalvaImmagine, Qt::LeftButton);
+    const dialoghiFile::Richiesta r = dialoghiFile::ultimaRichiesta();
+    QVERIFY(r.salvataggio);
+    QCOMPARE(r.titolo, QStringLiteral("Salva immagine"));
+    QVERIFY(r.filtro.contains(QStringLiteral("*.png")) && r.filtro.contains(QStringLiteral("*.svg")) &&
+            r.filtro.contains(QStringLiteral("*.pdf")));
+    QVERIFY(QFile::exists(percorso));
+
+    const QStringList nomi{QStringLiteral("S1"), QStringLiteral("Pilastro"), QStringLiteral("Spigolo")};
+    const QString tipo = nome.section(QLatin1Char('.'), -1).toLower();
+    if (tipo == QLatin1String("png")) {
+        QImage img(percorso, "PNG");
+        QCOMPARE(img.size(), s->Tela->size());
+        QVERIFY(cerca(img, RossoStazione).pixel > 20);
+    } else if (tipo == QLatin1String("svg")) {
+        QSvgRenderer svg(percorso);
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox().size(), s->Tela->size());
+        QImage img(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        svg.render(&p);
+        p.end();
+        QVERIFY(cerca(img, RossoStazione).pixel > 20);
+        QFile testo(percorso);
+        QVERIFY(testo.open(QIODevice::ReadOnly));
+        const QString contenuto = QString::fromUtf8(testo.readAll());
+        for (const QString &n : nomi)
+            QVERIFY2(contenuto.contains(QLatin1Char('>') + n + QLatin1Char('<')), qPrintable(n));
+    } else {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {percorso, QStringLiteral("-")});
+        QVERIFY2(pdftotext.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
+        QCOMPARE(pdftotext.exitCode(), 0);
+        const QString testo = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const QString &n : nomi)
+            QVERIFY2(testo.contains(n), qPrintable(testo));
+    }
+}
+
+void TestFinestraSchizzo::salvaEstensioneSconosciuta()
+{
+    FoglioLavoro *f = FormCartPolar;
+    QVERIFY(attivaFinestra(f));
+    f->ListBox1->imposta({StazioneS1});
+    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("schizzo.bmp"));
+    dialoghiFile::impostaProssimoNome(percorso);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QTest::mouseClick(s->BtnSalvaImmagine, Qt::LeftButton);
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral(".png, .svg o .pdf")));
+    QVERIFY(!QFile::exists(percorso));
+    QVERIFY(s->isVisible());
+}
+
+void TestFinestraSchizzo::puntiDelDatabaseEvidenziati()
+{
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    scriviDatabase({{"A", 0, 0, 1, ""}, {"B", 100, 0, 1, ""}, {"C", 0, 100, 1, ""}, {"D", 100, 100, 1, ""}});
+    FormDBP->NomeChiamante = QStringLiteral("FormCartPolar");
+    QVERIFY(attivaFinestra(FormDBP));
+    FormDBP->SGrid->selectionModel()->clearSelection();
+    FormDBP->SGrid->selectionModel()->select(FormDBP->SGrid->model()->index(1, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    FormDBP->SGrid->selectionModel()->select(FormDBP->SGrid->model()->index(3, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(FormDBP->SGrid->contextMenuPolicy(), Qt::CustomContextMenu);
+    scegliVoce([](QMenu &m) { FormDBP->costruisciMenuGriglia(m); }, QStringLiteral("Mostra schizzo dei punti"));
+    database::impostaCartella({});
+    FormSchizzo *s = FormDBP->findChild<FormSchizzo *>();
+    QVERIFY(s && s->isVisible());
+
+    const Disegno &d = s->Tela->disegno();
+    QCOMPARE(d.punti.size(), size_t(4));
+    QVERIFY(!d.haStazione);
+    QStringList accesi;
+    for (const Elemento &e : d.punti)
+        if (e.evidenziato)
+            accesi << e.nome;
+    QCOMPARE(accesi, QStringList({QStringLiteral("B"), QStringLiteral("D")}));
+
+    // The highlighted points are the red ones, north of the others.
+    const QImage img = s->Tela->immagine();
+    const Macchia rossi = cerca(img, RossoEvidenziato, 30);
+    const Macchia blu = cerca(img, BluPunto, 30);
+    QVERIFY(rossi.pixel > 20 && blu.pixel > 10);
+    QVERIFY(rossi.centro.y() < blu.centro.y() - 50);
+    QVERIFY(std::abs(rossi.centro.x() - blu.centro.x()) < 5);
+    s->close();
+}
+
+ZEQ_TEST_MAIN(TestFinestraSchizzo)
+#include "tst_finestraschizzo.moc"

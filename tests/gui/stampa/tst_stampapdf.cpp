@@ -1,0 +1,174 @@
+// "Esporta stampa in PDF…": the pages "Stampa" sends to the printer, into
+// a file, with no printer needed.  A private CUPS daemon with a PDF queue
+// prints the same listing for comparison; both are read back with
+// pdftotext -bbox.
+
+#include "Ambiente.h"
+#include "app/Applicazione.h"
+#include "widget/Controlli.h"
+#include "CupsPrivato.h"
+#include "widget/DialoghiFile.h"
+#include "widget/Finestre.h"
+#include "fogli/FormPolarCart.h"
+#include "stampa/FormValoriStampa.h"
+#include "widget/ListaRighe.h"
+#include "listato/Listato.h"
+#include "widget/Messaggi.h"
+#include "Modali.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
+
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Every word of the document: page, position in points, text.
+QStringList parole(const QString &pdf, QString *errore)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *errore = QStringLiteral("pdftotext non riuscito (pacchetto poppler-utils): ") +
+                  QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QStringList out;
+    int pagina = 0;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++pagina;
+        } else if (xml.name() == QLatin1String("word")) {
+            const auto a = xml.attributes();
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(pagina)
+                       .arg(a.value(QLatin1String("xMin")).toDouble(), 0, 'f', 1)
+                       .arg(a.value(QLatin1String("yMin")).toDouble(), 0, 'f', 1)
+                       .arg(xml.readElementText());
+        }
+    }
+    return out;
+}
+
+QStringList listatoLungo()
+{
+    QStringList r = {listato::rigaStazione(QStringLiteral("S1"), 1000, 2000)};
+    for (int i = 1; i <= 40; ++i)
+        r << listato::rigaSeparatore()
+          << listato::rigaPuntoCartesiano(QStringLiteral("P%1").arg(i), QStringLiteral("%1,000").arg(i * 11),
+                                          QStringLiteral("-%1,500").arg(i * 7));
+    return r;
+}
+
+void confermaImpostazioni()
+{
+    modali::quandoAperto([](QWidget *w) {
+        auto *d = qobject_cast<TFormValoriStampa *>(w);
+        if (!d)
+            return false;
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        return true;
+    });
+}
+
+void esportaPdf(const QString &file)
+{
+    dialoghiFile::impostaProssimoNome(file);
+    confermaImpostazioni();
+    QMenu menu;
+    FormPolarCart->costruisciMenuListato(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Esporta stampa in PDF…"))
+            a->trigger();
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Esporta stampa in PDF"));
+    QCOMPARE(dialoghiFile::ultimaRichiesta().filtro, QStringLiteral("Documento PDF (*.pdf)"));
+}
+
+} // namespace
+
+class TestStampaPdf : public QObject
+{
+    Q_OBJECT
+public:
+    TestStampaPdf(CupsPrivato &cups, bool avviato) : m_cups(cups), m_avviato(avviato) {}
+
+private slots:
+    void initTestCase();
+    void comeLaStampa();
+    void senzaStampante();
+
+private:
+    CupsPrivato &m_cups;
+    bool m_avviato;
+    QTemporaryDir m_dir;
+};
+
+void TestStampaPdf::initTestCase()
+{
+    QVERIFY2(m_avviato, qPrintable(m_cups.errore()));
+    FormPolarCart->ListBox1->imposta(listatoLungo());
+}
+
+// Word for word and point for point the pages the printer got, the
+// continuation page included.
+void TestStampaPdf::comeLaStampa()
+{
+    const int prima = m_cups.documenti().size();
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    confermaImpostazioni();
+    QTest::mouseClick(FormPolarCart->BitBtn2, Qt::LeftButton);
+    QVERIFY(modali::tuttiEseguiti());
+    QTRY_COMPARE_WITH_TIMEOUT(m_cups.documenti().size(), prima + 1, 60000);
+
+    const QString file = m_dir.filePath(QStringLiteral("stampa.pdf"));
+    esportaPdf(file);
+    QString errore;
+    const QStringList stampate = parole(m_cups.documenti().last(), &errore);
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    const QStringList esportate = parole(file, &errore);
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    QVERIFY(!stampate.last().startsWith(QStringLiteral("1 "))); // continued
+    QCOMPARE(esportate, stampate);
+}
+
+// No printer at all: A4 with a quarter-inch border, the layout at 300 dots
+// per inch from there.
+void TestStampaPdf::senzaStampante()
+{
+    QVERIFY2(m_cups.rimuoviCoda(CupsPrivato::Coda), qPrintable(m_cups.errore()));
+    const QString file = m_dir.filePath(QStringLiteral("senza.pdf"));
+    esportaPdf(file);
+    QString errore;
+    const QStringList p = parole(file, &errore);
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    // The station line's first word: x 18 + 48 points, y 18 + 48 + 4 × 24.
+    const QString stazione = p.filter(QStringLiteral(" Stazione:")).value(0);
+    QVERIFY2(stazione.startsWith(QStringLiteral("1 ")), qPrintable(stazione));
+    const double x = stazione.section(QLatin1Char(' '), 1, 1).toDouble();
+    const double y = stazione.section(QLatin1Char(' '), 2, 2).toDouble();
+    QVERIFY2(qAbs(x - (18 + 48)) < 1, qPrintable(stazione));
+    QVERIFY2(qAbs(y - (18 + 48 + 96)) < 0.6, qPrintable(stazione));
+    QVERIFY(!p.last().startsWith(QStringLiteral("1 ")));
+    QVERIFY(m_cups.aggiungiCoda(CupsPrivato::Coda, true));
+}
+
+int main(int argc, char **argv)
+{
+    CupsPrivato cups; // before the application, so Qt asks this daemon
+    Applicazione app(argc, argv);
+    localeItaliano();
+    const bool avviato = cups.avvia();
+    creaFinestreProgramma();
+    TestStampaPdf test(cups, avviato);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stampapdf.moc"
