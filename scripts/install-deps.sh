@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ ninja-build qt6-base-dev qt6-svg-dev
+  # least squares of the station set-up (orientation, free station, resection)
+  libeigen3-dev
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth

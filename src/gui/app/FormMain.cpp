@@ -10,7 +10,9 @@
 #include "fogli/FormPolarCart.h"
 #include "widget/Icone.h"
 #include "app/Protezione.h"
+#include "rilievo/FormRilievo.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,6 +175,13 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
 
     AboutDlg1 = new AboutDlg(this);
+
+    // Commands beyond the launcher's buttons sit in its context menu.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *rilievo = new QAction(QStringLiteral("Rilievo celerimetrico…"), this);
+    rilievo->setObjectName(QStringLiteral("AzioneRilievo"));
+    collega(rilievo, &QAction::triggered, this, [] { TFormRilievo::mostraPer(FormPolarCart); });
+    addAction(rilievo);
 
     FormCreate();
 }

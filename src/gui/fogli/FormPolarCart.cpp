@@ -12,6 +12,7 @@
 #include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
 #include "app/Protezione.h"
+#include "rilievo/FormRilievo.h"
 
 #include <QMenu>
 
@@ -125,6 +126,7 @@ void TFormPolarCart::costruisciMenuListato(QMenu &menu)
 {
     FoglioLavoro::costruisciMenuListato(menu);
     voce(menu, QStringLiteral("Esporta punti in DXF…"), [this] { esportaPuntiDxf(); });
+    voce(menu, QStringLiteral("Rilievo celerimetrico…"), [this] { TFormRilievo::mostraPer(this); });
 }
 
 void TFormPolarCart::esportaPuntiDxf()

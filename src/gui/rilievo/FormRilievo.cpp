@@ -1,0 +1,747 @@
+#include "rilievo/FormRilievo.h"
+
+#include "widget/Protezione.h"
+#include "base/Errore.h"
+#include "database/ControlloPunto.h"
+#include "fogli/FoglioLavoro.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "widget/Controlli.h"
+#include "widget/Messaggi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace rilievo;
+
+namespace {
+
+// The extended value nearest to 399.9999, the worksheet's largest angle.
+constexpr Esteso AngoloMassimo = 399.9999L;
+
+const QString Rosso = QStringLiteral("color: #c00000");
+
+// Cell editors: the program's own field, with the numeric key filter in the
+// number columns and the database's names offered in the name column.
+class EditorCelle : public QStyledItemDelegate
+{
+public:
+    EditorCelle(QList<int> numeriche, int colonnaNome, std::function<QStringList()> nomi, QObject *genitore)
+        : QStyledItemDelegate(genitore), m_numeriche(std::move(numeriche)), m_colonnaNome(colonnaNome),
+          m_nomi(std::move(nomi))
+    {
+    }
+
+    QWidget *createEditor(QWidget *genitore, const QStyleOptionViewItem &, const QModelIndex &indice) const override
+    {
+        auto *campo = new CampoTesto(QStringLiteral("EditCella"), genitore);
+        if (m_numeriche.contains(indice.column()))
+            campo->impostaFiltro(filtroNumerico);
+        if (indice.column() == m_colonnaNome) {
+            auto *completamento = new QCompleter(m_nomi(), campo);
+            completamento->setCaseSensitivity(Qt::CaseSensitive);
+            campo->setCompleter(completamento);
+        }
+        return campo;
+    }
+
+private:
+    QList<int> m_numeriche;
+    int m_colonnaNome;
+    std::function<QStringList()> m_nomi;
+};
+
+QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWidget *genitore)
+{
+    auto *g = new QTableWidget(0, int(intestazioni.size()), genitore);
+    g->setObjectName(nome);
+    g->setHorizontalHeaderLabels(intestazioni);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    return g;
+}
+
+QString testoCella(const QTableWidget *g, int riga, int colonna)
+{
+    const QTableWidgetItem *i = g->item(riga, colonna);
+    return i ? i->text().trimmed() : QString();
+}
+
+QString mm(Esteso metri, int decimali = 0) { return numeri::fisso(metri * 1000, decimali); }
+QString cc(Esteso gon) { return numeri::fisso(gon * CcPerGon, 1); }
+
+Esteso leggiCampo(const QString &testo, const QString &cosa)
+{
+    Esteso v;
+    if (!numeri::prova(testo, v))
+        throw Errore(QStringLiteral("%1: \"%2\" non è un numero").arg(cosa, testo));
+    return v;
+}
+
+Esteso leggiLettura(const QString &testo, const QString &cosa)
+{
+    const Esteso Hz = leggiCampo(testo, cosa);
+    if (Hz < 0 || Hz >= 400)
+        throw Errore(QStringLiteral("%1: la lettura Hz deve essere compresa tra 0 e 399,9999").arg(cosa));
+    return Hz;
+}
+
+} // namespace
+
+TFormRilievo *TFormRilievo::perFoglio(FoglioLavoro *foglio)
+{
+    if (auto *esistente = foglio->findChild<TFormRilievo *>(QString(), Qt::FindDirectChildrenOnly))
+        return esistente;
+    return new TFormRilievo(foglio);
+}
+
+void TFormRilievo::mostraPer(FoglioLavoro *foglio)
+{
+    TFormRilievo *f = perFoglio(foglio);
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
+TFormRilievo::TFormRilievo(FoglioLavoro *foglio)
+    : QDialog(foglio, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+      m_foglio(foglio)
+{
+    setObjectName(QStringLiteral("FormRilievo"));
+    setWindowTitle(QStringLiteral("Rilievo celerimetrico"));
+    setModal(false);
+    resize(1000, 720);
+
+    auto *principale = new QVBoxLayout(this);
+
+    // Station.
+    auto *gruppoStazione = new QGroupBox(QStringLiteral("Stazione"), this);
+    auto *gs = new QGridLayout(gruppoStazione);
+    EditNomeStaz = new CampoTesto(QStringLiteral("EditNomeStaz"), gruppoStazione);
+    EditStazX = new CampoTesto(QStringLiteral("EditStazX"), gruppoStazione);
+    EditStazY = new CampoTesto(QStringLiteral("EditStazY"), gruppoStazione);
+    for (CampoTesto *c : {EditStazX, EditStazY})
+        c->impostaFiltro(filtroNumerico);
+    CheckLibera = new QCheckBox(QStringLiteral("Stazione libera (coordinate da calcolare)"), gruppoStazione);
+    CheckLibera->setObjectName(QStringLiteral("CheckLibera"));
+    CheckScala = new QCheckBox(QStringLiteral("Scala libera"), gruppoStazione);
+    CheckScala->setObjectName(QStringLiteral("CheckScala"));
+    gs->addWidget(new QLabel(QStringLiteral("Nome stazione"), gruppoStazione), 0, 0);
+    gs->addWidget(EditNomeStaz, 0, 1);
+    gs->addWidget(new QLabel(QStringLiteral("X=NORD"), gruppoStazione), 0, 2);
+    gs->addWidget(EditStazX, 0, 3);
+    gs->addWidget(new QLabel(QStringLiteral("Y=EST"), gruppoStazione), 0, 4);
+    gs->addWidget(EditStazY, 0, 5);
+    gs->addWidget(CheckLibera, 1, 1, 1, 3);
+    gs->addWidget(CheckScala, 1, 4, 1, 2);
+    principale->addWidget(gruppoStazione);
+
+    const auto nomiNoti = [this] { return QStringList(m_noti.keyBegin(), m_noti.keyEnd()); };
+
+    // References.
+    auto *gruppoRif = new QGroupBox(QStringLiteral("Punti noti (togliere la spunta per escludere una riga dal calcolo)"),
+                                    this);
+    auto *gr = new QVBoxLayout(gruppoRif);
+    GrigliaRiferimenti = griglia(QStringLiteral("GrigliaRiferimenti"),
+                                 {QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
+                                  QStringLiteral("Hz (gon)"), QStringLiteral("Distanza"),
+                                  QStringLiteral("Angolo di direzione"), QStringLiteral("Correzione (gon)"),
+                                  QStringLiteral("Residuo (cc)"), QStringLiteral("Scost. trasv. (mm)"),
+                                  QStringLiteral("Residuo X (mm)"), QStringLiteral("Residuo Y (mm)")},
+                                 gruppoRif);
+    GrigliaRiferimenti->setItemDelegate(new EditorCelle({RHz, RDistanza}, RNome, nomiNoti, GrigliaRiferimenti));
+    gr->addWidget(GrigliaRiferimenti);
+    auto *righeRif = new QHBoxLayout;
+    auto *btnNuovoRif = pulsante(QStringLiteral("BtnNuovoRiferimento"), QStringLiteral("Nuova riga"), gruppoRif);
+    auto *btnTogliRif = pulsante(QStringLiteral("BtnTogliRiferimento"), QStringLiteral("Elimina riga"), gruppoRif);
+    righeRif->addWidget(btnNuovoRif);
+    righeRif->addWidget(btnTogliRif);
+    righeRif->addStretch();
+    gr->addLayout(righeRif);
+    principale->addWidget(gruppoRif, 3);
+
+    // Results.
+    auto *gruppoRis = new QGroupBox(QStringLiteral("Risultati"), this);
+    auto *gv = new QVBoxLayout(gruppoRis);
+    LabelRisultati = new QLabel(gruppoRis);
+    LabelRisultati->setObjectName(QStringLiteral("LabelRisultati"));
+    LabelRisultati->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    gv->addWidget(LabelRisultati);
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Tolleranza"), gruppoRis));
+    ComboTolleranza = new QComboBox(gruppoRis);
+    ComboTolleranza->setObjectName(QStringLiteral("ComboTolleranza"));
+    for (Zona z : {Zona::Urbana, Zona::ExtraurbanaPianeggiante, Zona::ExtraurbanaSfavorevole})
+        ComboTolleranza->addItem(descrizioneZona(z), int(z));
+    riga->addWidget(ComboTolleranza);
+    riga->addStretch();
+    gv->addLayout(riga);
+    auto *fonte = new QLabel(QStringLiteral("Tolleranze dell'Istruzione per il rilievo catastale di aggiornamento "
+                                            "(norme generali), d = distanza dalla stazione; predefinita: zone urbane."),
+                             gruppoRis);
+    fonte->setWordWrap(true);
+    gv->addWidget(fonte);
+    LabelAvvisi = new QLabel(gruppoRis);
+    LabelAvvisi->setObjectName(QStringLiteral("LabelAvvisi"));
+    LabelAvvisi->setWordWrap(true);
+    gv->addWidget(LabelAvvisi);
+    LabelFuori = new QLabel(gruppoRis);
+    LabelFuori->setObjectName(QStringLiteral("LabelFuori"));
+    LabelFuori->setStyleSheet(Rosso);
+    LabelFuori->setWordWrap(true);
+    gv->addWidget(LabelFuori);
+    principale->addWidget(gruppoRis);
+
+    // Observed points.
+    auto *gruppoOss = new QGroupBox(QStringLiteral("Punti osservati"), this);
+    auto *go = new QVBoxLayout(gruppoOss);
+    GrigliaOsservati = griglia(QStringLiteral("GrigliaOsservati"),
+                               {QStringLiteral("Nome"), QStringLiteral("Hz (gon)"), QStringLiteral("Distanza"),
+                                QStringLiteral("Angolo di direzione"), QStringLiteral("X=Nord"),
+                                QStringLiteral("Y=Est")},
+                               gruppoOss);
+    GrigliaOsservati->setItemDelegate(new EditorCelle({OHz, ODistanza}, -1, nomiNoti, GrigliaOsservati));
+    go->addWidget(GrigliaOsservati);
+    auto *righeOss = new QHBoxLayout;
+    auto *btnNuovoOss = pulsante(QStringLiteral("BtnNuovoOsservato"), QStringLiteral("Nuova riga"), gruppoOss);
+    auto *btnTogliOss = pulsante(QStringLiteral("BtnTogliOsservato"), QStringLiteral("Elimina riga"), gruppoOss);
+    righeOss->addWidget(btnNuovoOss);
+    righeOss->addWidget(btnTogliOss);
+    righeOss->addStretch();
+    go->addLayout(righeOss);
+    principale->addWidget(gruppoOss, 3);
+
+    // Commands.
+    auto *comandi = new QHBoxLayout;
+    BtnCalcola = new QPushButton(QStringLiteral("Calcola"), this);
+    BtnCalcola->setObjectName(QStringLiteral("BtnCalcola"));
+    BtnAggiungi = new QPushButton(QStringLiteral("Aggiungi al listato"), this);
+    BtnAggiungi->setObjectName(QStringLiteral("BtnAggiungi"));
+    BtnMemorizza = new QPushButton(QStringLiteral("Memorizza nel database"), this);
+    BtnMemorizza->setObjectName(QStringLiteral("BtnMemorizza"));
+    BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    BtnChiudi->setObjectName(QStringLiteral("BtnChiudi"));
+    for (QPushButton *b : {BtnCalcola, BtnAggiungi, BtnMemorizza, BtnChiudi})
+        b->setAutoDefault(false);
+    comandi->addWidget(BtnCalcola);
+    comandi->addStretch();
+    comandi->addWidget(BtnAggiungi);
+    comandi->addWidget(BtnMemorizza);
+    comandi->addWidget(BtnChiudi);
+    principale->addLayout(comandi);
+
+    collega(BtnCalcola, &QPushButton::clicked, this, &TFormRilievo::BtnCalcolaClick);
+    collega(BtnAggiungi, &QPushButton::clicked, this, &TFormRilievo::BtnAggiungiClick);
+    collega(BtnMemorizza, &QPushButton::clicked, this, &TFormRilievo::BtnMemorizzaClick);
+    connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::close);
+    collega(btnNuovoRif, &QPushButton::clicked, this, &TFormRilievo::aggiungiRigaRiferimento);
+    collega(btnNuovoOss, &QPushButton::clicked, this, &TFormRilievo::aggiungiRigaOsservato);
+    collega(btnTogliRif, &QPushButton::clicked, this, [this] {
+        GrigliaRiferimenti->removeRow(GrigliaRiferimenti->currentRow());
+        ricalcola();
+    });
+    collega(btnTogliOss, &QPushButton::clicked, this, [this] {
+        GrigliaOsservati->removeRow(GrigliaOsservati->currentRow());
+        ricalcola();
+    });
+    collega(EditNomeStaz, &QLineEdit::editingFinished, this, &TFormRilievo::nomeStazioneCambiato);
+    for (CampoTesto *c : {EditStazX, EditStazY})
+        collega(c, &QLineEdit::textChanged, this, [this] { ricalcola(); });
+    collega(CheckLibera, &QCheckBox::toggled, this, [this] {
+        aggiornaStato();
+        ricalcola();
+    });
+    collega(CheckScala, &QCheckBox::toggled, this, [this] { ricalcola(); });
+    collega(ComboTolleranza, &QComboBox::currentIndexChanged, this, [this] { ricalcola(); });
+    collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &TFormRilievo::cellaRiferimentoCambiata);
+    collega(GrigliaOsservati, &QTableWidget::cellChanged, this, [this](int, int colonna) {
+        if (colonna <= ODistanza)
+            ricalcola();
+    });
+
+    for (int i = 0; i < 3; ++i)
+        aggiungiRigaRiferimento();
+    for (int i = 0; i < 5; ++i)
+        aggiungiRigaOsservato();
+    aggiornaStato();
+    svuotaRisultati(QStringLiteral("Inserire la stazione e i punti noti con le letture Hz."));
+}
+
+void TFormRilievo::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    protetto([this] {
+        caricaDatabase();
+        ricalcola();
+    });
+}
+
+void TFormRilievo::caricaDatabase()
+{
+    m_noti.clear();
+    const auto punti = LeggiPunti();
+    if (!punti)
+        return;
+    // The first of each name, as finding one by name gives it.
+    for (const TRecordPunto &r : *punti)
+        if (!m_noti.contains(r.Nome()))
+            m_noti.insert(r.Nome(), r);
+}
+
+void TFormRilievo::aggiungiRigaRiferimento()
+{
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    const int r = GrigliaRiferimenti->rowCount();
+    GrigliaRiferimenti->insertRow(r);
+    for (int c = 0; c < ColonneRiferimento; ++c) {
+        auto *item = new QTableWidgetItem;
+        if (c == RNome) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        } else if (c != RHz && c != RDistanza) {
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+        if (c != RNome)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GrigliaRiferimenti->setItem(r, c, item);
+    }
+    m_riempiendo = prima;
+}
+
+void TFormRilievo::aggiungiRigaOsservato()
+{
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    const int r = GrigliaOsservati->rowCount();
+    GrigliaOsservati->insertRow(r);
+    for (int c = 0; c < ColonneOsservato; ++c) {
+        auto *item = new QTableWidgetItem;
+        if (c > ODistanza)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (c != ONome)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GrigliaOsservati->setItem(r, c, item);
+    }
+    m_riempiendo = prima;
+}
+
+void TFormRilievo::aggiornaStato()
+{
+    const bool libera = CheckLibera->isChecked();
+    EditStazX->setReadOnly(libera);
+    EditStazY->setReadOnly(libera);
+    CheckScala->setEnabled(libera);
+    if (!libera)
+        CheckScala->setChecked(false);
+}
+
+void TFormRilievo::nomeStazioneCambiato()
+{
+    if (CheckLibera->isChecked())
+        return;
+    const auto trovato = m_noti.constFind(EditNomeStaz->text());
+    if (trovato == m_noti.constEnd())
+        return;
+    EditStazX->setTesto(numeri::generale(trovato->X()));
+    EditStazY->setTesto(numeri::generale(trovato->Y()));
+}
+
+void TFormRilievo::cellaRiferimentoCambiata(int riga, int colonna)
+{
+    if (m_riempiendo)
+        return;
+    if (colonna == RNome) {
+        // The coordinates come from the database, by the name.
+        const bool prima = m_riempiendo;
+        m_riempiendo = true;
+        const auto trovato = m_noti.constFind(testoCella(GrigliaRiferimenti, riga, RNome));
+        const bool noto = trovato != m_noti.constEnd();
+        scriviCella(GrigliaRiferimenti, riga, RX, noto ? numeri::generale(trovato->X()) : QString());
+        scriviCella(GrigliaRiferimenti, riga, RY, noto ? numeri::generale(trovato->Y()) : QString());
+        m_riempiendo = prima;
+    }
+    if (colonna <= RDistanza)
+        ricalcola();
+}
+
+void TFormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso)
+{
+    QTableWidgetItem *item = griglia->item(riga, colonna);
+    if (!item)
+        return;
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    item->setText(testo);
+    item->setForeground(rosso ? QBrush(QColor(0xc0, 0, 0)) : QBrush());
+    m_riempiendo = prima;
+}
+
+std::vector<Riferimento> TFormRilievo::leggiRiferimenti() const
+{
+    std::vector<Riferimento> rr;
+    for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
+        const QString nome = testoCella(GrigliaRiferimenti, r, RNome);
+        const QString hz = testoCella(GrigliaRiferimenti, r, RHz);
+        const QString distanza = testoCella(GrigliaRiferimenti, r, RDistanza);
+        if (nome.isEmpty() && hz.isEmpty() && distanza.isEmpty())
+            continue;
+        const QString riga = QStringLiteral("Punto noto alla riga %1").arg(r + 1);
+        if (nome.isEmpty())
+            throw Errore(QStringLiteral("%1: manca il nome").arg(riga));
+        const auto trovato = m_noti.constFind(nome);
+        if (trovato == m_noti.constEnd())
+            throw Errore(QStringLiteral("%1: \"%2\" non è nel database dei punti noti").arg(riga, nome));
+        if (hz.isEmpty())
+            throw Errore(QStringLiteral("%1: manca la lettura Hz").arg(riga));
+        Riferimento rif;
+        rif.nome = nome;
+        rif.punto = {trovato->X(), trovato->Y()};
+        rif.Hz = leggiLettura(hz, riga);
+        if (!distanza.isEmpty()) {
+            rif.distanza = leggiCampo(distanza, riga);
+            if (*rif.distanza <= 0)
+                throw Errore(QStringLiteral("%1: la distanza deve essere positiva").arg(riga));
+        }
+        rif.attivo = GrigliaRiferimenti->item(r, RNome)->checkState() == Qt::Checked;
+        rr.push_back(rif);
+    }
+    return rr;
+}
+
+QString TFormRilievo::testoStazioneX() const
+{
+    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.X, 4)
+                                                   : EditStazX->text();
+}
+
+QString TFormRilievo::testoStazioneY() const
+{
+    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.Y, 4)
+                                                   : EditStazY->text();
+}
+
+std::vector<TFormRilievo::PuntoPronto> TFormRilievo::puntiPronti() const
+{
+    if (!m_risultato)
+        throw Errore(QStringLiteral("Nessun orientamento calcolato: completare la stazione e i punti noti"));
+    // The station as the worksheet will read it from its fields.
+    TPuntoXY stazione{numeri::leggi(testoStazioneX()), numeri::leggi(testoStazioneY())};
+    std::vector<PuntoPronto> punti;
+    for (int r = 0; r < GrigliaOsservati->rowCount(); ++r) {
+        const QString nome = testoCella(GrigliaOsservati, r, ONome);
+        const QString hz = testoCella(GrigliaOsservati, r, OHz);
+        const QString distanza = testoCella(GrigliaOsservati, r, ODistanza);
+        if (nome.isEmpty() && hz.isEmpty() && distanza.isEmpty())
+            continue;
+        const QString riga = QStringLiteral("Punto osservato alla riga %1").arg(r + 1);
+        if (nome.isEmpty())
+            throw Errore(QStringLiteral("%1: manca il nome").arg(riga));
+        if (hz.isEmpty() || distanza.isEmpty())
+            throw Errore(QStringLiteral("%1: mancano la lettura Hz o la distanza").arg(riga));
+        const TPolare polare = polareOsservata(*m_risultato, leggiLettura(hz, riga), leggiCampo(distanza, riga));
+        PuntoPronto p;
+        p.nome = nome;
+        // The texts the worksheet gets, and the point those very texts give
+        // there: four decimals of angle, the distance as typed (scaled, when
+        // the scale was freed, to the millimetre).
+        p.angolo = numeri::fisso(polare.Angolo, 4);
+        if (numeri::leggi(p.angolo) > AngoloMassimo) // 399,99995 and up is 0,0000
+            p.angolo = numeri::fisso(0, 4);
+        p.distanza = m_risultato->scala == 1 ? distanza : numeri::fisso(polare.Distanza, 3);
+        p.punto = PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
+        punti.push_back(p);
+    }
+    return punti;
+}
+
+void TFormRilievo::svuotaRisultati(const QString &motivo)
+{
+    m_risultato.reset();
+    LabelRisultati->setText(motivo);
+    LabelRisultati->setStyleSheet(QString());
+    LabelAvvisi->clear();
+    LabelFuori->clear();
+    for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r)
+        for (int c = RDirezione; c < ColonneRiferimento; ++c)
+            scriviCella(GrigliaRiferimenti, r, c, QString());
+    for (int r = 0; r < GrigliaOsservati->rowCount(); ++r)
+        for (int c = ODirezione; c < ColonneOsservato; ++c)
+            scriviCella(GrigliaOsservati, r, c, QString());
+    if (CheckLibera->isChecked()) {
+        const bool prima = m_riempiendo;
+        m_riempiendo = true;
+        EditStazX->setTesto(QString());
+        EditStazY->setTesto(QString());
+        m_riempiendo = prima;
+    }
+    BtnAggiungi->setDefault(false);
+    BtnAggiungi->setEnabled(false);
+    BtnMemorizza->setEnabled(false);
+}
+
+bool TFormRilievo::ricalcola()
+{
+    if (m_riempiendo)
+        return m_risultato.has_value();
+    try {
+        const std::vector<Riferimento> rr = leggiRiferimenti();
+        if (rr.empty()) {
+            svuotaRisultati(QStringLiteral("Inserire i punti noti con le letture Hz."));
+            return false;
+        }
+        Risultato r;
+        if (!CheckLibera->isChecked()) {
+            const TPuntoXY stazione{leggiCampo(EditStazX->text(), QStringLiteral("Stazione, X=Nord")),
+                                    leggiCampo(EditStazY->text(), QStringLiteral("Stazione, Y=Est"))};
+            r = orienta(stazione, rr);
+        } else {
+            const bool distanze = std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) {
+                return x.attivo && x.distanza;
+            });
+            r = distanze ? stazioneLibera(rr, CheckScala->isChecked()) : intersezioneInversa(rr);
+        }
+        applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
+        m_risultato = r;
+        mostraRisultato(r);
+        return true;
+    } catch (const Errore &e) {
+        svuotaRisultati(e.testo());
+        LabelRisultati->setStyleSheet(Rosso);
+        return false;
+    }
+}
+
+void TFormRilievo::mostraRisultato(const Risultato &r)
+{
+    QStringList righe;
+    switch (r.metodo) {
+    case Metodo::Orientamento:
+        righe << QStringLiteral("Orientamento su stazione nota");
+        break;
+    case Metodo::StazioneLibera:
+        righe << QStringLiteral("Stazione libera (minimi quadrati su letture e distanze)");
+        break;
+    case Metodo::IntersezioneInversa:
+        righe << (r.usati == 3 ? QStringLiteral("Intersezione inversa su tre punti (soluzione esatta)")
+                               : QStringLiteral("Intersezione inversa (minimi quadrati sulle letture)"));
+        break;
+    }
+    QString omega = QStringLiteral("Correzione di orientamento ω = %1 gon").arg(numeri::fisso(r.omega, 4));
+    if (r.sigmaOmega)
+        omega += QStringLiteral("   σ = %1 cc").arg(cc(*r.sigmaOmega));
+    righe << omega;
+    if (r.metodo != Metodo::Orientamento) {
+        QString x = QStringLiteral("Stazione: X=Nord %1").arg(numeri::fisso(r.stazione.X, 3));
+        if (r.sigmaX)
+            x += QStringLiteral(" (σ %1 mm)").arg(mm(*r.sigmaX, 1));
+        x += QStringLiteral("   Y=Est %1").arg(numeri::fisso(r.stazione.Y, 3));
+        if (r.sigmaY)
+            x += QStringLiteral(" (σ %1 mm)").arg(mm(*r.sigmaY, 1));
+        righe << x;
+    }
+    if (r.metodo == Metodo::StazioneLibera) {
+        QString s = QStringLiteral("Fattore di scala %1").arg(numeri::fisso(r.scala, 6));
+        if (!r.scalaLibera)
+            s += QStringLiteral(" (fisso)");
+        else if (r.sigmaScala)
+            s += QStringLiteral(" (libero, σ %1 ppm)").arg(numeri::fisso(*r.sigmaScala * 1e6L, 1));
+        else
+            s += QStringLiteral(" (libero)");
+        righe << s;
+    }
+    QString usati = QStringLiteral("Punti noti usati: %1; ridondanza: %2").arg(r.usati).arg(r.ridondanza);
+    if (r.rms)
+        usati += QStringLiteral("; RMS %1 mm").arg(mm(*r.rms, 1));
+    righe << usati;
+    LabelRisultati->setText(righe.join(QLatin1Char('\n')));
+    LabelRisultati->setStyleSheet(QString());
+    LabelAvvisi->setText(r.avvisi.join(QLatin1Char('\n')));
+    LabelFuori->setText(r.fuoriTolleranza.isEmpty()
+                            ? QString()
+                            : QStringLiteral("Fuori tolleranza:\n") + r.fuoriTolleranza.join(QLatin1Char('\n')));
+
+    // The rows, in the order leggiRiferimenti took them.
+    size_t i = 0;
+    for (int riga = 0; riga < GrigliaRiferimenti->rowCount(); ++riga) {
+        const bool vuota = testoCella(GrigliaRiferimenti, riga, RNome).isEmpty() &&
+                           testoCella(GrigliaRiferimenti, riga, RHz).isEmpty() &&
+                           testoCella(GrigliaRiferimenti, riga, RDistanza).isEmpty();
+        if (vuota || i >= r.righe.size())
+            continue;
+        const EsitoRiferimento &e = r.righe[i++];
+        scriviCella(GrigliaRiferimenti, riga, RDirezione, numeri::fisso(e.angoloDirezione, 4));
+        scriviCella(GrigliaRiferimenti, riga, RCorrezione, numeri::fisso(e.correzione, 4));
+        scriviCella(GrigliaRiferimenti, riga, RResiduo, cc(e.residuo));
+        scriviCella(GrigliaRiferimenti, riga, RTrasversale, mm(e.trasversale), e.trasversaleFuori);
+        scriviCella(GrigliaRiferimenti, riga, RResiduoX, e.residuoX ? mm(*e.residuoX) : QString(), e.residuoXFuori);
+        scriviCella(GrigliaRiferimenti, riga, RResiduoY, e.residuoY ? mm(*e.residuoY) : QString(), e.residuoYFuori);
+    }
+
+    if (CheckLibera->isChecked()) {
+        const bool prima = m_riempiendo;
+        m_riempiendo = true;
+        EditStazX->setTesto(numeri::fisso(r.stazione.X, 4));
+        EditStazY->setTesto(numeri::fisso(r.stazione.Y, 4));
+        m_riempiendo = prima;
+    }
+
+    // Observed rows: each on its own, so that one unreadable row leaves the
+    // others shown and itself empty.
+    const TPuntoXY stazione{numeri::leggi(testoStazioneX()), numeri::leggi(testoStazioneY())};
+    for (int riga = 0; riga < GrigliaOsservati->rowCount(); ++riga) {
+        Esteso Hz, d;
+        const bool leggibile = numeri::prova(testoCella(GrigliaOsservati, riga, OHz), Hz) && Hz >= 0 && Hz < 400 &&
+                               numeri::prova(testoCella(GrigliaOsservati, riga, ODistanza), d);
+        if (!leggibile) {
+            for (int c = ODirezione; c < ColonneOsservato; ++c)
+                scriviCella(GrigliaOsservati, riga, c, QString());
+            continue;
+        }
+        const TPolare p = polareOsservata(r, Hz, d);
+        QString angolo = numeri::fisso(p.Angolo, 4);
+        if (numeri::leggi(angolo) > AngoloMassimo)
+            angolo = numeri::fisso(0, 4);
+        const QString distanza =
+            r.scala == 1 ? testoCella(GrigliaOsservati, riga, ODistanza) : numeri::fisso(p.Distanza, 3);
+        const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(distanza), numeri::leggi(angolo)});
+        scriviCella(GrigliaOsservati, riga, ODirezione, angolo);
+        scriviCella(GrigliaOsservati, riga, OX, numeri::fisso(punto.X, 3));
+        scriviCella(GrigliaOsservati, riga, OY, numeri::fisso(punto.Y, 3));
+    }
+
+    BtnAggiungi->setEnabled(true);
+    BtnMemorizza->setEnabled(true);
+    BtnAggiungi->setDefault(true);
+}
+
+void TFormRilievo::BtnCalcolaClick()
+{
+    caricaDatabase();
+    ricalcola();
+}
+
+void TFormRilievo::BtnAggiungiClick()
+{
+    if (!ricalcola())
+        throw Errore(LabelRisultati->text());
+    const std::vector<PuntoPronto> punti = puntiPronti();
+    if (punti.empty())
+        throw Errore(QStringLiteral("Nessun punto osservato da aggiungere al listato"));
+    const QString nome = EditNomeStaz->text();
+    const QString x = testoStazioneX(), y = testoStazioneY();
+    const QString rigaStazione = listato::rigaStazione(nome, numeri::leggi(x), numeri::leggi(y));
+    if (!m_foglio->RigaStazione.isEmpty() && m_foglio->RigaStazione != rigaStazione) {
+        // The worksheet's own question; on Cancel its listing stays.
+        m_foglio->LMDButton1Click();
+        if (!m_foglio->RigaStazione.isEmpty())
+            return;
+    }
+    m_foglio->EditNomeStaz->setTesto(nome);
+    m_foglio->EditStazX->setTesto(x);
+    m_foglio->EditStazY->setTesto(y);
+    for (const PuntoPronto &p : punti) {
+        m_foglio->editNomePunto->setTesto(p.nome);
+        m_foglio->EditDistanza->setTesto(p.distanza);
+        m_foglio->EditAngolo->setTesto(p.angolo);
+        m_foglio->ButtonCalcolaClick();
+        m_foglio->LMDButton2Click();
+    }
+}
+
+void TFormRilievo::BtnMemorizzaClick()
+{
+    if (!ricalcola())
+        throw Errore(LabelRisultati->text());
+    struct Candidato
+    {
+        QString nome, x, y;
+    };
+    std::vector<Candidato> candidati;
+    if (m_risultato->metodo != Metodo::Orientamento && !EditNomeStaz->text().isEmpty())
+        candidati.push_back({EditNomeStaz->text(), numeri::fisso(m_risultato->stazione.X, 3),
+                             numeri::fisso(m_risultato->stazione.Y, 3)});
+    for (const PuntoPronto &p : puntiPronti())
+        candidati.push_back({p.nome, numeri::fisso(p.punto.X, 3), numeri::fisso(p.punto.Y, 3)});
+    if (candidati.empty())
+        throw Errore(QStringLiteral("Nessun punto da memorizzare"));
+
+    caricaDatabase();
+    std::vector<TRecordPunto> nuovi;
+    QStringList presenti, rifiutati;
+    QSet<QString> nomiNuovi;
+    for (const Candidato &c : candidati) {
+        if (m_noti.contains(c.nome) || nomiNuovi.contains(c.nome)) {
+            presenti << c.nome;
+            continue;
+        }
+        TRecordPunto record;
+        if (const auto rifiuto = controlloPunto::controlla({c.nome, c.x, c.y, QStringLiteral("0"), QString()}, record)) {
+            rifiutati << QStringLiteral("%1: %2").arg(c.nome, rifiuto->messaggio);
+            continue;
+        }
+        nuovi.push_back(record);
+        nomiNuovi.insert(c.nome);
+    }
+    if (!nuovi.empty() && !AggiungiPunti(nuovi))
+        return; // the failure to open has been reported
+    caricaDatabase();
+
+    QStringList testo;
+    testo << QStringLiteral("Punti memorizzati nel database: %1.").arg(nuovi.size());
+    if (!presenti.isEmpty())
+        testo << QStringLiteral("Già presenti nel database, non memorizzati: %1.").arg(presenti.join(QStringLiteral(", ")));
+    if (!rifiutati.isEmpty())
+        testo << QStringLiteral("Non memorizzati:") << rifiutati;
+    messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+void TFormRilievo::riempi(const Impostazione &impostazione)
+{
+    const auto testo = [](Esteso v) { return numeri::generale(double(v)); };
+    caricaDatabase();
+    m_riempiendo = true;
+    EditNomeStaz->setTesto(impostazione.nomeStazione);
+    CheckLibera->setChecked(!impostazione.stazione);
+    aggiornaStato();
+    EditStazX->setTesto(impostazione.stazione ? testo(impostazione.stazione->X) : QString());
+    EditStazY->setTesto(impostazione.stazione ? testo(impostazione.stazione->Y) : QString());
+    GrigliaRiferimenti->setRowCount(0);
+    GrigliaOsservati->setRowCount(0);
+    for (const Lettura &l : impostazione.riferimenti) {
+        aggiungiRigaRiferimento();
+        const int r = GrigliaRiferimenti->rowCount() - 1;
+        GrigliaRiferimenti->item(r, RNome)->setText(l.nome);
+        GrigliaRiferimenti->item(r, RHz)->setText(testo(l.Hz));
+        GrigliaRiferimenti->item(r, RDistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+        const auto trovato = m_noti.constFind(l.nome);
+        if (trovato != m_noti.constEnd()) {
+            GrigliaRiferimenti->item(r, RX)->setText(numeri::generale(trovato->X()));
+            GrigliaRiferimenti->item(r, RY)->setText(numeri::generale(trovato->Y()));
+        }
+    }
+    for (const Lettura &l : impostazione.osservati) {
+        aggiungiRigaOsservato();
+        const int r = GrigliaOsservati->rowCount() - 1;
+        GrigliaOsservati->item(r, ONome)->setText(l.nome);
+        GrigliaOsservati->item(r, OHz)->setText(testo(l.Hz));
+        GrigliaOsservati->item(r, ODistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+    }
+    aggiungiRigaRiferimento();
+    aggiungiRigaOsservato();
+    m_riempiendo = false;
+    ricalcola();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "database/DatabasePunti.h"
+#include "rilievo/Orientamento.h"
+
+#include <QDialog>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+class CampoTesto;
+class FoglioLavoro;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// "Rilievo celerimetrico": the set-up of a total station on known points
+// before the polar-to-cartesian worksheet can take its readings.  The
+// station is known (typed, or found in the database by its name) or free;
+// the reference rows give the orientation correction (and, for a free
+// station, its position); the observed rows become direction angles and
+// coordinates, and "Aggiungi al listato" types them into the worksheet as a
+// user would.  Non-modal, one per worksheet.
+class TFormRilievo : public QDialog
+{
+    Q_OBJECT
+public:
+    // The window of that worksheet, made on first use.
+    static TFormRilievo *perFoglio(FoglioLavoro *foglio);
+    // Shows it beside whatever is open and brings it to the front.
+    static void mostraPer(FoglioLavoro *foglio);
+
+    // A station set-up as an instrument's file gives it: readings in gon,
+    // horizontal distances in metres.
+    struct Lettura
+    {
+        QString nome;
+        Esteso Hz = 0;
+        std::optional<Esteso> distanza;
+    };
+    struct Impostazione
+    {
+        QString nomeStazione;
+        std::optional<TPuntoXY> stazione; // none: a free station
+        std::vector<Lettura> riferimenti;
+        std::vector<Lettura> osservati;
+    };
+    // Replaces everything in the window with the set-up and computes.
+    void riempi(const Impostazione &impostazione);
+
+    CampoTesto *EditNomeStaz;
+    CampoTesto *EditStazX;
+    CampoTesto *EditStazY;
+    QCheckBox *CheckLibera;
+    QCheckBox *CheckScala;
+    QTableWidget *GrigliaRiferimenti;
+    QTableWidget *GrigliaOsservati;
+    QComboBox *ComboTolleranza;
+    QLabel *LabelRisultati;
+    QLabel *LabelAvvisi;
+    QLabel *LabelFuori;
+    QPushButton *BtnCalcola;
+    QPushButton *BtnAggiungi;
+    QPushButton *BtnMemorizza;
+    QPushButton *BtnChiudi;
+
+    // Columns of the two grids.
+    enum ColonnaRiferimento { RNome, RX, RY, RHz, RDistanza, RDirezione, RCorrezione, RResiduo, RTrasversale,
+                              RResiduoX, RResiduoY, ColonneRiferimento };
+    enum ColonnaOsservato { ONome, OHz, ODistanza, ODirezione, OX, OY, ColonneOsservato };
+
+    // Reads the database again and computes; errors reach the report.
+    void BtnCalcolaClick();
+    void BtnAggiungiClick();
+    void BtnMemorizzaClick();
+    // Computes from what the window holds; a refusal is shown in place of
+    // the results.  Returns whether a result stands.
+    bool ricalcola();
+    const std::optional<rilievo::Risultato> &risultato() const { return m_risultato; }
+
+    void aggiungiRigaRiferimento();
+    void aggiungiRigaOsservato();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    explicit TFormRilievo(FoglioLavoro *foglio);
+
+    void caricaDatabase();
+    void nomeStazioneCambiato();
+    void aggiornaStato();
+    void cellaRiferimentoCambiata(int riga, int colonna);
+    void mostraRisultato(const rilievo::Risultato &r);
+    void svuotaRisultati(const QString &motivo);
+    void scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso = false);
+
+    // The reference rows as the computation takes them; throws Errore naming
+    // the row that cannot be read.
+    std::vector<rilievo::Riferimento> leggiRiferimenti() const;
+    // An observed row ready for the worksheet: the texts it types there and
+    // the coordinates those texts give.
+    struct PuntoPronto
+    {
+        QString nome, distanza, angolo;
+        TPuntoXY punto;
+    };
+    std::vector<PuntoPronto> puntiPronti() const;
+    // The station as the worksheet gets it: name and coordinate texts.
+    QString testoStazioneX() const;
+    QString testoStazioneY() const;
+
+    FoglioLavoro *m_foglio;
+    QHash<QString, TRecordPunto> m_noti;
+    std::optional<rilievo::Risultato> m_risultato;
+    bool m_riempiendo = false;
+};

@@ -1,0 +1,399 @@
+// "Rilievo celerimetrico" driven as a surveyor would: a known station and
+// known points in the database, readings typed into the grids, the result
+// read off the window, the points sent to the polar-to-cartesian worksheet
+// and to the database.  Message boxes are answered through the seam.
+#include "Ambiente.h"
+#include "database/DatabasePunti.h"
+#include "fogli/FormPolarCart.h"
+#include "listato/Listato.h"
+#include "numeri/Calcoli.h"
+#include "numeri/NumeriTesto.h"
+#include "rilievo/FormRilievo.h"
+#include "rilievo/Orientamento.h"
+#include "widget/Controlli.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+// The site: station S1 known, references PF1..PF3 around it, details P1..P3
+// measured; the instrument's circle is turned by 123,4567 gon.
+constexpr Esteso Omega = 123.4567L;
+const TPuntoXY S1{1000, 1000};
+const QList<std::pair<QString, TPuntoXY>> Noti = {
+    {"S1", S1}, {"PF1", {1180.25, 1090.5}}, {"PF2", {905.75, 1240.125}}, {"PF3", {820.5, 870.25}}};
+const QList<std::pair<QString, TPuntoXY>> Dettagli = {
+    {"P1", {1042.318, 1063.907}}, {"P2", {961.004, 1021.552}}, {"P3", {1011.87, 912.633}}};
+
+QString lettura(TPuntoXY stazione, TPuntoXY punto)
+{
+    return numeri::fisso(rilievo::riduciGiro(CartesianePolari(stazione, punto).Angolo - Omega), 4);
+}
+
+QString distanza(TPuntoXY stazione, TPuntoXY punto)
+{
+    return numeri::fisso(CartesianePolari(stazione, punto).Distanza, 3);
+}
+
+void scriviDatabase(const QList<std::pair<QString, TPuntoXY>> &punti)
+{
+    std::vector<TRecordPunto> record;
+    for (const auto &[nome, p] : punti) {
+        TRecordPunto r;
+        r.setNome(nome);
+        r.setX(double(p.X));
+        r.setY(double(p.Y));
+        record.push_back(r);
+    }
+    QVERIFY(AggiungiPunti(record));
+}
+
+void cella(QTableWidget *g, int riga, int colonna, const QString &testo)
+{
+    while (g->rowCount() <= riga)
+        g->insertRow(g->rowCount());
+    g->item(riga, colonna)->setText(testo);
+}
+
+QString cella(QTableWidget *g, int riga, int colonna)
+{
+    return g->item(riga, colonna)->text();
+}
+
+// A fresh window as a user starts it: station typed by name (its
+// coordinates come from the database), readings to the references, details.
+TFormRilievo *finestraConLetture(bool distanzeAiNoti = false)
+{
+    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    f->riempi({});
+    f->show();
+    f->EditNomeStaz->setText(QStringLiteral("S1"));
+    emit f->EditNomeStaz->editingFinished();
+    for (int i = 0; i < 2; ++i) {
+        const TPuntoXY p = Noti[i + 1].second;
+        cella(f->GrigliaRiferimenti, i, TFormRilievo::RNome, Noti[i + 1].first);
+        cella(f->GrigliaRiferimenti, i, TFormRilievo::RHz, lettura(S1, p));
+        if (distanzeAiNoti)
+            cella(f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, distanza(S1, p));
+    }
+    for (int i = 0; i < Dettagli.size(); ++i) {
+        cella(f->GrigliaOsservati, i, TFormRilievo::ONome, Dettagli[i].first);
+        cella(f->GrigliaOsservati, i, TFormRilievo::OHz, lettura(S1, Dettagli[i].second));
+        cella(f->GrigliaOsservati, i, TFormRilievo::ODistanza, distanza(S1, Dettagli[i].second));
+    }
+    return f;
+}
+
+// The worksheet's listing after typing the points there by hand, from the
+// angles and distances the window shows.
+QStringList battutiAMano(TFormRilievo *f)
+{
+    FoglioLavoro *w = FormPolarCart;
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    w->LMDButton1Click();
+    w->EditNomeStaz->setText(f->EditNomeStaz->text());
+    w->EditStazX->setText(f->EditStazX->text());
+    w->EditStazY->setText(f->EditStazY->text());
+    for (int i = 0; i < Dettagli.size(); ++i) {
+        w->editNomePunto->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ONome));
+        w->EditDistanza->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ODistanza));
+        w->EditAngolo->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ODirezione));
+        clic(w->ButtonCalcola);
+        clic(w->LMDButton2);
+    }
+    return w->ListBox1->righe();
+}
+
+} // namespace
+
+class TestFinestraRilievo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void orientamentoSuStazioneNota();
+    void aggiungiComeBattutoAMano();
+    void nuovaStazioneChiesta_data();
+    void nuovaStazioneChiesta();
+    void stessaStazioneNonChiede();
+    void memorizzaSaltaNomiPresenti();
+    void stazioneLiberaEFuoriTolleranza();
+    void senzaRidondanzaLoDice();
+    void circonferenzaPericolosaRifiutata();
+    void puntoNotoNonNelDatabase();
+    void dalMenuDelListatoEDellaFinestraPrincipale();
+    void riempiDaImpostazione();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_cartella;
+};
+
+void TestFinestraRilievo::init()
+{
+    m_cartella = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_cartella->isValid());
+    database::impostaCartella(m_cartella->path());
+    scriviDatabase(Noti);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    FormPolarCart->LMDButton1Click();
+    messaggi::azzeraUltimoRiquadro();
+}
+
+void TestFinestraRilievo::cleanup()
+{
+    TFormRilievo::perFoglio(FormPolarCart)->hide();
+    FormPolarCart->hide();
+    database::impostaCartella(QString());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+}
+
+// The station found by its name, two references: omega, each row's values,
+// each detail's direction angle and coordinates within a millimetre.
+void TestFinestraRilievo::orientamentoSuStazioneNota()
+{
+    TFormRilievo *f = finestraConLetture();
+    QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
+    QCOMPARE(f->EditStazY->text(), QStringLiteral("1000"));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")),
+             qPrintable(f->LabelRisultati->text()));
+    QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("σ = ")));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RX), numeri::generale(double(Noti[i + 1].second.X)));
+        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RDirezione),
+                 numeri::fisso(CartesianePolari(S1, Noti[i + 1].second).Angolo, 4));
+        // Readings rounded to 0,0001 gon: residuals under half a cc.
+        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaRiferimenti, i, TFormRilievo::RResiduo))) <= 0.5L);
+        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RTrasversale), QStringLiteral("0"));
+    }
+    for (int i = 0; i < Dettagli.size(); ++i) {
+        const TPuntoXY vero = Dettagli[i].second;
+        QCOMPARE(cella(f->GrigliaOsservati, i, TFormRilievo::ODirezione),
+                 numeri::fisso(CartesianePolari(S1, vero).Angolo, 4));
+        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, i, TFormRilievo::OX)) - vero.X) <= 0.001L);
+        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, i, TFormRilievo::OY)) - vero.Y) <= 0.001L);
+    }
+    QVERIFY(f->BtnAggiungi->isEnabled());
+    QVERIFY(f->BtnAggiungi->isDefault());
+}
+
+// "Aggiungi al listato" writes what typing the same points gives, and the
+// coordinates the window showed.
+void TestFinestraRilievo::aggiungiComeBattutoAMano()
+{
+    TFormRilievo *f = finestraConLetture();
+    clic(f->BtnAggiungi);
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe.size(), 1 + 2 * Dettagli.size());
+    QCOMPARE(righe[0], listato::rigaStazione(QStringLiteral("S1"), 1000, 1000));
+    for (int i = 0; i < Dettagli.size(); ++i)
+        QCOMPARE(righe[2 + 2 * i], listato::rigaPuntoCartesiano(Dettagli[i].first,
+                                                                cella(f->GrigliaOsservati, i, TFormRilievo::OX),
+                                                                cella(f->GrigliaOsservati, i, TFormRilievo::OY)));
+    QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("S1"));
+    QCOMPARE(battutiAMano(f), righe);
+}
+
+void TestFinestraRilievo::nuovaStazioneChiesta_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("OK: listato nuovo") << int(QMessageBox::Ok);
+    QTest::newRow("Annulla: listato com'era") << int(QMessageBox::Cancel);
+}
+
+// Another station in the listing: the worksheet's own question comes first.
+void TestFinestraRilievo::nuovaStazioneChiesta()
+{
+    QFETCH(int, risposta);
+    FoglioLavoro *w = FormPolarCart;
+    w->EditNomeStaz->setText(QStringLiteral("ALTRA"));
+    w->EditStazX->setText(QStringLiteral("5"));
+    w->EditStazY->setText(QStringLiteral("6"));
+    w->editNomePunto->setText(QStringLiteral("Q1"));
+    w->EditDistanza->setText(QStringLiteral("10"));
+    w->EditAngolo->setText(QStringLiteral("100"));
+    clic(w->ButtonCalcola);
+    clic(w->LMDButton2);
+    const QStringList prima = w->ListBox1->righe();
+
+    TFormRilievo *f = finestraConLetture();
+    messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
+    clic(f->BtnAggiungi);
+    QCOMPARE(messaggi::ultimoRiquadro().testo, FoglioLavoro::TestoNuovaStazione);
+    if (risposta == QMessageBox::Cancel) {
+        QCOMPARE(w->ListBox1->righe(), prima);
+        QCOMPARE(w->EditNomeStaz->text(), QStringLiteral("ALTRA"));
+    } else {
+        QCOMPARE(w->ListBox1->righe().size(), 1 + 2 * Dettagli.size());
+        QCOMPARE(w->RigaStazione, listato::rigaStazione(QStringLiteral("S1"), 1000, 1000));
+    }
+}
+
+// The same station already in the listing: the points go on after it.
+void TestFinestraRilievo::stessaStazioneNonChiede()
+{
+    TFormRilievo *f = finestraConLetture();
+    clic(f->BtnAggiungi);
+    messaggi::azzeraUltimoRiquadro();
+    clic(f->BtnAggiungi);
+    QVERIFY(messaggi::ultimoRiquadro().testo.isEmpty());
+    QCOMPARE(FormPolarCart->ListBox1->righe().size(), 1 + 4 * Dettagli.size());
+}
+
+// "Memorizza nel database": new names stored with the coordinates shown, a
+// name already there skipped and named.
+void TestFinestraRilievo::memorizzaSaltaNomiPresenti()
+{
+    scriviDatabase({{"P2", {1, 2}}});
+    TFormRilievo *f = finestraConLetture();
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(f->BtnMemorizza);
+    const messaggi::Riquadro box = messaggi::ultimoRiquadro();
+    QCOMPARE(box.icona, QMessageBox::Information);
+    QVERIFY2(box.testo.contains(QStringLiteral("memorizzati nel database: 2")), qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("Già presenti nel database, non memorizzati: P2")),
+             qPrintable(box.testo));
+    const auto punti = LeggiPunti();
+    QVERIFY(punti);
+    QCOMPARE(int(punti->size()), Noti.size() + 1 + 2);
+    const TRecordPunto &p1 = (*punti)[Noti.size() + 1];
+    QCOMPARE(p1.Nome(), QStringLiteral("P1"));
+    QCOMPARE(numeri::fisso(p1.X(), 3), cella(f->GrigliaOsservati, 0, TFormRilievo::OX));
+    QCOMPARE(numeri::fisso(p1.Y(), 3), cella(f->GrigliaOsservati, 0, TFormRilievo::OY));
+    QCOMPARE((*punti)[Noti.size() + 2].Nome(), QStringLiteral("P3"));
+    QCOMPARE((*punti)[Noti.size()].X(), 1.0); // the old P2 untouched
+}
+
+// A free station on three references with distances; a reading 0,05 gon
+// off shows in red and is named; left out, the station comes back exactly.
+void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
+{
+    TFormRilievo *f = finestraConLetture(true);
+    f->EditNomeStaz->setText(QStringLiteral("SL"));
+    f->CheckLibera->setChecked(true);
+    const TPuntoXY pf3 = Noti[3].second;
+    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
+    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RHz,
+          numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.05L, 4));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
+    QVERIFY2(f->LabelFuori->text().contains(QStringLiteral("PF3")), qPrintable(f->LabelFuori->text()));
+    QCOMPARE(f->GrigliaRiferimenti->item(2, TFormRilievo::RTrasversale)->foreground().color(), QColor(0xc0, 0, 0));
+
+    f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    QVERIFY(f->LabelFuori->text().isEmpty());
+    QVERIFY(std::abs(numeri::leggi(f->EditStazX->text()) - 1000) < 0.0005L);
+    QVERIFY(std::abs(numeri::leggi(f->EditStazY->text()) - 1000) < 0.0005L);
+    QVERIFY(f->LabelAvvisi->text().contains(QStringLiteral("distanza reciproca")));
+
+    clic(f->BtnAggiungi);
+    QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("SL"));
+    QCOMPARE(FormPolarCart->EditStazX->text(), f->EditStazX->text());
+    QCOMPARE(battutiAMano(f), FormPolarCart->ListBox1->righe().mid(0));
+}
+
+void TestFinestraRilievo::senzaRidondanzaLoDice()
+{
+    TFormRilievo *f = finestraConLetture();
+    f->GrigliaRiferimenti->item(1, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    QVERIFY(f->risultato());
+    QVERIFY(f->LabelAvvisi->text().contains(QStringLiteral("nulla controlla il risultato")));
+    QVERIFY(!f->LabelRisultati->text().contains(QStringLiteral("σ")));
+}
+
+// A resection with the station on the circle through its references: no
+// result, the reason in its place, nothing to add.
+void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
+{
+    // S1 lies on the circle through A, B and C (centre 1000;1300, radius 300).
+    scriviDatabase({{"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}});
+    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    f->riempi({});
+    f->CheckLibera->setChecked(true);
+    int i = 0;
+    for (const auto &[nome, p] : QList<std::pair<QString, TPuntoXY>>{
+             {"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}}) {
+        cella(f->GrigliaRiferimenti, i, TFormRilievo::RNome, nome);
+        cella(f->GrigliaRiferimenti, i++, TFormRilievo::RHz, lettura(S1, p));
+    }
+    QVERIFY(!f->risultato());
+    QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("circonferenza pericolosa")),
+             qPrintable(f->LabelRisultati->text()));
+    QVERIFY(!f->BtnAggiungi->isEnabled());
+    QVERIFY(f->EditStazX->text().isEmpty());
+}
+
+void TestFinestraRilievo::puntoNotoNonNelDatabase()
+{
+    TFormRilievo *f = finestraConLetture();
+    cella(f->GrigliaRiferimenti, 1, TFormRilievo::RNome, QStringLiteral("PF9"));
+    QVERIFY(!f->risultato());
+    QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("\"PF9\" non è nel database")));
+    QVERIFY(cella(f->GrigliaRiferimenti, 1, TFormRilievo::RX).isEmpty());
+    QVERIFY(cella(f->GrigliaOsservati, 0, TFormRilievo::OX).isEmpty());
+    // "Aggiungi al listato" refuses through the error report, changing nothing.
+    f->BtnAggiungi->setEnabled(true);
+    clic(f->BtnAggiungi);
+    QVERIFY(FormPolarCart->ListBox1->righe().isEmpty());
+}
+
+void TestFinestraRilievo::dalMenuDelListatoEDellaFinestraPrincipale()
+{
+    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    f->hide();
+    QMenu menu;
+    FormPolarCart->costruisciMenuListato(menu);
+    QAction *voce = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Rilievo celerimetrico…"))
+            voce = a;
+    QVERIFY(voce);
+    voce->trigger();
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->windowTitle(), QStringLiteral("Rilievo celerimetrico"));
+    QCOMPARE(TFormRilievo::perFoglio(FormPolarCart), f); // one per worksheet
+    QVERIFY(!f->isModal());
+
+    f->hide();
+    QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzioneRilievo"));
+    QVERIFY(principale && FormMain->actions().contains(principale));
+    QCOMPARE(principale->text(), QStringLiteral("Rilievo celerimetrico…"));
+    principale->trigger();
+    QVERIFY(f->isVisible());
+}
+
+// The entry point for instrument files: a set-up fills the window and
+// computes at once.
+void TestFinestraRilievo::riempiDaImpostazione()
+{
+    TFormRilievo::Impostazione imp;
+    imp.nomeStazione = QStringLiteral("S1");
+    imp.stazione = S1;
+    for (int i = 1; i <= 3; ++i)
+        imp.riferimenti.push_back({Noti[i].first, numeri::leggi(lettura(S1, Noti[i].second)), {}});
+    imp.osservati.push_back(
+        {QStringLiteral("P1"), numeri::leggi(lettura(S1, Dettagli[0].second)), CartesianePolari(S1, Dettagli[0].second).Distanza});
+    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    f->riempi(imp);
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->risultato()->usati, 3);
+    QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
+    QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")));
+    QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <= 0.001L);
+}
+
+ZEQ_TEST_MAIN(TestFinestraRilievo)
+#include "tst_finestrarilievo.moc"
