@@ -23,13 +23,16 @@ using namespace interno;
 
 namespace {
 
+// One word, as views into the line's bytes.
 struct Parola
 {
-    int indice = 0;  // word index
-    QChar unita;     // unit digit, or '.'
+    int indice = 0; // word index
+    char unita = 0; // unit digit, or '.'
     bool negativo = false;
-    QString dati;    // the data characters
-    QString testo;   // the whole word, for messages
+    QByteArrayView dati;  // the data characters
+    QByteArrayView testo; // the whole word, for messages
+
+    QString perMessaggio() const { return QString::fromLatin1(testo); }
 };
 
 // Values of the word's data, or a reason.
@@ -39,40 +42,46 @@ struct Valore
     QString errore;
 };
 
-bool soloCifre(const QString &s)
+// The data as a whole number; false where it holds anything but digits.
+bool intero(QByteArrayView s, qint64 &n)
 {
     if (s.isEmpty())
         return false;
-    for (QChar c : s)
-        if (c < u'0' || c > u'9')
+    n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
             return false;
+        n = n * 10 + (c - '0'); // at most 16 digits
+    }
     return true;
 }
 
 Valore lunghezza(const Parola &p, bool coordinata)
 {
     Valore r;
-    if (!soloCifre(p.dati)) {
-        r.errore = QStringLiteral("la parola %1 non contiene un numero").arg(p.testo);
+    qint64 n;
+    if (!intero(p.dati, n)) {
+        r.errore = QStringLiteral("la parola %1 non contiene un numero").arg(p.perMessaggio());
         return r;
     }
-    const double n = p.dati.toDouble();
     double metri;
-    switch (p.unita.unicode()) {
-    case u'0': metri = n / 1000.0; break;
-    case u'6': metri = n / 10000.0; break;
-    case u'8': metri = n / 100000.0; break;
-    case u'1':
-    case u'7':
+    switch (p.unita) {
+    case '0': metri = n / 1000.0; break;
+    case '6': metri = n / 10000.0; break;
+    case '8': metri = n / 100000.0; break;
+    case '1':
+    case '7':
         if (coordinata) {
             r.errore = QStringLiteral("coordinate in piedi nella parola %1: non si sa se piedi internazionali o statunitensi")
-                           .arg(p.testo);
+                           .arg(p.perMessaggio());
             return r;
         }
-        metri = n / (p.unita == u'1' ? 1000.0 : 10000.0) * Piede;
+        metri = n / (p.unita == '1' ? 1000.0 : 10000.0) * Piede;
         break;
     default:
-        r.errore = QStringLiteral("unità %1 non è una lunghezza nella parola %2").arg(p.unita).arg(p.testo);
+        r.errore = QStringLiteral("unità %1 non è una lunghezza nella parola %2")
+                       .arg(QLatin1Char(p.unita))
+                       .arg(p.perMessaggio());
         return r;
     }
     r.v = p.negativo ? -metri : metri;
@@ -83,42 +92,44 @@ Valore lunghezza(const Parola &p, bool coordinata)
 Valore angolo(const Parola &p, bool giro)
 {
     Valore r;
-    if (!soloCifre(p.dati)) {
-        r.errore = QStringLiteral("la parola %1 non contiene un numero").arg(p.testo);
+    qint64 n;
+    if (!intero(p.dati, n)) {
+        r.errore = QStringLiteral("la parola %1 non contiene un numero").arg(p.perMessaggio());
         return r;
     }
     if (p.negativo) {
-        r.errore = QStringLiteral("angolo negativo nella parola %1").arg(p.testo);
+        r.errore = QStringLiteral("angolo negativo nella parola %1").arg(p.perMessaggio());
         return r;
     }
-    const qint64 n = p.dati.toLongLong();
     double gon;
-    switch (p.unita.unicode()) {
-    case u'2': gon = n / 100000.0; break;
-    case u'3': gon = n / 100000.0 * (400.0 / 360.0); break;
-    case u'5': gon = n / 10000.0 / 16.0; break;
-    case u'4': {
+    switch (p.unita) {
+    case '2': gon = n / 100000.0; break;
+    case '3': gon = n / 100000.0 * (400.0 / 360.0); break;
+    case '5': gon = n / 10000.0 / 16.0; break;
+    case '4': {
         const qint64 gradi = n / 100000;
         const qint64 resto = n % 100000; // mmsss
         if (!sessagesimaliInGon(double(gradi), double(resto / 1000), (resto % 1000) / 10.0, gon)) {
-            r.errore = QStringLiteral("primi o secondi oltre 59 nella parola %1").arg(p.testo);
+            r.errore = QStringLiteral("primi o secondi oltre 59 nella parola %1").arg(p.perMessaggio());
             return r;
         }
         break;
     }
     default:
-        r.errore = QStringLiteral("unità %1 non è un angolo nella parola %2").arg(p.unita).arg(p.testo);
+        r.errore = QStringLiteral("unità %1 non è un angolo nella parola %2")
+                       .arg(QLatin1Char(p.unita))
+                       .arg(p.perMessaggio());
         return r;
     }
     if (gon > 400.0 || (gon == 400.0 && !giro)) {
-        r.errore = QStringLiteral("angolo oltre l'angolo giro nella parola %1").arg(p.testo);
+        r.errore = QStringLiteral("angolo oltre l'angolo giro nella parola %1").arg(p.perMessaggio());
         return r;
     }
     r.v = gon;
     return r;
 }
 
-// A code block's text value: the data without the padding zeros.
+// A name or a code block's text: the data without the padding zeros.
 QString testoCodice(const Parola &p)
 {
     return nomePunto(p.dati);
@@ -128,17 +139,30 @@ QString testoCodice(const Parola &p)
 // where it has a decimal point.
 bool altezzaCodice(const Parola &p, double &metri)
 {
-    const QString t = p.dati.trimmed();
+    const QString t = QString::fromLatin1(p.dati).trimmed();
     bool ok = false;
     if (t.contains(u'.'))
         metri = t.toDouble(&ok);
-    else if (soloCifre(t)) {
-        metri = t.toDouble(&ok) / 1000.0;
+    else {
+        qint64 n;
+        ok = intero(p.dati, n);
+        metri = n / 1000.0;
     }
     if (ok && p.negativo)
         metri = -metri;
     return ok && std::isfinite(metri);
 }
+
+// The most words a line may hold (GSI-16 blocks have up to 12).
+constexpr int MaxParole = 64;
+
+struct Parole
+{
+    Parola p[MaxParole];
+    int n = 0;
+    const Parola *begin() const { return p; }
+    const Parola *end() const { return p + n; }
+};
 
 class LettoreGsi
 {
@@ -149,8 +173,8 @@ public:
     DatiStrumento prendi() { return m_r.prendi(); }
 
 private:
-    void codice(qint64 numero, const QList<Parola> &parole);
-    void misura(qint64 numero, const QList<Parola> &parole);
+    void codice(qint64 numero, const Parole &parole);
+    void misura(qint64 numero, const Parole &parole);
 
     Raccolta m_r;
     std::optional<double> m_prismaDefault;
@@ -158,36 +182,51 @@ private:
 };
 
 // Splits a line into its words; false with the reason when a word is not one.
-bool parole(QByteArrayView byte, QList<Parola> &out, QString &motivo)
+bool parole(QByteArrayView byte, Parole &out, QString &motivo)
 {
     QByteArrayView t = byte.trimmed();
-    int larghezza = 8;
+    qsizetype larghezza = 8;
     if (t.startsWith('*')) {
         larghezza = 16;
         t = t.sliced(1);
     }
-    const QString testo = QString::fromLatin1(t);
-    const auto pezzi = QStringView(testo).split(u' ', Qt::SkipEmptyParts);
-    for (QStringView w : pezzi) {
+    out.n = 0;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && t[i] == ' ')
+            ++i;
+        qsizetype j = i;
+        while (j < t.size() && t[j] != ' ')
+            ++j;
+        if (j == i)
+            break;
+        const QByteArrayView w = t.sliced(i, j - i);
+        i = j;
         if (w.size() != 7 + larghezza) {
-            motivo = QStringLiteral("la parola %1 non ha la lunghezza di una parola GSI-%2").arg(w).arg(larghezza);
+            motivo = QStringLiteral("la parola %1 non ha la lunghezza di una parola GSI-%2")
+                         .arg(QString::fromLatin1(w))
+                         .arg(larghezza);
             return false;
         }
-        const QChar s = w[6];
-        if (!w[0].isDigit() || !w[1].isDigit() || (s != u'+' && s != u'-')) {
-            motivo = QStringLiteral("%1 non è una parola GSI").arg(w);
+        const char s = w[6];
+        const auto cifra = [](char c) { return c >= '0' && c <= '9'; };
+        if (!cifra(w[0]) || !cifra(w[1]) || (s != '+' && s != '-')) {
+            motivo = QStringLiteral("%1 non è una parola GSI").arg(QString::fromLatin1(w));
+            return false;
+        }
+        if (out.n == MaxParole) {
+            motivo = QStringLiteral("più di %1 parole in una riga").arg(MaxParole);
             return false;
         }
         // The word index is the first two digits; the third is a dot, the
         // block number's first digit (word 11) or a finer index of words no
         // plane survey needs.
-        Parola p;
-        p.indice = w.left(2).toInt();
+        Parola &p = out.p[out.n++];
+        p.indice = (w[0] - '0') * 10 + (w[1] - '0');
         p.unita = w[5];
-        p.negativo = s == u'-';
-        p.dati = w.sliced(7).toString();
-        p.testo = w.toString();
-        out.append(p);
+        p.negativo = s == '-';
+        p.dati = w.sliced(7);
+        p.testo = w;
     }
     return true;
 }
@@ -197,23 +236,23 @@ void LettoreGsi::riga(qint64 numero, QByteArrayView byte)
     const QByteArrayView t = byte.trimmed();
     if (t.isEmpty() || t.startsWith('!'))
         return;
-    QList<Parola> ps;
+    Parole ps;
     QString motivo;
     if (!parole(t, ps, motivo)) {
         m_r.scarta(numero, motivo);
         return;
     }
-    if (ps.isEmpty())
+    if (ps.n == 0)
         return;
-    if (ps.front().indice == 41)
+    if (ps.p[0].indice == 41)
         codice(numero, ps);
     else
         misura(numero, ps);
 }
 
-void LettoreGsi::codice(qint64 numero, const QList<Parola> &ps)
+void LettoreGsi::codice(qint64 numero, const Parole &ps)
 {
-    const QString codice = testoCodice(ps.front());
+    const QString codice = testoCodice(ps.p[0]);
     const auto parola = [&](int indice) -> const Parola * {
         for (const Parola &p : ps)
             if (p.indice == indice)
@@ -225,13 +264,13 @@ void LettoreGsi::codice(qint64 numero, const QList<Parola> &ps)
         double h = 0;
         const Parola *hs = parola(43);
         if (hs && !altezzaCodice(*hs, h)) {
-            m_r.scarta(numero, QStringLiteral("altezza dello strumento non leggibile nella parola %1").arg(hs->testo));
+            m_r.scarta(numero, QStringLiteral("altezza dello strumento non leggibile nella parola %1").arg(hs->perMessaggio()));
             return;
         }
         const Parola *hp = parola(44);
         double prisma = 0;
         if (hp && !altezzaCodice(*hp, prisma)) {
-            m_r.scarta(numero, QStringLiteral("altezza del prisma non leggibile nella parola %1").arg(hp->testo));
+            m_r.scarta(numero, QStringLiteral("altezza del prisma non leggibile nella parola %1").arg(hp->perMessaggio()));
             return;
         }
         const Parola *nome = parola(42);
@@ -262,7 +301,7 @@ void LettoreGsi::codice(qint64 numero, const QList<Parola> &ps)
     m_notaInAttesa = testi.join(u' ');
 }
 
-void LettoreGsi::misura(qint64 numero, const QList<Parola> &ps)
+void LettoreGsi::misura(qint64 numero, const Parole &ps)
 {
     const Parola *w[100] = {};
     for (const Parola &p : ps)
@@ -310,7 +349,7 @@ void LettoreGsi::misura(qint64 numero, const QList<Parola> &ps)
         m_r.scarta(numero, QStringLiteral("coordinate della stazione incomplete: servono le parole 84 ed 85"));
         return;
     }
-    const QString nome = w[11] ? nomePunto(w[11]->dati) : QString();
+    const QString nome = w[11] ? testoCodice(*w[11]) : QString();
     std::optional<Coordinate> coordStazione;
     if (sx)
         coordStazione = Coordinate{*sx, *sy, sz};
@@ -364,17 +403,14 @@ void LettoreGsi::misura(qint64 numero, const QList<Parola> &ps)
     o.altezzaPrisma = altPrisma ? altPrisma : m_prismaDefault;
     if (x)
         o.coordinate = Coordinate{*x, *y, z};
-    QStringList note;
-    if (!m_notaInAttesa.isEmpty())
-        note << m_notaInAttesa;
+    o.nota = std::move(m_notaInAttesa);
     m_notaInAttesa.clear();
     for (const Parola &p : ps)
         if ((p.indice >= 41 && p.indice <= 49) || (p.indice >= 71 && p.indice <= 79)) {
             const QString t = testoCodice(p);
             if (!t.isEmpty() && t != QLatin1String("0"))
-                note << t;
+                o.nota += (o.nota.isEmpty() ? QString() : QStringLiteral(" ")) + t;
         }
-    o.nota = note.join(u' ');
     o.riga = numero;
     m_r.aggiungi(std::move(o), v && *v > 200.0);
 }
@@ -388,26 +424,15 @@ bool sembraGsi(QByteArrayView riga)
     const qsizetype spazio = t.indexOf(' ');
     if (spazio >= 0)
         t = t.first(spazio);
-    QList<Parola> ps;
+    Parole ps;
     QString motivo;
-    return parole(t, ps, motivo) && ps.size() == 1;
+    return parole(t, ps, motivo) && ps.n == 1;
 }
 
 DatiStrumento leggiGsi(const QByteArray &dati, OpzioniLettura opzioni)
 {
-    Formato f = Formato::Gsi8;
-    {
-        // GSI-16 when the first line that holds something begins with "*".
-        bool trovata = false;
-        perRiga(dati, [&](qint64, QByteArrayView r) {
-            const QByteArrayView t = r.trimmed();
-            if (!trovata && !t.isEmpty() && !t.startsWith('!')) {
-                trovata = true;
-                if (t.startsWith('*'))
-                    f = Formato::Gsi16;
-            }
-        });
-    }
+    // GSI-16 when the first line that holds something begins with "*".
+    const Formato f = primaRiga(dati).startsWith('*') ? Formato::Gsi16 : Formato::Gsi8;
     LettoreGsi l(f, opzioni);
     perRiga(dati, [&](qint64 n, QByteArrayView r) { l.riga(n, r); });
     return l.prendi();

@@ -60,6 +60,15 @@ QString nomePunto(QStringView campo)
     return t.mid(i).toString();
 }
 
+QString nomePunto(QByteArrayView campo)
+{
+    QByteArrayView t = campo.trimmed();
+    qsizetype i = 0;
+    while (i + 1 < t.size() && t[i] == '0')
+        ++i;
+    return QString::fromLatin1(t.sliced(i));
+}
+
 Raccolta::Raccolta(Formato formato, OpzioniLettura opzioni) : m_opzioni(opzioni)
 {
     m_dati.formato = formato;
@@ -167,12 +176,8 @@ DatiStrumento leggiDatiStrumento(const QByteArray &dati, OpzioniLettura opzioni)
 {
     if (dati.contains('\0'))
         nonDatiStrumento();
-    // The first line that holds something other than blanks tells the format.
-    QByteArrayView prima;
-    interno::perRiga(dati, [&](qint64, QByteArrayView riga) {
-        if (prima.isEmpty() && !riga.trimmed().isEmpty())
-            prima = riga.trimmed();
-    });
+    // The first line that holds something tells the format.
+    const QByteArrayView prima = interno::primaRiga(dati);
     DatiStrumento letti;
     if (sembraSdr33(prima))
         letti = leggiSdr33(dati, opzioni);

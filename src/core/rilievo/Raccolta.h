@@ -33,6 +33,8 @@ bool sessagesimaliInGon(double gradi, double primi, double secondi, double &gon)
 // leading zeros of a name that has some other character or digit after
 // them ("0000A110" is "A110", "00000031" is "31", "0000" is "0").
 QString nomePunto(QStringView campo);
+// The same from Latin-1 bytes.
+QString nomePunto(QByteArrayView campo);
 
 class Raccolta
 {
@@ -82,6 +84,24 @@ template<typename F> void perRiga(const QByteArray &dati, F &&f)
     }
     if (inizio < n)
         f(++numero, QByteArrayView(p + inizio, n - inizio));
+}
+
+// The first line that holds something other than blanks (and is no GSI
+// comment line, "!"), blanks around taken off; empty where there is none.
+inline QByteArrayView primaRiga(const QByteArray &dati)
+{
+    const char *p = dati.constData();
+    const qsizetype n = dati.size();
+    qsizetype inizio = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || p[i] == '\r' || p[i] == '\n') {
+            const QByteArrayView riga = QByteArrayView(p + inizio, i - inizio).trimmed();
+            if (!riga.isEmpty() && !riga.startsWith('!'))
+                return riga;
+            inizio = i + 1;
+        }
+    }
+    return {};
 }
 
 } // namespace rilievo::interno

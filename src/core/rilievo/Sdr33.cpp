@@ -340,16 +340,8 @@ bool sembraSdr33(QByteArrayView riga)
 DatiStrumento leggiSdr33(const QByteArray &dati, OpzioniLettura opzioni)
 {
     // The header names the version: SDR33 records have 16-character names.
-    int larghezza = 4;
-    bool trovata = false;
-    perRiga(dati, [&](qint64, QByteArrayView r) {
-        const QByteArrayView t = r.trimmed();
-        if (!trovata && !t.isEmpty()) {
-            trovata = true;
-            if (t.size() >= 9 && t.sliced(4).startsWith("SDR33"))
-                larghezza = 16;
-        }
-    });
+    const QByteArrayView prima = primaRiga(dati);
+    const int larghezza = prima.size() >= 9 && prima.sliced(4).startsWith("SDR33") ? 16 : 4;
     LettoreSdr l(larghezza, opzioni);
     perRiga(dati, [&](qint64 n, QByteArrayView r) { l.riga(n, r); });
     return l.prendi();
