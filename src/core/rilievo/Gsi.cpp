@@ -144,7 +144,7 @@ bool altezzaCodice(const Parola &p, double &metri)
     if (t.contains(u'.'))
         metri = t.toDouble(&ok);
     else {
-        qint64 n;
+        qint64 n = 0;
         ok = intero(p.dati, n);
         metri = n / 1000.0;
     }
