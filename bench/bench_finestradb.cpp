@@ -13,7 +13,7 @@
 #include "app/Applicazione.h"
 #include "widget/Controlli.h"
 #include "database/DatabasePunti.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormDBP.h"
 #include "database/GrigliaPunti.h"
 #include "Misure.h"

@@ -4,7 +4,7 @@
 // line, and start-up to the main window shown.
 #include "app/Applicazione.h"
 #include "numeri/Calcoli.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "fogli/FormCartPolar.h"
 #include "app/FormMain.h"
 #include "widget/ListaRighe.h"

@@ -7,7 +7,7 @@
 #include "database/DatabasePunti.h"
 #include "widget/DialoghiFile.h"
 #include "scambio/Dxf.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormDBP.h"
 #include "Misure.h"
 

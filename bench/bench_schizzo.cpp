@@ -3,7 +3,7 @@
 // about a point, panning, and zooming out again, painted in the window.
 #include "app/Applicazione.h"
 #include "database/DatabasePunti.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormDBP.h"
 #include "schizzo/FormSchizzo.h"
 #include "Misure.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Applicazione.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 

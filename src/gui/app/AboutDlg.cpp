@@ -4,7 +4,7 @@
 #include "widget/Controlli.h"
 #include "base/Costruzione.h"
 #include "widget/Icone.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QDesktopServices>
 #include <QLabel>

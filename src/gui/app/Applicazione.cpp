@@ -1,11 +1,11 @@
 #include "app/Applicazione.h"
 
 #include "base/Avvisi.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "app/FormMain.h"
 #include "widget/Icone.h"
 #include "widget/Messaggi.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "widget/Suggerimenti.h"
 #include "app/Traduzioni.h"
 

@@ -1,4 +1,4 @@
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 
 #include "database/FormAggiungi.h"
 #include "fogli/FormCartPolar.h"

@@ -5,11 +5,11 @@
 #include "widget/Caratteri.h"
 #include "widget/Controlli.h"
 #include "base/Costruzione.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 #include "widget/Icone.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "fogli/FormPolarCart.h"
 #include "database/GrigliaPunti.h"
 #include "widget/ListaRighe.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "base/Errore.h"
 #include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "widget/TastiDialogo.h"
 
 #include <QKeyEvent>

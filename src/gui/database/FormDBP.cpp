@@ -9,7 +9,7 @@
 #include "scambio/Dxf.h"
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "database/FormAggiungi.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
@@ -18,7 +18,7 @@
 #include "widget/Icone.h"
 #include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "widget/Suggerimenti.h"
 #include "widget/TastiDialogo.h"
 

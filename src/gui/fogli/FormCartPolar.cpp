@@ -5,7 +5,7 @@
 #include "widget/ListaRighe.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 TFormCartPolar *FormCartPolar = nullptr;
 

@@ -11,7 +11,7 @@
 #include "listato/Listato.h"
 #include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
 
 #include <QMenu>

@@ -8,7 +8,7 @@
 #include "database/FormDBP.h"
 #include "database/GrigliaPunti.h"
 #include "widget/ListaRighe.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "schizzo/TelaSchizzo.h"
 
 #include <QEvent>

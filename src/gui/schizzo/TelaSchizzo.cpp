@@ -2,7 +2,7 @@
 
 #include "widget/Caratteri.h"
 #include "base/Errore.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QBuffer>
 #include <QFileInfo>

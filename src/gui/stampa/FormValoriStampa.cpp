@@ -4,7 +4,7 @@
 #include "widget/Icone.h"
 #include "numeri/NumeriTesto.h"
 #include "stampa/PaginaStampa.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 #include "stampa/Stampante.h"
 #include "widget/Suggerimenti.h"
 #include "stampa/ValoriStampa.h"

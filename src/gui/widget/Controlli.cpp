@@ -3,7 +3,7 @@
 #include "base/Cp1252.h"
 #include "numeri/FiltroTasti.h"
 #include "widget/Icone.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

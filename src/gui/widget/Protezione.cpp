@@ -1,4 +1,4 @@
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include "base/Errore.h"
 #include "widget/Messaggi.h"

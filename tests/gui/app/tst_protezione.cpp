@@ -11,7 +11,7 @@
 #include "listato/Listato.h"
 #include "widget/Messaggi.h"
 #include "Modali.h"
-#include "app/Protezione.h"
+#include "widget/Protezione.h"
 
 #include <QFileInfo>
 #include <QMenu>

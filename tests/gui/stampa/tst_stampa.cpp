@@ -6,7 +6,7 @@
 #include "widget/Controlli.h"
 #include "base/Costruzione.h"
 #include "CupsPrivato.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 #include "stampa/FormValoriStampa.h"

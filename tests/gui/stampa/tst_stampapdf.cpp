@@ -8,7 +8,7 @@
 #include "widget/Controlli.h"
 #include "CupsPrivato.h"
 #include "widget/DialoghiFile.h"
-#include "widget/Finestre.h"
+#include "app/Finestre.h"
 #include "fogli/FormPolarCart.h"
 #include "stampa/FormValoriStampa.h"
 #include "widget/ListaRighe.h"
