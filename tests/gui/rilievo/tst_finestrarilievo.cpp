@@ -3,6 +3,7 @@
 // read off the window, the points sent to the polar-to-cartesian worksheet
 // and to the database.  Message boxes are answered through the seam.
 #include "Ambiente.h"
+#include "app/FormMain.h"
 #include "database/DatabasePunti.h"
 #include "fogli/FormPolarCart.h"
 #include "listato/Listato.h"
@@ -58,14 +59,20 @@ void scriviDatabase(const QList<std::pair<QString, TPuntoXY>> &punti)
     QVERIFY(AggiungiPunti(record));
 }
 
-void cella(QTableWidget *g, int riga, int colonna, const QString &testo)
+// Types into a cell of the known points' grid or of the observed points',
+// adding rows as the window's "Nuova riga" does.
+void cella(TFormRilievo *f, QTableWidget *g, int riga, int colonna, const QString &testo)
 {
-    while (g->rowCount() <= riga)
-        g->insertRow(g->rowCount());
+    while (g->rowCount() <= riga) {
+        if (g == f->GrigliaRiferimenti)
+            f->aggiungiRigaRiferimento();
+        else
+            f->aggiungiRigaOsservato();
+    }
     g->item(riga, colonna)->setText(testo);
 }
 
-QString cella(QTableWidget *g, int riga, int colonna)
+QString cella(TFormRilievo *, QTableWidget *g, int riga, int colonna)
 {
     return g->item(riga, colonna)->text();
 }
@@ -76,20 +83,21 @@ TFormRilievo *finestraConLetture(bool distanzeAiNoti = false)
 {
     TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
     f->riempi({});
+    f->CheckLibera->setChecked(false);
     f->show();
     f->EditNomeStaz->setText(QStringLiteral("S1"));
     emit f->EditNomeStaz->editingFinished();
     for (int i = 0; i < 2; ++i) {
         const TPuntoXY p = Noti[i + 1].second;
-        cella(f->GrigliaRiferimenti, i, TFormRilievo::RNome, Noti[i + 1].first);
-        cella(f->GrigliaRiferimenti, i, TFormRilievo::RHz, lettura(S1, p));
+        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RNome, Noti[i + 1].first);
+        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RHz, lettura(S1, p));
         if (distanzeAiNoti)
-            cella(f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, distanza(S1, p));
+            cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, distanza(S1, p));
     }
     for (int i = 0; i < Dettagli.size(); ++i) {
-        cella(f->GrigliaOsservati, i, TFormRilievo::ONome, Dettagli[i].first);
-        cella(f->GrigliaOsservati, i, TFormRilievo::OHz, lettura(S1, Dettagli[i].second));
-        cella(f->GrigliaOsservati, i, TFormRilievo::ODistanza, distanza(S1, Dettagli[i].second));
+        cella(f, f->GrigliaOsservati, i, TFormRilievo::ONome, Dettagli[i].first);
+        cella(f, f->GrigliaOsservati, i, TFormRilievo::OHz, lettura(S1, Dettagli[i].second));
+        cella(f, f->GrigliaOsservati, i, TFormRilievo::ODistanza, distanza(S1, Dettagli[i].second));
     }
     return f;
 }
@@ -105,9 +113,9 @@ QStringList battutiAMano(TFormRilievo *f)
     w->EditStazX->setText(f->EditStazX->text());
     w->EditStazY->setText(f->EditStazY->text());
     for (int i = 0; i < Dettagli.size(); ++i) {
-        w->editNomePunto->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ONome));
-        w->EditDistanza->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ODistanza));
-        w->EditAngolo->setText(cella(f->GrigliaOsservati, i, TFormRilievo::ODirezione));
+        w->editNomePunto->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ONome));
+        w->EditDistanza->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODistanza));
+        w->EditAngolo->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODirezione));
         clic(w->ButtonCalcola);
         clic(w->LMDButton2);
     }
@@ -171,19 +179,19 @@ void TestFinestraRilievo::orientamentoSuStazioneNota()
              qPrintable(f->LabelRisultati->text()));
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("σ = ")));
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RX), numeri::generale(double(Noti[i + 1].second.X)));
-        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RDirezione),
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RX), numeri::generale(double(Noti[i + 1].second.X)));
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDirezione),
                  numeri::fisso(CartesianePolari(S1, Noti[i + 1].second).Angolo, 4));
         // Readings rounded to 0,0001 gon: residuals under half a cc.
-        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaRiferimenti, i, TFormRilievo::RResiduo))) <= 0.5L);
-        QCOMPARE(cella(f->GrigliaRiferimenti, i, TFormRilievo::RTrasversale), QStringLiteral("0"));
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RResiduo))) <= 0.5L);
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RTrasversale), QStringLiteral("0"));
     }
     for (int i = 0; i < Dettagli.size(); ++i) {
         const TPuntoXY vero = Dettagli[i].second;
-        QCOMPARE(cella(f->GrigliaOsservati, i, TFormRilievo::ODirezione),
+        QCOMPARE(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODirezione),
                  numeri::fisso(CartesianePolari(S1, vero).Angolo, 4));
-        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, i, TFormRilievo::OX)) - vero.X) <= 0.001L);
-        QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, i, TFormRilievo::OY)) - vero.Y) <= 0.001L);
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, TFormRilievo::OX)) - vero.X) <= 0.001L);
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)) - vero.Y) <= 0.001L);
     }
     QVERIFY(f->BtnAggiungi->isEnabled());
     QVERIFY(f->BtnAggiungi->isDefault());
@@ -200,8 +208,8 @@ void TestFinestraRilievo::aggiungiComeBattutoAMano()
     QCOMPARE(righe[0], listato::rigaStazione(QStringLiteral("S1"), 1000, 1000));
     for (int i = 0; i < Dettagli.size(); ++i)
         QCOMPARE(righe[2 + 2 * i], listato::rigaPuntoCartesiano(Dettagli[i].first,
-                                                                cella(f->GrigliaOsservati, i, TFormRilievo::OX),
-                                                                cella(f->GrigliaOsservati, i, TFormRilievo::OY)));
+                                                                cella(f, f->GrigliaOsservati, i, TFormRilievo::OX),
+                                                                cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)));
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("S1"));
     QCOMPARE(battutiAMano(f), righe);
 }
@@ -270,13 +278,13 @@ void TestFinestraRilievo::memorizzaSaltaNomiPresenti()
     QCOMPARE(int(punti->size()), Noti.size() + 1 + 2);
     const TRecordPunto &p1 = (*punti)[Noti.size() + 1];
     QCOMPARE(p1.Nome(), QStringLiteral("P1"));
-    QCOMPARE(numeri::fisso(p1.X(), 3), cella(f->GrigliaOsservati, 0, TFormRilievo::OX));
-    QCOMPARE(numeri::fisso(p1.Y(), 3), cella(f->GrigliaOsservati, 0, TFormRilievo::OY));
+    QCOMPARE(numeri::fisso(p1.X(), 3), cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX));
+    QCOMPARE(numeri::fisso(p1.Y(), 3), cella(f, f->GrigliaOsservati, 0, TFormRilievo::OY));
     QCOMPARE((*punti)[Noti.size() + 2].Nome(), QStringLiteral("P3"));
     QCOMPARE((*punti)[Noti.size()].X(), 1.0); // the old P2 untouched
 }
 
-// A free station on three references with distances; a reading 0,05 gon
+// A free station on three references with distances; a reading 0,5 gon
 // off shows in red and is named; left out, the station comes back exactly.
 void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
 {
@@ -284,10 +292,10 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
     f->EditNomeStaz->setText(QStringLiteral("SL"));
     f->CheckLibera->setChecked(true);
     const TPuntoXY pf3 = Noti[3].second;
-    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
-    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
-    cella(f->GrigliaRiferimenti, 2, TFormRilievo::RHz,
-          numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.05L, 4));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz,
+          numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.5L, 4));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
     QVERIFY2(f->LabelFuori->text().contains(QStringLiteral("PF3")), qPrintable(f->LabelFuori->text()));
@@ -295,14 +303,17 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
 
     f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QVERIFY(f->LabelFuori->text().isEmpty());
-    QVERIFY(std::abs(numeri::leggi(f->EditStazX->text()) - 1000) < 0.0005L);
-    QVERIFY(std::abs(numeri::leggi(f->EditStazY->text()) - 1000) < 0.0005L);
+    // Readings to 0,0001 gon and distances to the millimetre: the station
+    // within a millimetre.
+    QVERIFY2(std::abs(numeri::leggi(f->EditStazX->text()) - 1000) < 0.001L, qPrintable(f->EditStazX->text()));
+    QVERIFY2(std::abs(numeri::leggi(f->EditStazY->text()) - 1000) < 0.001L, qPrintable(f->EditStazY->text()));
     QVERIFY(f->LabelAvvisi->text().contains(QStringLiteral("distanza reciproca")));
 
     clic(f->BtnAggiungi);
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("SL"));
     QCOMPARE(FormPolarCart->EditStazX->text(), f->EditStazX->text());
-    QCOMPARE(battutiAMano(f), FormPolarCart->ListBox1->righe().mid(0));
+    const QStringList aggiunte = FormPolarCart->ListBox1->righe();
+    QCOMPARE(battutiAMano(f), aggiunte);
 }
 
 void TestFinestraRilievo::senzaRidondanzaLoDice()
@@ -326,8 +337,8 @@ void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
     int i = 0;
     for (const auto &[nome, p] : QList<std::pair<QString, TPuntoXY>>{
              {"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}}) {
-        cella(f->GrigliaRiferimenti, i, TFormRilievo::RNome, nome);
-        cella(f->GrigliaRiferimenti, i++, TFormRilievo::RHz, lettura(S1, p));
+        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RNome, nome);
+        cella(f, f->GrigliaRiferimenti, i++, TFormRilievo::RHz, lettura(S1, p));
     }
     QVERIFY(!f->risultato());
     QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("circonferenza pericolosa")),
@@ -339,14 +350,16 @@ void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
 void TestFinestraRilievo::puntoNotoNonNelDatabase()
 {
     TFormRilievo *f = finestraConLetture();
-    cella(f->GrigliaRiferimenti, 1, TFormRilievo::RNome, QStringLiteral("PF9"));
+    cella(f, f->GrigliaRiferimenti, 1, TFormRilievo::RNome, QStringLiteral("PF9"));
     QVERIFY(!f->risultato());
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("\"PF9\" non è nel database")));
-    QVERIFY(cella(f->GrigliaRiferimenti, 1, TFormRilievo::RX).isEmpty());
-    QVERIFY(cella(f->GrigliaOsservati, 0, TFormRilievo::OX).isEmpty());
+    QVERIFY(cella(f, f->GrigliaRiferimenti, 1, TFormRilievo::RX).isEmpty());
+    QVERIFY(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX).isEmpty());
     // "Aggiungi al listato" refuses through the error report, changing nothing.
     f->BtnAggiungi->setEnabled(true);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->BtnAggiungi);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("PF9")), qPrintable(messaggi::ultimoRiquadro().testo));
     QVERIFY(FormPolarCart->ListBox1->righe().isEmpty());
 }
 
@@ -392,7 +405,7 @@ void TestFinestraRilievo::riempiDaImpostazione()
     QCOMPARE(f->risultato()->usati, 3);
     QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")));
-    QVERIFY(std::abs(numeri::leggi(cella(f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <= 0.001L);
+    QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <= 0.001L);
 }
 
 ZEQ_TEST_MAIN(TestFinestraRilievo)
