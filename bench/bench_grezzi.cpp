@@ -1,19 +1,17 @@
 // A total station's raw file of 100,000 observations (Leica GSI-16, one
 // set-up on three known points): read, the set-up oriented on the known
-// points, and every observed point turned into coordinates and a line of
-// the polar-to-cartesian listing, set beside the time `cat` takes to read
-// the same file to /dev/null.  Goal: under 1 s in all.
+// points, and every observed point turned into coordinates and the lines of
+// the polar-to-cartesian listing (rilievo::listatoStazione, what "Salva
+// listati…" writes), set beside the time `cat` takes to read the same file
+// to /dev/null.  Goal: under 1 s in all.
 #include "Misure.h"
-#include "listato/Listato.h"
 #include "numeri/Calcoli.h"
-#include "numeri/NumeriTesto.h"
-#include "rilievo/Orientamento.h"
+#include "rilievo/ListatoStrumento.h"
 #include "rilievo/Osservazioni.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -102,7 +100,7 @@ int main(int argc, char **argv)
     const QString percorso = dir.filePath("rilievo.gsi");
     misure::scriviFile(percorso, prova.byte);
 
-    std::vector<double> cat, lettura, orientamento, listato, totale, cpu;
+    std::vector<double> cat, lettura, listato, totale, cpu;
     qsizetype righe = 0;
     double residuo = 0;
     for (int r = 0; r < Ripetizioni; ++r) {
@@ -113,47 +111,28 @@ int main(int argc, char **argv)
         const rilievo::DatiStrumento d = rilievo::leggiDatiStrumento(percorso);
         const double t1 = t.nsecsElapsed() / 1e6;
 
-        // The observations to known points are the references, the rest observed.
+        // The observations to known points are the references, the rest
+        // observed; then each point's listing lines, as "Salva listati…"
+        // writes them and "Aggiungi al listato" makes them.
         const rilievo::MessaInStazione &s = d.stazioni.at(0);
-        std::vector<rilievo::Riferimento> riferimenti;
-        std::vector<const rilievo::Osservazione *> osservati;
-        osservati.reserve(s.osservazioni.size());
-        for (const rilievo::Osservazione &o : s.osservazioni) {
-            const auto noto = prova.noti.constFind(o.punto);
-            if (noto != prova.noti.cend())
-                riferimenti.push_back({o.punto, *noto, o.hz, o.distanzaOrizzontale(), true});
-            else
-                osservati.push_back(&o);
-        }
-        const TPuntoXY stazione{s.coordinate->x, s.coordinate->y};
-        const rilievo::Risultato ris = rilievo::orienta(stazione, riferimenti);
-        const double t2 = t.nsecsElapsed() / 1e6;
-
-        // Each observed point as the worksheet's listing holds it.
-        QStringList lista;
-        lista.reserve(2 * qsizetype(osservati.size()) + 1);
-        lista << listato::rigaStazione(s.nome, stazione.X, stazione.Y);
-        for (const rilievo::Osservazione *o : osservati) {
-            const TPolare p = rilievo::polareOsservata(ris, o->hz, *o->distanzaOrizzontale());
-            const TPuntoXY punto = PolariCartesiane(stazione, p);
-            lista << listato::rigaSeparatore()
-                  << listato::rigaPuntoCartesiano(o->punto, numeri::fisso(punto.X, 3), numeri::fisso(punto.Y, 3));
-        }
+        const rilievo::CercaNoto noto = [&](const QString &nome) -> std::optional<TPuntoXY> {
+            const auto i = prova.noti.constFind(nome);
+            return i == prova.noti.cend() ? std::nullopt : std::optional<TPuntoXY>(*i);
+        };
+        const rilievo::ListatoStazione l = rilievo::listatoStazione(s, noto, false);
         const double t3 = t.nsecsElapsed() / 1e6;
         lettura.push_back(t1);
-        orientamento.push_back(t2 - t1);
-        listato.push_back(t3 - t2);
+        listato.push_back(t3 - t1);
         totale.push_back(t3);
         cpu.push_back(misure::tempoCpu() - cpu0);
-        righe = lista.size();
-        residuo = double(ris.omega) - 37.1234;
+        righe = l.righe.size();
+        residuo = double(l.omega) - 37.1234;
     }
     std::printf("raw file, %d observations (GSI-16, %.1f MB), %lld listing lines, omega off by %.1e gon\n",
                 NumeroOsservazioni, prova.byte.size() / 1e6, static_cast<long long>(righe), residuo);
     misure::stampa("cat to /dev/null", cat, 0);
     misure::stampa("read (GSI-16)", lettura, 0);
-    misure::stampa("orient on 3 known points", orientamento, 0);
-    misure::stampa("coordinates and listing lines", listato, 0);
+    misure::stampa("orient, coordinates, listing lines", listato, 0);
     misure::stampa("read, orient, listing", totale, 1000);
     // On a shared machine the wall time waits for other processes too.
     misure::stampa("  the same, processor time", cpu, 1000);

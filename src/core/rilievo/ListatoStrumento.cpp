@@ -97,11 +97,14 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
         }
         // The texts the worksheet gets and the point those texts give there.
         QString angolo = numeri::fisso(p.Angolo, 4);
-        if (numeri::leggi(angolo) > AngoloMassimo) // 399,99995 and up is 0,0000
+        Esteso a = numeri::leggi(angolo);
+        if (a > AngoloMassimo) { // 399,99995 and up is 0,0000
             angolo = numeri::fisso(0, 4);
+            a = 0;
+        }
         const QString distanza = (!l.risultato || l.risultato->scala == 1) ? numeri::generale(double(*o.distanza))
                                                                            : numeri::fisso(p.Distanza, 3);
-        const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(distanza), numeri::leggi(angolo)});
+        const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(distanza), a});
         l.righe << listato::rigaSeparatore()
                 << listato::rigaPuntoCartesiano(o.nome, numeri::fisso(punto.X, 3), numeri::fisso(punto.Y, 3));
         l.testi.push_back({o.nome, distanza, angolo});

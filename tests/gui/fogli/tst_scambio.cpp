@@ -156,7 +156,8 @@ void TestScambio::menuDeiListati_data()
             << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
         QTest::addRow("polari-cartesiane, %s", nome)
             << "FormPolarCart" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf};
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf,
+                           QStringLiteral("Rilievo celerimetrico…"), QStringLiteral("Importa dati strumento…")};
     }
 }
 
