@@ -4,10 +4,10 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  cmake g++ ninja-build qt6-base-dev qt6-svg-dev
-  # least squares of the station set-up (orientation, free station, resection)
-  libeigen3-dev
+  # build (pkg-config: src/CMakeLists.txt finds dxflib through it)
+  cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev
+  # linear algebra (Eigen) and instrument downloads (Total Open Station)
+  libeigen3-dev totalopenstation
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
@@ -17,8 +17,6 @@ PACKAGES=(
   cups cups-client cups-filters poppler-utils
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
-  # raw files of total stations: the tests' independent reader
-  totalopenstation
   # fuzzing every reader of outside text (libFuzzer)
   clang libfuzzer-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
