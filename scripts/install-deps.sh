@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # build (pkg-config: src/CMakeLists.txt finds dxflib through it)
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev
-  # linear algebra (Eigen) and instrument downloads (Total Open Station)
+  # linear algebra (Eigen: least squares of the station set-up) and instrument downloads (Total Open Station)
   libeigen3-dev totalopenstation
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core

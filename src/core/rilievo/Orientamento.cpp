@@ -25,8 +25,14 @@ constexpr Esteso SogliaPericolo = 10;
 const QString NessunControllo =
     QStringLiteral("Nessuna ridondanza: nulla controlla il risultato (servono più punti noti).");
 
-Esteso inRadianti(Esteso gon) { return gon * PiGreco / 200; }
-Esteso inGon(Esteso radianti) { return radianti * 200 / PiGreco; }
+Esteso inRadianti(Esteso gon)
+{
+    return gon * PiGreco / 200;
+}
+Esteso inGon(Esteso radianti)
+{
+    return radianti * 200 / PiGreco;
+}
 
 void controllaValori(const std::vector<Riferimento> &riferimenti)
 {
@@ -95,8 +101,14 @@ Esteso rmsTrasversali(const Risultato &r)
 
 // Point (X north, Y east) as a complex number in the usual counter-clockwise
 // plane: east along the real axis, north along the imaginary one.
-Complesso comePiano(TPuntoXY p) { return {p.Y, p.X}; }
-TPuntoXY comePunto(Complesso z) { return {z.imag(), z.real()}; }
+Complesso comePiano(TPuntoXY p)
+{
+    return {p.Y, p.X};
+}
+TPuntoXY comePunto(Complesso z)
+{
+    return {z.imag(), z.real()};
+}
 
 // Centre of the circle through a and b from which ab is seen under the
 // clockwise angle alfa (gon); nullopt when the station lies on the line ab.
@@ -397,9 +409,9 @@ Risultato intersezioneInversa(const std::vector<Riferimento> &riferimenti)
         for (int b = a + 1; b < k; ++b)
             for (int c = b + 1; c < k; ++c) {
                 const std::vector<int> tre = {attivi[a], attivi[b], attivi[c]};
-                const auto s = trePunti({riferimenti[tre[0]].punto, riferimenti[tre[1]].punto,
-                                         riferimenti[tre[2]].punto},
-                                        {riferimenti[tre[0]].Hz, riferimenti[tre[1]].Hz, riferimenti[tre[2]].Hz});
+                const auto s =
+                    trePunti({riferimenti[tre[0]].punto, riferimenti[tre[1]].punto, riferimenti[tre[2]].punto},
+                             {riferimenti[tre[0]].Hz, riferimenti[tre[1]].Hz, riferimenti[tre[2]].Hz});
                 if (!s)
                     continue;
                 const Esteso g = amplificazione(*s, riferimenti, tre);
@@ -521,8 +533,8 @@ void applicaTolleranza(Risultato &risultato, const std::vector<Riferimento> &rif
             if (std::abs(valore) <= ammessa)
                 return;
             fuori = true;
-            risultato.fuoriTolleranza << QStringLiteral("%1: %2 %3 mm oltre la tolleranza di %4 mm")
-                                             .arg(nome, che, mm(valore), mm(ammessa));
+            risultato.fuoriTolleranza
+                << QStringLiteral("%1: %2 %3 mm oltre la tolleranza di %4 mm").arg(nome, che, mm(valore), mm(ammessa));
         };
         segna(e.trasversale, e.trasversaleFuori, QStringLiteral("scostamento trasversale"));
         if (e.residuoX)

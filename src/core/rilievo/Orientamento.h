@@ -43,11 +43,11 @@ struct Riferimento
 struct EsitoRiferimento
 {
     bool attivo = true;
-    Esteso distanza = 0;        // station to reference from the coordinates
-    Esteso angoloDirezione = 0; // from the station, gon
-    Esteso correzione = 0;      // single orientation correction: direction angle - Hz, gon
-    Esteso residuo = 0;         // single correction - mean correction, gon (-200..200)
-    Esteso trasversale = 0;     // what that residual means across the line at that distance
+    Esteso distanza = 0;            // station to reference from the coordinates
+    Esteso angoloDirezione = 0;     // from the station, gon
+    Esteso correzione = 0;          // single orientation correction: direction angle - Hz, gon
+    Esteso residuo = 0;             // single correction - mean correction, gon (-200..200)
+    Esteso trasversale = 0;         // what that residual means across the line at that distance
     std::optional<Esteso> residuoX; // free station: known X - X from the set-up
     std::optional<Esteso> residuoY;
     // Marked by applicaTolleranza.
@@ -64,17 +64,17 @@ struct Risultato
     TPuntoXY stazione;
     std::optional<Esteso> sigmaX; // standard deviations, where there is redundancy
     std::optional<Esteso> sigmaY;
-    Esteso omega = 0;             // orientation correction, 0..400 gon
+    Esteso omega = 0;                 // orientation correction, 0..400 gon
     std::optional<Esteso> sigmaOmega; // gon
     bool scalaLibera = false;
     Esteso scala = 1;
     std::optional<Esteso> sigmaScala;
     std::vector<EsitoRiferimento> righe; // one per reference given, same order
-    int usati = 0;                // references that took part
-    int ridondanza = 0;           // observations beyond the unknowns
-    std::optional<Esteso> rms;    // free station: of the position residuals; otherwise of the transverse ones
-    QStringList avvisi;           // what the user must know about the result
-    QStringList fuoriTolleranza;  // one line per value beyond the tolerance
+    int usati = 0;                       // references that took part
+    int ridondanza = 0;                  // observations beyond the unknowns
+    std::optional<Esteso> rms;           // free station: of the position residuals; otherwise of the transverse ones
+    QStringList avvisi;                  // what the user must know about the result
+    QStringList fuoriTolleranza;         // one line per value beyond the tolerance
 };
 
 // The orientation correction on a known station from one or more references

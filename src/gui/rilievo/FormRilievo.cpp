@@ -1,6 +1,5 @@
 #include "rilievo/FormRilievo.h"
 
-#include "widget/Protezione.h"
 #include "base/Errore.h"
 #include "database/ControlloPunto.h"
 #include "fogli/FoglioLavoro.h"
@@ -8,6 +7,7 @@
 #include "numeri/NumeriTesto.h"
 #include "widget/Controlli.h"
 #include "widget/Messaggi.h"
+#include "widget/Protezione.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,8 +80,14 @@ QString testoCella(const QTableWidget *g, int riga, int colonna)
     return i ? i->text().trimmed() : QString();
 }
 
-QString mm(Esteso metri, int decimali = 0) { return numeri::fisso(metri * 1000, decimali); }
-QString cc(Esteso gon) { return numeri::fisso(gon * CcPerGon, 1); }
+QString mm(Esteso metri, int decimali = 0)
+{
+    return numeri::fisso(metri * 1000, decimali);
+}
+QString cc(Esteso gon)
+{
+    return numeri::fisso(gon * CcPerGon, 1);
+}
 
 Esteso leggiCampo(const QString &testo, const QString &cosa)
 {
@@ -152,16 +158,16 @@ TFormRilievo::TFormRilievo(FoglioLavoro *foglio)
     const auto nomiNoti = [this] { return QStringList(m_noti.keyBegin(), m_noti.keyEnd()); };
 
     // References.
-    auto *gruppoRif = new QGroupBox(QStringLiteral("Punti noti (togliere la spunta per escludere una riga dal calcolo)"),
-                                    this);
+    auto *gruppoRif =
+        new QGroupBox(QStringLiteral("Punti noti (togliere la spunta per escludere una riga dal calcolo)"), this);
     auto *gr = new QVBoxLayout(gruppoRif);
-    GrigliaRiferimenti = griglia(QStringLiteral("GrigliaRiferimenti"),
-                                 {QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
-                                  QStringLiteral("Hz (gon)"), QStringLiteral("Distanza"),
-                                  QStringLiteral("Angolo di direzione"), QStringLiteral("Correzione (gon)"),
-                                  QStringLiteral("Residuo (cc)"), QStringLiteral("Scost. trasv. (mm)"),
-                                  QStringLiteral("Residuo X (mm)"), QStringLiteral("Residuo Y (mm)")},
-                                 gruppoRif);
+    GrigliaRiferimenti =
+        griglia(QStringLiteral("GrigliaRiferimenti"),
+                {QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"), QStringLiteral("Hz (gon)"),
+                 QStringLiteral("Distanza"), QStringLiteral("Angolo di direzione"), QStringLiteral("Correzione (gon)"),
+                 QStringLiteral("Residuo (cc)"), QStringLiteral("Scost. trasv. (mm)"), QStringLiteral("Residuo X (mm)"),
+                 QStringLiteral("Residuo Y (mm)")},
+                gruppoRif);
     GrigliaRiferimenti->setItemDelegate(new EditorCelle({RHz, RDistanza}, RNome, nomiNoti, GrigliaRiferimenti));
     gr->addWidget(GrigliaRiferimenti);
     auto *righeRif = new QHBoxLayout;
@@ -208,11 +214,11 @@ TFormRilievo::TFormRilievo(FoglioLavoro *foglio)
     // Observed points.
     auto *gruppoOss = new QGroupBox(QStringLiteral("Punti osservati"), this);
     auto *go = new QVBoxLayout(gruppoOss);
-    GrigliaOsservati = griglia(QStringLiteral("GrigliaOsservati"),
-                               {QStringLiteral("Nome"), QStringLiteral("Hz (gon)"), QStringLiteral("Distanza"),
-                                QStringLiteral("Angolo di direzione"), QStringLiteral("X=Nord"),
-                                QStringLiteral("Y=Est")},
-                               gruppoOss);
+    GrigliaOsservati =
+        griglia(QStringLiteral("GrigliaOsservati"),
+                {QStringLiteral("Nome"), QStringLiteral("Hz (gon)"), QStringLiteral("Distanza"),
+                 QStringLiteral("Angolo di direzione"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est")},
+                gruppoOss);
     GrigliaOsservati->setItemDelegate(new EditorCelle({OHz, ODistanza}, -1, nomiNoti, GrigliaOsservati));
     go->addWidget(GrigliaOsservati);
     auto *righeOss = new QHBoxLayout;
@@ -424,14 +430,12 @@ std::vector<Riferimento> TFormRilievo::leggiRiferimenti() const
 
 QString TFormRilievo::testoStazioneX() const
 {
-    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.X, 4)
-                                                   : EditStazX->text();
+    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.X, 4) : EditStazX->text();
 }
 
 QString TFormRilievo::testoStazioneY() const
 {
-    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.Y, 4)
-                                                   : EditStazY->text();
+    return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.Y, 4) : EditStazY->text();
 }
 
 std::vector<TFormRilievo::PuntoPronto> TFormRilievo::puntiPronti() const
@@ -509,9 +513,8 @@ bool TFormRilievo::ricalcola()
                                     leggiCampo(EditStazY->text(), QStringLiteral("Stazione, Y=Est"))};
             r = orienta(stazione, rr);
         } else {
-            const bool distanze = std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) {
-                return x.attivo && x.distanza;
-            });
+            const bool distanze =
+                std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) { return x.attivo && x.distanza; });
             r = distanze ? stazioneLibera(rr, CheckScala->isChecked()) : intersezioneInversa(rr);
         }
         applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
@@ -689,7 +692,8 @@ void TFormRilievo::BtnMemorizzaClick()
             continue;
         }
         TRecordPunto record;
-        if (const auto rifiuto = controlloPunto::controlla({c.nome, c.x, c.y, QStringLiteral("0"), QString()}, record)) {
+        if (const auto rifiuto =
+                controlloPunto::controlla({c.nome, c.x, c.y, QStringLiteral("0"), QString()}, record)) {
             rifiutati << QStringLiteral("%1: %2").arg(c.nome, rifiuto->messaggio);
             continue;
         }
@@ -703,7 +707,8 @@ void TFormRilievo::BtnMemorizzaClick()
     QStringList testo;
     testo << QStringLiteral("Punti memorizzati nel database: %1.").arg(nuovi.size());
     if (!presenti.isEmpty())
-        testo << QStringLiteral("Già presenti nel database, non memorizzati: %1.").arg(presenti.join(QStringLiteral(", ")));
+        testo << QStringLiteral("Già presenti nel database, non memorizzati: %1.")
+                     .arg(presenti.join(QStringLiteral(", ")));
     if (!rifiutati.isEmpty())
         testo << QStringLiteral("Non memorizzati:") << rifiutati;
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);

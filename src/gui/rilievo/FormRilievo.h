@@ -67,8 +67,20 @@ public:
     QPushButton *BtnChiudi;
 
     // Columns of the two grids.
-    enum ColonnaRiferimento { RNome, RX, RY, RHz, RDistanza, RDirezione, RCorrezione, RResiduo, RTrasversale,
-                              RResiduoX, RResiduoY, ColonneRiferimento };
+    enum ColonnaRiferimento {
+        RNome,
+        RX,
+        RY,
+        RHz,
+        RDistanza,
+        RDirezione,
+        RCorrezione,
+        RResiduo,
+        RTrasversale,
+        RResiduoX,
+        RResiduoY,
+        ColonneRiferimento
+    };
     enum ColonnaOsservato { ONome, OHz, ODistanza, ODirezione, OX, OY, ColonneOsservato };
 
     // Reads the database again and computes; errors reach the report.

@@ -17,9 +17,15 @@ Esteso daSessagesimali(int gradi, int primi, int secondi)
 {
     return (gradi + primi / Esteso(60) + secondi / Esteso(3600)) * 400 / 360;
 }
-Esteso inSecondi(Esteso gon) { return gon * 360 / 400 * 3600; }
+Esteso inSecondi(Esteso gon)
+{
+    return gon * 360 / 400 * 3600;
+}
 
-Esteso inRad(Esteso gon) { return gon * PiGreco / 200; }
+Esteso inRad(Esteso gon)
+{
+    return gon * PiGreco / 200;
+}
 
 // A reading as a perfect instrument oriented by omega would give it.
 Esteso lettura(TPuntoXY stazione, TPuntoXY punto, Esteso omega)
@@ -105,6 +111,7 @@ private slots:
     void orientamentoGeoEasy_data();
     void orientamentoGeoEasy();
     void intersezioneInversaGeoEasy();
+    void stazioneLiberaAMano();
     void casualiEsatti_data();
     void casualiEsatti();
     void casualiConRumore();
@@ -148,13 +155,25 @@ void TestOrientamento::orientamentoGeoEasy()
     const Caso casi[] = {
         {P11,
          {letto("12", P12, daSessagesimali(295, 54, 35)), letto("14", P14, daSessagesimali(71, 1, 11))},
-         276, 35, 48, {0.010, -0.010}, 3},
+         276,
+         35,
+         48,
+         {0.010, -0.010},
+         3},
         {P12,
          {letto("231", P231, daSessagesimali(232, 53, 54)), letto("11", P11, daSessagesimali(334, 20, 10))},
-         58, 10, 16, {0.010, -0.010}, 3},
+         58,
+         10,
+         16,
+         {0.010, -0.010},
+         3},
         {P231,
          {letto("15", P15, daSessagesimali(341, 58, 3)), letto("13", P13, daSessagesimali(52, 48, 11))},
-         240, 20, 8, {-0.02, 0.02}, 2},
+         240,
+         20,
+         8,
+         {-0.02, 0.02},
+         2},
     };
     QFETCH(int, caso);
     const Caso &c = casi[caso];
@@ -181,6 +200,36 @@ void TestOrientamento::intersezioneInversaGeoEasy()
     QCOMPARE(std::round(double(r.stazione.X) * 1000) / 1000, 3587.525);
     QCOMPARE(r.ridondanza, 0);
     QVERIFY(!r.sigmaX);
+}
+
+// GeoEasy publishes no free station with its numbers; this one is worked by
+// hand.  Station (100; 200), circle turned by 50 gon, four references 100 m
+// away due north, east, south and west; the one to the south (0; 200)
+// measured 1 cm long.  By symmetry the rotation stays and the station moves
+// north by a quarter of the centimetre: X 100,0025, Y 200, omega 50.
+// Residuals in X: -2,5 mm at three references, +7,5 mm at the south one;
+// RMS sqrt((3 x 2,5^2 + 7,5^2) / 4) = 4,330 mm; sigma0^2 = 75 mm^2 / (8 - 3)
+// = 15 mm^2 and sigma X = sqrt(15 / 4) = 1,936 mm.
+void TestOrientamento::stazioneLiberaAMano()
+{
+    auto rif = [](const char *nome, TPuntoXY p, Esteso Hz, Esteso d) {
+        Riferimento r = letto(QString::fromLatin1(nome), p, Hz);
+        r.distanza = d;
+        return r;
+    };
+    const Risultato r = stazioneLibera({rif("N", {200, 200}, 350, 100), rif("E", {100, 300}, 50, 100),
+                                        rif("S", {0, 200}, 150, 100.01L), rif("W", {100, 100}, 250, 100)});
+    QVERIFY(std::abs(r.stazione.X - 100.0025L) < 1e-9L);
+    QVERIFY(std::abs(r.stazione.Y - 200) < 1e-9L);
+    QVERIFY(std::abs(r.omega - 50) < 1e-9L);
+    const Esteso attesiX[] = {-0.0025L, -0.0025L, 0.0075L, -0.0025L};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(std::abs(*r.righe[i].residuoX - attesiX[i]) < 1e-9L);
+        QVERIFY(std::abs(*r.righe[i].residuoY) < 1e-9L);
+    }
+    QCOMPARE(r.ridondanza, 5);
+    QVERIFY(std::abs(*r.rms - 0.004330127L) < 1e-9L);
+    QVERIFY(std::abs(*r.sigmaX - 0.001936492L) < 1e-9L);
 }
 
 // Known station and orientation, exact readings: every method gives them
@@ -265,10 +314,10 @@ void TestOrientamento::casualiConRumore()
             const Esteso limite = 4 * std::max<Esteso>(sigmaD, inRad(sigmaHz) * lontano);
             QVERIFY2(std::abs(r.stazione.X - s.X) < limite && std::abs(r.stazione.Y - s.Y) < limite,
                      qPrintable(QStringLiteral("metodo %1 prova %2").arg(metodo).arg(prova)));
-            QVERIFY2(std::abs(dOmega) < 4 * sigmaHz, qPrintable(QStringLiteral("metodo %1 prova %2: %3 cc")
-                                                                    .arg(metodo)
-                                                                    .arg(prova)
-                                                                    .arg(double(dOmega * CcPerGon))));
+            QVERIFY2(
+                std::abs(dOmega) < 4 * sigmaHz,
+                qPrintable(
+                    QStringLiteral("metodo %1 prova %2: %3 cc").arg(metodo).arg(prova).arg(double(dOmega * CcPerGon))));
             QVERIFY(r.sigmaOmega && *r.sigmaOmega > 0);
             rapporti.push_back(double(std::abs(dOmega) / *r.sigmaOmega));
         }
@@ -510,7 +559,8 @@ void TestOrientamento::tolleranzaSegnala()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(r.righe[i].trasversaleFuori, i == 3);
     QCOMPARE(r.fuoriTolleranza.size(), 1);
-    QVERIFY2(r.fuoriTolleranza[0].startsWith("PF03: scostamento trasversale -314 mm"), qPrintable(r.fuoriTolleranza[0]));
+    QVERIFY2(r.fuoriTolleranza[0].startsWith("PF03: scostamento trasversale -314 mm"),
+             qPrintable(r.fuoriTolleranza[0]));
     QVERIFY(r.fuoriTolleranza[0].contains("310 mm"));
     applicaTolleranza(r, rr, Zona::ExtraurbanaSfavorevole); // 500 mm
     QVERIFY(r.fuoriTolleranza.isEmpty());

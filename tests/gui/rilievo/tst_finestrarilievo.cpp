@@ -207,9 +207,9 @@ void TestFinestraRilievo::aggiungiComeBattutoAMano()
     QCOMPARE(righe.size(), 1 + 2 * Dettagli.size());
     QCOMPARE(righe[0], listato::rigaStazione(QStringLiteral("S1"), 1000, 1000));
     for (int i = 0; i < Dettagli.size(); ++i)
-        QCOMPARE(righe[2 + 2 * i], listato::rigaPuntoCartesiano(Dettagli[i].first,
-                                                                cella(f, f->GrigliaOsservati, i, TFormRilievo::OX),
-                                                                cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)));
+        QCOMPARE(righe[2 + 2 * i],
+                 listato::rigaPuntoCartesiano(Dettagli[i].first, cella(f, f->GrigliaOsservati, i, TFormRilievo::OX),
+                                              cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)));
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("S1"));
     QCOMPARE(battutiAMano(f), righe);
 }
@@ -294,8 +294,7 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
     const TPuntoXY pf3 = Noti[3].second;
     cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
     cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz,
-          numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.5L, 4));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.5L, 4));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
     QVERIFY2(f->LabelFuori->text().contains(QStringLiteral("PF3")), qPrintable(f->LabelFuori->text()));
@@ -335,8 +334,8 @@ void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
     f->riempi({});
     f->CheckLibera->setChecked(true);
     int i = 0;
-    for (const auto &[nome, p] : QList<std::pair<QString, TPuntoXY>>{
-             {"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}}) {
+    for (const auto &[nome, p] :
+         QList<std::pair<QString, TPuntoXY>>{{"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}}) {
         cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RNome, nome);
         cella(f, f->GrigliaRiferimenti, i++, TFormRilievo::RHz, lettura(S1, p));
     }
@@ -359,7 +358,8 @@ void TestFinestraRilievo::puntoNotoNonNelDatabase()
     f->BtnAggiungi->setEnabled(true);
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->BtnAggiungi);
-    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("PF9")), qPrintable(messaggi::ultimoRiquadro().testo));
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("PF9")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
     QVERIFY(FormPolarCart->ListBox1->righe().isEmpty());
 }
 
@@ -397,15 +397,16 @@ void TestFinestraRilievo::riempiDaImpostazione()
     imp.stazione = S1;
     for (int i = 1; i <= 3; ++i)
         imp.riferimenti.push_back({Noti[i].first, numeri::leggi(lettura(S1, Noti[i].second)), {}});
-    imp.osservati.push_back(
-        {QStringLiteral("P1"), numeri::leggi(lettura(S1, Dettagli[0].second)), CartesianePolari(S1, Dettagli[0].second).Distanza});
+    imp.osservati.push_back({QStringLiteral("P1"), numeri::leggi(lettura(S1, Dettagli[0].second)),
+                             CartesianePolari(S1, Dettagli[0].second).Distanza});
     TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
     f->riempi(imp);
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->usati, 3);
     QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")));
-    QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <= 0.001L);
+    QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <=
+            0.001L);
 }
 
 ZEQ_TEST_MAIN(TestFinestraRilievo)
