@@ -27,8 +27,8 @@ constexpr int Ripetizioni = 5;
 
 QByteArray parola(const char *indice, const char *info, qint64 valore)
 {
-    return QByteArray(indice) + info + (valore < 0 ? '-' : '+')
-           + QByteArray::number(std::abs(valore)).rightJustified(16, '0');
+    return QByteArray(indice) + info + (valore < 0 ? '-' : '+') +
+           QByteArray::number(std::abs(valore)).rightJustified(16, '0');
 }
 
 QByteArray nome(int blocco, const QByteArray &n)
@@ -50,12 +50,12 @@ File fileDiProva()
     const double omega = 37.1234;
     const auto osservazione = [&](int i, const QByteArray &n, double dist, double dir) {
         const double hz = std::fmod(dir - omega + 400, 400);
-        f.byte += nome(i, n) + ' ' + parola("21", ".322", std::llround(hz * 1e5)) + ' '
-                  + parola("22", ".322", 10000000) + ' ' + parola("31", "..06", std::llround(dist * 1e4)) + ' '
-                  + parola("87", "..16", 15000) + " \r\n";
+        f.byte += nome(i, n) + ' ' + parola("21", ".322", std::llround(hz * 1e5)) + ' ' +
+                  parola("22", ".322", 10000000) + ' ' + parola("31", "..06", std::llround(dist * 1e4)) + ' ' +
+                  parola("87", "..16", 15000) + " \r\n";
     };
-    f.byte += nome(0, "S1") + ' ' + parola("84", "..16", 30000000) + ' ' + parola("85", "..16", 50000000) + ' '
-              + parola("88", "..16", 15500) + " \r\n";
+    f.byte += nome(0, "S1") + ' ' + parola("84", "..16", 30000000) + ' ' + parola("85", "..16", 50000000) + ' ' +
+              parola("88", "..16", 15500) + " \r\n";
     for (int k = 0; k < 3; ++k) {
         const QByteArray n = "K" + QByteArray::number(k);
         const double dir = 50 + 130 * k, dist = 200 + 50 * k;
@@ -81,8 +81,8 @@ double tempoCat(const QString &percorso)
     char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(locale.constData()), nullptr};
     pid_t pid;
     int stato = 0;
-    if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid
-        || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+    if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
+        !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
         qFatal("cat failed");
     posix_spawn_file_actions_destroy(&azioni);
     return t.nsecsElapsed() / 1e6;

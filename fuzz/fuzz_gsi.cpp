@@ -1,8 +1,8 @@
 // libFuzzer target: the Gsi reader on arbitrary bytes, by itself and
 // through the format detection.  A file is read or refused with an Errore,
 // never a crash; what is read keeps every value within its range.
-#include "base/Errore.h"
 #include "VerificaRilievo.h"
+#include "base/Errore.h"
 #include "rilievo/Gsi.h"
 
 #include <QByteArray>

@@ -66,14 +66,21 @@ Valore lunghezza(const Parola &p, bool coordinata)
     }
     double metri;
     switch (p.unita) {
-    case '0': metri = n / 1000.0; break;
-    case '6': metri = n / 10000.0; break;
-    case '8': metri = n / 100000.0; break;
+    case '0':
+        metri = n / 1000.0;
+        break;
+    case '6':
+        metri = n / 10000.0;
+        break;
+    case '8':
+        metri = n / 100000.0;
+        break;
     case '1':
     case '7':
         if (coordinata) {
-            r.errore = QStringLiteral("coordinate in piedi nella parola %1: non si sa se piedi internazionali o statunitensi")
-                           .arg(p.perMessaggio());
+            r.errore =
+                QStringLiteral("coordinate in piedi nella parola %1: non si sa se piedi internazionali o statunitensi")
+                    .arg(p.perMessaggio());
             return r;
         }
         metri = n / (p.unita == '1' ? 1000.0 : 10000.0) * Piede;
@@ -103,9 +110,15 @@ Valore angolo(const Parola &p, bool giro)
     }
     double gon;
     switch (p.unita) {
-    case '2': gon = n / 100000.0; break;
-    case '3': gon = n / 100000.0 * (400.0 / 360.0); break;
-    case '5': gon = n / 10000.0 / 16.0; break;
+    case '2':
+        gon = n / 100000.0;
+        break;
+    case '3':
+        gon = n / 100000.0 * (400.0 / 360.0);
+        break;
+    case '5':
+        gon = n / 10000.0 / 16.0;
+        break;
     case '4': {
         const qint64 gradi = n / 100000;
         const qint64 resto = n % 100000; // mmsss
@@ -116,9 +129,8 @@ Valore angolo(const Parola &p, bool giro)
         break;
     }
     default:
-        r.errore = QStringLiteral("unità %1 non è un angolo nella parola %2")
-                       .arg(QLatin1Char(p.unita))
-                       .arg(p.perMessaggio());
+        r.errore =
+            QStringLiteral("unità %1 non è un angolo nella parola %2").arg(QLatin1Char(p.unita)).arg(p.perMessaggio());
         return r;
     }
     if (gon > 400.0 || (gon == 400.0 && !giro)) {
@@ -264,13 +276,15 @@ void LettoreGsi::codice(qint64 numero, const Parole &ps)
         double h = 0;
         const Parola *hs = parola(43);
         if (hs && !altezzaCodice(*hs, h)) {
-            m_r.scarta(numero, QStringLiteral("altezza dello strumento non leggibile nella parola %1").arg(hs->perMessaggio()));
+            m_r.scarta(numero,
+                       QStringLiteral("altezza dello strumento non leggibile nella parola %1").arg(hs->perMessaggio()));
             return;
         }
         const Parola *hp = parola(44);
         double prisma = 0;
         if (hp && !altezzaCodice(*hp, prisma)) {
-            m_r.scarta(numero, QStringLiteral("altezza del prisma non leggibile nella parola %1").arg(hp->perMessaggio()));
+            m_r.scarta(numero,
+                       QStringLiteral("altezza del prisma non leggibile nella parola %1").arg(hp->perMessaggio()));
             return;
         }
         const Parola *nome = parola(42);
@@ -332,10 +346,9 @@ void LettoreGsi::misura(qint64 numero, const Parole &ps)
         out = r.v;
         return true;
     };
-    if (!leggiA(21, false, hz) || !leggiA(22, true, v) || !leggiL(31, false, sd) || !leggiL(32, false, hd)
-        || !leggiL(87, false, altPrisma) || !leggiL(88, false, altStrum) || !leggiL(81, true, y)
-        || !leggiL(82, true, x) || !leggiL(83, true, z) || !leggiL(84, true, sy) || !leggiL(85, true, sx)
-        || !leggiL(86, true, sz))
+    if (!leggiA(21, false, hz) || !leggiA(22, true, v) || !leggiL(31, false, sd) || !leggiL(32, false, hd) ||
+        !leggiL(87, false, altPrisma) || !leggiL(88, false, altStrum) || !leggiL(81, true, y) || !leggiL(82, true, x) ||
+        !leggiL(83, true, z) || !leggiL(84, true, sy) || !leggiL(85, true, sx) || !leggiL(86, true, sz))
         return;
     if ((sd && *sd < 0) || (hd && *hd < 0)) {
         m_r.scarta(numero, QStringLiteral("distanza negativa"));
@@ -383,8 +396,8 @@ void LettoreGsi::misura(qint64 numero, const Parole &ps)
     // the same, a new one where they change.
     if (coordStazione) {
         MessaInStazione *s = m_r.stazione();
-        if (!s || (s->coordinate && (std::abs(s->coordinate->x - coordStazione->x) > 0.0005
-                                     || std::abs(s->coordinate->y - coordStazione->y) > 0.0005))) {
+        if (!s || (s->coordinate && (std::abs(s->coordinate->x - coordStazione->x) > 0.0005 ||
+                                     std::abs(s->coordinate->y - coordStazione->y) > 0.0005))) {
             s = &m_r.nuovaStazione(QString(), numero);
         }
         if (!s->coordinate)

@@ -60,7 +60,8 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
         if (s.stazione) {
             l.risultato = orienta(*s.stazione, rr);
         } else {
-            const bool distanze = std::any_of(rr.begin(), rr.end(), [](const Riferimento &r) { return bool(r.distanza); });
+            const bool distanze =
+                std::any_of(rr.begin(), rr.end(), [](const Riferimento &r) { return bool(r.distanza); });
             l.risultato = distanze ? stazioneLibera(rr) : intersezioneInversa(rr);
         }
         l.omega = l.risultato->omega;
@@ -117,8 +118,8 @@ QString nomeFileListato(const QString &stazione, int ordine)
 {
     QString n = stazione.trimmed();
     for (QChar &c : n)
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-            || c == u'|' || c.unicode() < 32)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+            c == u'|' || c.unicode() < 32)
             c = u'_';
     if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
         n = QStringLiteral("stazione-%1").arg(ordine);

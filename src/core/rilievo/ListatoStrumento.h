@@ -34,10 +34,10 @@ struct LetturaStrumento
 struct SuddivisioneStazione
 {
     QString nome;
-    std::optional<TPuntoXY> stazione; // in the file or among the known points
+    std::optional<TPuntoXY> stazione;          // in the file or among the known points
     std::vector<LetturaStrumento> riferimenti; // observations to known points
     std::vector<LetturaStrumento> osservati;   // the others with a distance
-    QStringList esclusi; // observations that give no point, with the reason
+    QStringList esclusi;                       // observations that give no point, with the reason
 };
 
 // Sorts a set-up's observations into references and observed points.
@@ -52,10 +52,10 @@ struct PuntoListato
 struct ListatoStazione
 {
     QString nome;
-    QString testoX, testoY; // the station as the worksheet gets it
+    QString testoX, testoY;             // the station as the worksheet gets it
     std::optional<Risultato> risultato; // none: oriented by the file or as read
     Esteso omega = 0;
-    QStringList righe; // station line, then separator and point line each
+    QStringList righe;               // station line, then separator and point line each
     std::vector<PuntoListato> testi; // each point's texts, in the same order
     int punti = 0;
 };

@@ -124,12 +124,13 @@ bool Raccolta::aggiungi(Osservazione o, bool faccia2)
         const auto discorde = [](std::optional<double> a, std::optional<double> b, double limite) {
             return a && b && std::abs(*a - *b) > limite;
         };
-        if (std::abs(dHz) > ScartoFacceGon || discorde(uno.v, v2, ScartoFacceGon)
-            || discorde(uno.inclinata, o.inclinata, ScartoFacceMetri)
-            || discorde(uno.orizzontale, o.orizzontale, ScartoFacceMetri)) {
-            scarta(o.riga, QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
-                               .arg(o.punto)
-                               .arg(uno.riga));
+        if (std::abs(dHz) > ScartoFacceGon || discorde(uno.v, v2, ScartoFacceGon) ||
+            discorde(uno.inclinata, o.inclinata, ScartoFacceMetri) ||
+            discorde(uno.orizzontale, o.orizzontale, ScartoFacceMetri)) {
+            scarta(o.riga,
+                   QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
+                       .arg(o.punto)
+                       .arg(uno.riga));
             return false;
         }
         uno.hz = normalizzaGon(uno.hz + dHz / 2);
@@ -167,7 +168,8 @@ namespace {
 
 [[noreturn]] void nonDatiStrumento()
 {
-    throw Errore(QStringLiteral("Il file non contiene dati di uno strumento: non è un file GSI (Leica) né SDR33 (Sokkia)"));
+    throw Errore(
+        QStringLiteral("Il file non contiene dati di uno strumento: non è un file GSI (Leica) né SDR33 (Sokkia)"));
 }
 
 } // namespace
@@ -199,8 +201,8 @@ DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni
 bool estensioneDatiStrumento(const QString &percorso)
 {
     const QString e = QFileInfo(percorso).suffix();
-    return e.compare(QLatin1String("gsi"), Qt::CaseInsensitive) == 0
-           || e.compare(QLatin1String("sdr"), Qt::CaseInsensitive) == 0;
+    return e.compare(QLatin1String("gsi"), Qt::CaseInsensitive) == 0 ||
+           e.compare(QLatin1String("sdr"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace rilievo

@@ -29,8 +29,8 @@ struct Osservazione
     std::optional<double> altezzaPrisma;
     // Coordinates the instrument computed and wrote beside the observation.
     std::optional<Coordinate> coordinate;
-    QString nota;      // codes and remarks, as written
-    qint64 riga = 0;   // line of the file, from 1 (the first face's)
+    QString nota;          // codes and remarks, as written
+    qint64 riga = 0;       // line of the file, from 1 (the first face's)
     bool dueFacce = false; // the mean of a face I and a face II reading
 
     // The file's horizontal distance; without one, the slope distance

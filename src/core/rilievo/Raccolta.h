@@ -68,7 +68,7 @@ private:
 
 // The bytes split in lines at CR, LF or CR LF; the text of each line in
 // Latin-1 (the instruments write ASCII).
-template<typename F> void perRiga(const QByteArray &dati, F &&f)
+template <typename F> void perRiga(const QByteArray &dati, F &&f)
 {
     const char *p = dati.constData();
     const qsizetype n = dati.size();

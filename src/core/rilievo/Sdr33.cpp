@@ -86,7 +86,7 @@ private:
     int m_nome;
     QString m_testo;
     UnitaAngolo m_angoli = UnitaAngolo::Ignota;
-    int m_distanze = 0; // 1 metre, 2 foot, 0 unknown
+    int m_distanze = 0;       // 1 metre, 2 foot, 0 unknown
     bool m_ordineEst = false; // coordinates written east first
     bool m_verticaliDaOrizzonte = false;
     std::optional<double> m_prisma;
@@ -127,9 +127,15 @@ bool LettoreSdr::angolo(qint64 n, QStringView c, const QString &cosa, std::optio
     }
     double gon;
     switch (m_angoli) {
-    case UnitaAngolo::Gradi: gon = v * (400.0 / 360.0); break;
-    case UnitaAngolo::Gon: gon = v; break;
-    case UnitaAngolo::Mil: gon = v / 16.0; break;
+    case UnitaAngolo::Gradi:
+        gon = v * (400.0 / 360.0);
+        break;
+    case UnitaAngolo::Gon:
+        gon = v;
+        break;
+    case UnitaAngolo::Mil:
+        gon = v / 16.0;
+        break;
     default:
         m_r.scarta(n, QStringLiteral("unità degli angoli non indicata dal record 00"));
         return false;
@@ -148,9 +154,9 @@ bool LettoreSdr::coordinate(qint64 n, int inizio, std::optional<Coordinate> &out
 {
     const int w = valore();
     std::optional<double> a, b, z;
-    if (!lunghezza(n, campo(inizio, w), QStringLiteral("la prima coordinata"), a, true)
-        || !lunghezza(n, campo(inizio + w, w), QStringLiteral("la seconda coordinata"), b, true)
-        || !lunghezza(n, campo(inizio + 2 * w, w), QStringLiteral("la quota"), z, true))
+    if (!lunghezza(n, campo(inizio, w), QStringLiteral("la prima coordinata"), a, true) ||
+        !lunghezza(n, campo(inizio + w, w), QStringLiteral("la seconda coordinata"), b, true) ||
+        !lunghezza(n, campo(inizio + 2 * w, w), QStringLiteral("la quota"), z, true))
         return false;
     if (bool(a) != bool(b)) {
         m_r.scarta(n, QStringLiteral("coordinate incomplete: c'è solo una delle due"));
@@ -164,8 +170,10 @@ bool LettoreSdr::coordinate(qint64 n, int inizio, std::optional<Coordinate> &out
 void LettoreSdr::intestazione(qint64)
 {
     const QStringView a = campo(40, 1), d = campo(41, 1), o = campo(44, 1);
-    m_angoli = a == u"1" ? UnitaAngolo::Gradi : a == u"2" ? UnitaAngolo::Gon : a == u"4" ? UnitaAngolo::Mil
-                                                                                          : UnitaAngolo::Ignota;
+    m_angoli = a == u"1"   ? UnitaAngolo::Gradi
+               : a == u"2" ? UnitaAngolo::Gon
+               : a == u"4" ? UnitaAngolo::Mil
+                           : UnitaAngolo::Ignota;
     m_distanze = d == u"1" ? 1 : d == u"2" ? 2 : 0;
     m_ordineEst = o == u"2";
 }
@@ -176,8 +184,8 @@ void LettoreSdr::stazione(qint64 n)
     const QString nome = nomePunto(campo(4, m_nome));
     std::optional<Coordinate> c;
     std::optional<double> hi;
-    if (!coordinate(n, 4 + m_nome, c)
-        || !lunghezza(n, campo(4 + m_nome + 3 * w, w), QStringLiteral("l'altezza dello strumento"), hi, false))
+    if (!coordinate(n, 4 + m_nome, c) ||
+        !lunghezza(n, campo(4 + m_nome + 3 * w, w), QStringLiteral("l'altezza dello strumento"), hi, false))
         return;
     if (nome.isEmpty()) {
         m_r.scarta(n, QStringLiteral("stazione senza nome"));
@@ -196,8 +204,8 @@ void LettoreSdr::orientamento(qint64 n)
     const QString stazione = nomePunto(campo(4, m_nome));
     const QString indietro = nomePunto(campo(4 + m_nome, m_nome));
     std::optional<double> azimut, lettura;
-    if (!angolo(n, campo(4 + 2 * m_nome, w), QStringLiteral("l'azimut"), azimut, true)
-        || !angolo(n, campo(4 + 2 * m_nome + w, w), QStringLiteral("la lettura al punto di orientamento"), lettura, true))
+    if (!angolo(n, campo(4 + 2 * m_nome, w), QStringLiteral("l'azimut"), azimut, true) ||
+        !angolo(n, campo(4 + 2 * m_nome + w, w), QStringLiteral("la lettura al punto di orientamento"), lettura, true))
         return;
     MessaInStazione *s = m_r.stazione();
     if (!s || s->nome != stazione) {
@@ -242,9 +250,9 @@ void LettoreSdr::osservazione(qint64 n, bool faccia2)
     const QString punto = nomePunto(campo(4 + m_nome, m_nome));
     const int base = 4 + 2 * m_nome;
     std::optional<double> sd, va, ha;
-    if (!lunghezza(n, campo(base, w), QStringLiteral("la distanza inclinata"), sd, false)
-        || !angolo(n, campo(base + w, w), QStringLiteral("l'angolo verticale"), va, false)
-        || !angolo(n, campo(base + 2 * w, w), QStringLiteral("l'angolo orizzontale"), ha, true))
+    if (!lunghezza(n, campo(base, w), QStringLiteral("la distanza inclinata"), sd, false) ||
+        !angolo(n, campo(base + w, w), QStringLiteral("l'angolo verticale"), va, false) ||
+        !angolo(n, campo(base + 2 * w, w), QStringLiteral("l'angolo orizzontale"), ha, true))
         return;
     if (punto.isEmpty() || !ha) {
         m_r.scarta(n, QStringLiteral("osservazione senza nome del punto o senza angolo orizzontale"));
@@ -288,20 +296,28 @@ void LettoreSdr::riga(qint64 n, QByteArrayView byte)
     if (t != 8 && t != 13)
         m_ultimoPunto.clear();
     switch (t) {
-    case 0: intestazione(n); break;
+    case 0:
+        intestazione(n);
+        break;
     case 1:
         if (m_testo.size() > 50)
             m_verticaliDaOrizzonte = campo(50, 1) == u"2";
         break;
-    case 2: stazione(n); break;
+    case 2:
+        stazione(n);
+        break;
     case 3: {
         std::optional<double> h;
         if (lunghezza(n, campo(4, valore()), QStringLiteral("l'altezza del prisma"), h, false))
             m_prisma = h;
         break;
     }
-    case 7: orientamento(n); break;
-    case 8: coordinatePunto(n); break;
+    case 7:
+        orientamento(n);
+        break;
+    case 8:
+        coordinatePunto(n);
+        break;
     case 9:
         if (derivazione == u"F1" || derivazione == u"F2")
             osservazione(n, derivazione == u"F2");
@@ -326,7 +342,8 @@ void LettoreSdr::riga(qint64 n, QByteArrayView byte)
                 }
         }
         break;
-    default: break; // instrument settings, atmosphere, scale: nothing for a plane survey
+    default:
+        break; // instrument settings, atmosphere, scale: nothing for a plane survey
     }
 }
 

@@ -129,7 +129,7 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
 {
     m_dati = std::move(dati);
     caricaNoti();
-    const char *formato = m_dati.formato == Formato::Sdr33 ? "Sokkia SDR33"
+    const char *formato = m_dati.formato == Formato::Sdr33   ? "Sokkia SDR33"
                           : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
                                                              : "Leica GSI-8";
     LabelFile->setText(QStringLiteral("%1 (%2): %3 stazioni, %4 punti noti nel file")
@@ -139,9 +139,8 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
     ListaScartate->clear();
     for (const RigaScartata &r : m_dati.scartate)
         ListaScartate->addItem(QStringLiteral("Riga %1: %2").arg(r.riga).arg(r.motivo));
-    LabelScartate->setText(m_dati.scartate.empty()
-                               ? QStringLiteral("Tutte le righe del file sono state lette.")
-                               : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
+    LabelScartate->setText(m_dati.scartate.empty() ? QStringLiteral("Tutte le righe del file sono state lette.")
+                                                   : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
     LabelScartate->setStyleSheet(m_dati.scartate.empty() ? QString() : Rosso);
     ListaScartate->setVisible(!m_dati.scartate.empty());
 
@@ -279,8 +278,8 @@ void PannelloStrumento::BtnSalvaListatiClick()
             QString nome = nomeFileListato(s.nome, int(i) + 1);
             // A station set up twice: the second listing beside the first.
             for (int n = 2; nomi.contains(nome); ++n)
-                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName()
-                       + QStringLiteral("-%1.zeqpc").arg(n);
+                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
+                       QStringLiteral("-%1.zeqpc").arg(n);
             nomi.insert(nome);
             listato::salva(QDir(cartella).filePath(nome), l.righe);
             scritti << QStringLiteral("%1 (%2 punti)").arg(nome).arg(l.punti);
@@ -311,9 +310,9 @@ void apri(FoglioLavoro *foglio, const QString &percorso)
 
 void importa(FoglioLavoro *foglio)
 {
-    const QString percorso = dialoghiFile::apri(foglio, QStringLiteral("Dati strumento"),
-                                                QStringLiteral("gsi *.GSI *.sdr *.SDR"),
-                                                QStringLiteral("Importa dati strumento…"));
+    const QString percorso =
+        dialoghiFile::apri(foglio, QStringLiteral("Dati strumento"), QStringLiteral("gsi *.GSI *.sdr *.SDR"),
+                           QStringLiteral("Importa dati strumento…"));
     if (!percorso.isEmpty())
         apri(foglio, percorso);
 }

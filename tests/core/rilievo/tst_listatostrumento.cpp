@@ -135,10 +135,14 @@ void TestListatoStrumento::nomiDeiFile_data()
 {
     QTest::addColumn<QString>("stazione");
     QTest::addColumn<QString>("file");
-    QTest::newRow("semplice") << "S1" << "S1.zeqpc";
-    QTest::newRow("barra") << "A/B" << "A_B.zeqpc";
-    QTest::newRow("vuoto") << "" << "stazione-2.zeqpc";
-    QTest::newRow("punti") << ".." << "stazione-2.zeqpc";
+    QTest::newRow("semplice") << "S1"
+                              << "S1.zeqpc";
+    QTest::newRow("barra") << "A/B"
+                           << "A_B.zeqpc";
+    QTest::newRow("vuoto") << ""
+                           << "stazione-2.zeqpc";
+    QTest::newRow("punti") << ".."
+                           << "stazione-2.zeqpc";
 }
 
 void TestListatoStrumento::nomiDeiFile()

@@ -200,9 +200,9 @@ void TestSdr33::nonSdr()
     // A header alone, or one with unknown units, reads nothing: no raw file.
     QVERIFY_THROWS_EXCEPTION(Errore, leggiDatiStrumento(QByteArray("00NMSDR33 V04-04.02\r\n")));
     // Without the units record every angle would be a guess: refused.
-    const QByteArray osservazione = "09F1" + QByteArray("S1").rightJustified(16) + QByteArray("P1").rightJustified(16)
-                                    + QByteArray("100.0").leftJustified(16) + QByteArray("100.0").leftJustified(16)
-                                    + QByteArray("10.0").leftJustified(16);
+    const QByteArray osservazione = "09F1" + QByteArray("S1").rightJustified(16) + QByteArray("P1").rightJustified(16) +
+                                    QByteArray("100.0").leftJustified(16) + QByteArray("100.0").leftJustified(16) +
+                                    QByteArray("10.0").leftJustified(16);
     const DatiStrumento d = leggiSdr33("00NMSDR33 V04-04.02     16-Dec-26 10:00 311111\r\n" + osservazione + "\r\n");
     QCOMPARE(d.scartate.size(), size_t(1));
     QVERIFY(d.scartate[0].motivo.contains("unità degli angoli"));
