@@ -1,6 +1,9 @@
-// The sketch of 100,000 known points: opening it (reading the database file
+// The sketch of many known points: opening it (reading the database file
 // and measuring the names), then the time of each frame while zooming in
 // about a point, panning, and zooming out again, painted in the window.
+//
+//   bench_schizzo              100,000 and 1,000,000 points, one after the other
+//   bench_schizzo N [M ...]    those sizes
 #include "app/Applicazione.h"
 #include "database/DatabasePunti.h"
 #include "app/Finestre.h"
@@ -22,25 +25,26 @@
 
 namespace {
 
-constexpr int QuantiPunti = 100000;
-constexpr double ObiettivoMs = 50;
+constexpr double ObiettivoMs = 30;
 
-// A town's worth of survey: most points in clusters (buildings, roads),
-// the rest spread over 20 km.
-void scriviDatabase(const QString &percorso)
+// A town's worth of survey per 100,000 points: most points in clusters
+// (buildings, roads), the rest spread over 20 km; more points cover a wider
+// land with as many points to the square kilometre.
+void scriviDatabase(const QString &percorso, int quantiPunti)
 {
     QRandomGenerator caso(13);
     QByteArray dati;
-    dati.reserve(qsizetype(QuantiPunti) * TRecordPunto::Dimensione);
+    dati.reserve(qsizetype(quantiPunti) * TRecordPunto::Dimensione);
+    const double lato = 20000 * std::sqrt(quantiPunti / 100000.0);
     std::vector<std::pair<double, double>> centri;
-    for (int c = 0; c < 400; ++c)
-        centri.emplace_back(5000000 + caso.generateDouble() * 20000, 1500000 + caso.generateDouble() * 20000);
-    for (int i = 0; i < QuantiPunti; ++i) {
+    for (int c = 0; c < std::max(1, quantiPunti / 250); ++c)
+        centri.emplace_back(5000000 + caso.generateDouble() * lato, 1500000 + caso.generateDouble() * lato);
+    for (int i = 0; i < quantiPunti; ++i) {
         TRecordPunto r;
         r.setNome(QStringLiteral("P%1").arg(i));
         if (i % 4 == 0) {
-            r.setX(5000000 + caso.generateDouble() * 20000);
-            r.setY(1500000 + caso.generateDouble() * 20000);
+            r.setX(5000000 + caso.generateDouble() * lato);
+            r.setY(1500000 + caso.generateDouble() * lato);
         } else {
             const auto &c = centri[caso.bounded(int(centri.size()))];
             r.setX(c.first + (caso.generateDouble() - 0.5) * 300);
@@ -75,19 +79,15 @@ void ruota(QWidget *w, QPointF dove, int scatti)
 
 } // namespace
 
-int main(int argc, char **argv)
+int misuraDimensione(int quantiPunti)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Applicazione app(argc, argv);
     QTemporaryDir cartella;
     database::impostaCartella(cartella.path());
-    scriviDatabase(database::percorso());
-    creaFinestreProgramma();
+    scriviDatabase(database::percorso(), quantiPunti);
     FormDBP->show();
     QCoreApplication::processEvents();
 
-    std::printf("sketch of %d known points, window drawing area 1000 x 700\n", QuantiPunti);
+    std::printf("\nsketch of %d known points, window drawing area 1000 x 700\n", quantiPunti);
     FormSchizzo *s = nullptr;
     const double apri = misura([&] {
         s = FormSchizzo::mostraDatabase(FormDBP);
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
         s->Tela->repaint();
     });
     std::printf("%-36s %7.1f ms\n", "open (read, measure names, paint)", apri);
-    if (s->Tela->disegno().punti.size() != size_t(QuantiPunti)) {
+    if (s->Tela->disegno().punti.size() != size_t(quantiPunti)) {
         std::fprintf(stderr, "the sketch holds %zu points\n", s->Tela->disegno().punti.size());
         return 1;
     }
@@ -175,6 +175,30 @@ int main(int argc, char **argv)
     misure::stampa("  panning (drag)", cpuSposta, 0);
     misure::stampa("  zooming out (wheel)", cpuFuori, 0);
 
+    s->close();
+    FormDBP->hide();
+    QCoreApplication::processEvents();
     database::impostaCartella(QString());
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::vector<int> dimensioni;
+    for (int i = 1; i < argc; ++i)
+        dimensioni.push_back(std::atoi(argv[i]));
+    if (dimensioni.empty())
+        dimensioni = {100000, 1000000};
+    if (std::any_of(dimensioni.begin(), dimensioni.end(), [](int n) { return n < 100; })) {
+        std::fprintf(stderr, "usage: %s [points ...] (each at least 100)\n", argv[0]);
+        return 2;
+    }
+    Applicazione app(argc, argv);
+    creaFinestreProgramma();
+    for (int n : dimensioni)
+        if (const int esito = misuraDimensione(n))
+            return esito;
     return 0;
 }

@@ -11,14 +11,17 @@ PACKAGES=(
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
+  # looking at the windows as a user would: screenshots under xvfb (import)
+  imagemagick
   # run: Qt's own texts (file dialogs, standard buttons) in the user's language
   qt6-translations-l10n
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
-  # fuzzing every reader of outside text (libFuzzer)
-  clang libfuzzer-14-dev
+  # fuzzing every reader of outside text (libFuzzer; the sanitizers' runtime
+  # comes only as a recommendation of clang, so it is named)
+  clang libfuzzer-14-dev libclang-rt-14-dev
   # the Debian package (scripts/package.sh: CPack runs dpkg-shlibdeps) and its
   # check: lintian, the desktop entry, metainfo and file type validators,
   # file(1) to read the PNG icons

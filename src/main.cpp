@@ -1,5 +1,8 @@
 #include "app/Applicazione.h"
 #include "app/RigaComando.h"
+#include "app/Finestre.h"
+
+#include <QTimer>
 
 #include <cstdio>
 
@@ -15,6 +18,11 @@ int main(int argc, char *argv[])
     }
     Applicazione app(argc, argv);
     app.creaFinestre();
-    rigaComando::apriListato(app.arguments());
+    // Once the event loop runs: first the listings a session that ended
+    // without saving left, then the listing named on the command line.
+    QTimer::singleShot(0, &app, [&app] {
+        offriListatiNonSalvati();
+        rigaComando::apriListato(app.arguments());
+    });
     return app.exec();
 }

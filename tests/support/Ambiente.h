@@ -5,7 +5,9 @@
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
@@ -45,12 +47,22 @@ inline void clic(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
+// The user's data folder (XDG_DATA_HOME) of a test: a temporary one, so that
+// the worksheets' recovery copies and the like never reach the real one.
+inline QTemporaryDir &datiUtenteDiProva()
+{
+    static QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    return dir;
+}
+
 // main() for tests of the windows: the program's own application object
 // (title, error report) with every window created as at start-up.
 #define ZEQ_TEST_MAIN(Classe)                                                                                          \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                                       \
+        datiUtenteDiProva();                                                                                           \
         Applicazione app(argc, argv);                                                                                  \
         localeItaliano();                                                                                              \
         creaFinestreProgramma();                                                                                       \

@@ -63,8 +63,11 @@ bool leggiIntero(const QString &testo, qint64 &valore)
     return true;
 }
 
-std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
+std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record, const LettoreCoordinata *lettore)
 {
+    const auto leggi = [lettore](Campo campo, const QString &testo, double &valore) {
+        return lettore ? (*lettore)(campo, testo, valore) : coordinata(campo, testo, valore);
+    };
     // The dialog's fields take only what Windows-1252 can store; text from a
     // file is checked here instead.
     if (testi.nome.size() > TRecordPunto::MaxNome)
@@ -78,12 +81,12 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record)
     record.setNome(testi.nome);
 
     double x = 0;
-    if (auto r = coordinata(Campo::X, testi.x, x))
+    if (auto r = leggi(Campo::X, testi.x, x))
         return r;
     record.setX(x);
 
     double y = 0;
-    if (auto r = coordinata(Campo::Y, testi.y, y))
+    if (auto r = leggi(Campo::Y, testi.y, y))
         return r;
     record.setY(y);
 

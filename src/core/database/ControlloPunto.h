@@ -3,6 +3,7 @@
 #include "database/DatabasePunti.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The checks "Inserimento nuovo punto" makes before a point goes into the
@@ -30,8 +31,11 @@ struct Rifiuto
 // Checks the texts in the dialog's order (name, X, Y, sheet, note) and
 // writes each value into record as soon as it has passed, so a refusal
 // leaves the values before it written, as the dialog does.  An empty sheet
-// text counts as "0".
-std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record);
+// text counts as "0".  `coordinata`, when given, reads X and Y in place of
+// the locale's reading (a file's numbers follow the file's own rules).
+using LettoreCoordinata = std::function<std::optional<Rifiuto>(Campo, const QString &, double &)>;
+std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record,
+                                 const LettoreCoordinata *coordinata = nullptr);
 
 // A whole number as the sheet field holds it: leading blanks, an optional
 // sign and decimal digits, within the signed 32-bit range.

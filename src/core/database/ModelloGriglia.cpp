@@ -189,7 +189,11 @@ QString ModelloGriglia::cella(int riga, int colonna) const
 {
     if (m_ordine.empty())
         return {};
-    const TRecordPunto r = record(riga);
+    return testoCella(record(riga), colonna);
+}
+
+QString testoCella(const TRecordPunto &r, int colonna)
+{
     switch (colonna) {
     case 0:
         return r.Nome();

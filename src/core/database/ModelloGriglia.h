@@ -10,6 +10,11 @@
 // Five texts, one per column of the database grid: name, X, Y, sheet, note.
 using RigaGriglia = std::array<QString, 5>;
 
+// The text of one column of a record as every table of points shows it (the
+// grid, the import's preview): name, X and Y in the general format, sheet,
+// note; empty for any other column.
+QString testoCella(const TRecordPunto &r, int colonna);
+
 // The rows of the database grid: the records exactly as read from the file,
 // in one block of 88-byte records, and the order they are shown in as a
 // permutation of record numbers.  A cell is decoded and formatted only when

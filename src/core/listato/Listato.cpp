@@ -39,28 +39,48 @@ QString rigaPuntoCartesiano(const QString &nome, const QString &x, const QString
            y;
 }
 
-Campi EstraiCampi(const QString &riga)
+RigaListato leggiRiga(const QString &riga)
 {
     // The steps cut the front off a copy of the line; a position in the line
     // stands for that copy, so a long line is scanned once and never copied
-    // but for the fields.
+    // but for the fields.  A label is what stands between the end of the
+    // field before and the ": " that opens the next.
     qsizetype inizio = 0;
+    qsizetype fineCampo = 0;
+    QString etichetta;
     auto togliEtichetta = [&] {
         const qsizetype p = riga.indexOf(QStringLiteral(": "), inizio);
+        etichetta = p < fineCampo ? QString() : riga.mid(fineCampo, p - fineCampo).trimmed();
         inizio = p < 0 ? std::min(inizio + 1, riga.size()) : p + 2;
     };
     auto primaDelPuntoEVirgola = [&] {
         const qsizetype p = riga.indexOf(QLatin1Char(';'), inizio);
+        fineCampo = p < 0 ? inizio : p + 1;
         return p < 0 ? QString() : riga.mid(inizio, p - inizio);
     };
-    Campi c;
+    RigaListato r;
     togliEtichetta();
-    c.campo1 = primaDelPuntoEVirgola();
+    r.campi.campo1 = primaDelPuntoEVirgola();
     togliEtichetta();
-    c.campo2 = primaDelPuntoEVirgola();
+    r.etichetta2 = etichetta;
+    r.campi.campo2 = primaDelPuntoEVirgola();
     togliEtichetta();
-    c.campo3 = riga.mid(inizio);
-    return c;
+    r.etichetta3 = etichetta;
+    r.campi.campo3 = riga.mid(inizio);
+
+    if (riga == rigaSeparatore())
+        r.tipo = RigaListato::Tipo::Separatore;
+    else if (riga.startsWith(QLatin1String("Stazione: ")))
+        r.tipo = RigaListato::Tipo::Stazione;
+    else if (riga.startsWith(QLatin1String("Punto: ")))
+        r.tipo = r.etichetta2 == QLatin1String("Distanza") ? RigaListato::Tipo::PuntoPolare
+                                                           : RigaListato::Tipo::PuntoCartesiano;
+    return r;
+}
+
+Campi EstraiCampi(const QString &riga)
+{
+    return leggiRiga(riga).campi;
 }
 
 QByteArray codificaFile(const QStringList &righe)

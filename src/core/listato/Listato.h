@@ -19,7 +19,24 @@ struct Campi
 {
     QString campo1, campo2, campo3;
 };
-// Splits a listing line into name and two number texts.
+
+// One listing line taken apart: what kind of line it is, its name and two
+// number texts, and the labels written before the two numbers ("X=Nord",
+// "Distanza").  The one reading of a listing line: the worksheets, the
+// sketch and the listing's export all go through it.
+struct RigaListato
+{
+    enum class Tipo { Stazione, Separatore, PuntoPolare, PuntoCartesiano, Altra };
+    Tipo tipo = Tipo::Altra;
+    Campi campi;
+    QString etichetta2, etichetta3;
+
+    bool punto() const { return tipo == Tipo::PuntoPolare || tipo == Tipo::PuntoCartesiano; }
+};
+RigaListato leggiRiga(const QString &riga);
+
+// Splits a listing line into name and two number texts: the three fields of
+// leggiRiga.
 Campi EstraiCampi(const QString &riga);
 
 // The bytes of a listing file for these lines.

@@ -19,21 +19,30 @@ bool fineRiga(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// Reads one record from position i; leaves i after its line end.  Counts
-// the lines it passes, quoted line ends included.
-Record prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga)
+// Reads one record from position i into r (its fields reused); leaves i
+// after its line end.  Counts the lines it passes, quoted line ends included.
+void prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga, Record &r)
 {
-    Record r;
     r.riga = riga;
+    r.virgolette = 0;
+    r.codaDopoVirgolette = false;
+    r.nonChiuso = false;
+    qsizetype k = 0;
     const qsizetype n = t.size();
-    QString campo;
     for (;;) {
+        if (k == r.campi.size())
+            r.campi.append(QString());
+        QString &campo = r.campi[k];
         campo.clear();
         if (i < n && t[i] == QLatin1Char('"')) {
+            if (k < 64)
+                r.virgolette |= quint64(1) << k;
             ++i;
             for (;;) {
-                if (i >= n)
-                    break; // unclosed: the field runs to the end
+                if (i >= n) {
+                    r.nonChiuso = true; // the field runs to the end
+                    break;
+                }
                 const QChar c = t[i];
                 if (c == QLatin1Char('"')) {
                     if (i + 1 < n && t[i + 1] == QLatin1Char('"')) {
@@ -54,20 +63,62 @@ Record prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga)
         const qsizetype inizio = i;
         while (i < n && t[i] != sep && !fineRiga(t[i]))
             ++i;
+        if (i > inizio && r.traVirgolette(k))
+            r.codaDopoVirgolette = true;
         campo += QStringView(t).mid(inizio, i - inizio);
-        r.campi.append(campo);
+        ++k;
         if (i < n && t[i] == sep) {
             ++i;
             continue;
         }
         break;
     }
+    r.campi.resize(k);
     if (i < n && t[i] == QLatin1Char('\r'))
         ++i;
     if (i < n && t[i] == QLatin1Char('\n'))
         ++i;
     ++riga;
+}
+
+Record prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga)
+{
+    Record r;
+    prossimo(t, i, sep, riga, r);
     return r;
+}
+
+// Length of the valid UTF-8 sequence at p (1 for ASCII), 0 when invalid.
+int sequenzaUtf8(const unsigned char *p, qsizetype resto)
+{
+    const unsigned c = p[0];
+    if (c < 0x80)
+        return 1;
+    int n;
+    unsigned minimo;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        minimo = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        minimo = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        minimo = 0x10000;
+    } else {
+        return 0;
+    }
+    if (resto < n)
+        return 0;
+    unsigned v = c & (0xFF >> (n + 1));
+    for (int k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        v = v << 6 | (p[k] & 0x3F);
+    }
+    if (v < minimo || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    return n;
 }
 
 } // namespace
@@ -77,13 +128,41 @@ bool Record::vuoto() const
     return std::all_of(campi.begin(), campi.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
 }
 
-Testo decodifica(const QByteArray &dati)
+QString nomeCodifica(Codifica c)
 {
-    QByteArrayView b(dati);
-    bool bom = false;
+    switch (c) {
+    case Codifica::Utf8:
+        return QStringLiteral("UTF-8");
+    case Codifica::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case Codifica::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
+    case Codifica::Windows1252:
+        break;
+    }
+    return QStringLiteral("Windows-1252");
+}
+
+namespace {
+char16_t unita(QByteArrayView b, qsizetype i, Codifica c);
+}
+
+Rilevamento rileva(QByteArrayView b)
+{
+    Rilevamento r;
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF")) {
+        r.codifica = b.startsWith("\xFF\xFE") ? Codifica::Utf16LE : Codifica::Utf16BE;
+        r.bom = true;
+        bool vuoto = true;
+        for (qsizetype i = 2; vuoto && i + 1 < b.size(); i += 2)
+            vuoto = QChar(unita(b, i, r.codifica)).isSpace();
+        if (vuoto)
+            throw Errore(QStringLiteral("Il file è vuoto: non contiene punti da importare"));
+        return r;
+    }
     if (b.startsWith("\xEF\xBB\xBF")) {
         b = b.sliced(3);
-        bom = true;
+        r.bom = true;
     }
     if (b.trimmed().isEmpty())
         throw Errore(QStringLiteral("Il file è vuoto: non contiene punti da importare"));
@@ -99,13 +178,60 @@ Testo decodifica(const QByteArray &dati)
         if (controlli * 100 > b.size())
             throw Errore(QStringLiteral("Il file non è un file di testo CSV: non contiene punti leggibili"));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString testo = utf8.decode(b);
-    if (!utf8.hasError())
-        return {testo, QStringLiteral("UTF-8")};
-    if (bom)
-        throw Errore(QStringLiteral("Il file dichiara la codifica UTF-8 ma contiene byte non validi"));
-    return {cp1252::decodifica(b.data(), b.size()), QStringLiteral("Windows-1252")};
+    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
+    const qsizetype n = b.size();
+    qint64 riga = 1, ultimaElencata = 0, multibyte = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c == '\n' || (c == '\r' && !(i + 1 < n && p[i + 1] == '\n')))
+            ++riga;
+        const int l = sequenzaUtf8(p + i, n - i);
+        if (l == 0) {
+            if (riga != ultimaElencata) {
+                ultimaElencata = riga;
+                ++r.totaleRigheNonUtf8;
+                if (r.righeNonUtf8.size() < RigheNonUtf8Elencate)
+                    r.righeNonUtf8.push_back(riga);
+            }
+            ++i;
+            continue;
+        }
+        if (l > 1)
+            ++multibyte;
+        i += l;
+    }
+    // Not one valid accented letter but bytes UTF-8 cannot hold: a file of
+    // the 8-bit code page.  With a BOM, or with valid UTF-8 elsewhere, the
+    // file is UTF-8 whose other lines are shown as such.
+    if (r.totaleRigheNonUtf8 > 0 && multibyte == 0 && !r.bom) {
+        r.codifica = Codifica::Windows1252;
+        r.righeNonUtf8.clear();
+        r.totaleRigheNonUtf8 = 0;
+    }
+    return r;
+}
+
+QString decodifica(QByteArrayView b, Codifica codifica)
+{
+    switch (codifica) {
+    case Codifica::Utf8: {
+        if (b.startsWith("\xEF\xBB\xBF"))
+            b = b.sliced(3);
+        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return d.decode(b);
+    }
+    case Codifica::Utf16LE:
+    case Codifica::Utf16BE: {
+        QStringDecoder d(codifica == Codifica::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                         QStringDecoder::Flag::Stateless);
+        if (b.startsWith(codifica == Codifica::Utf16LE ? "\xFF\xFE" : "\xFE\xFF"))
+            b = b.sliced(2);
+        return d.decode(b);
+    }
+    case Codifica::Windows1252:
+        break;
+    }
+    return cp1252::decodifica(b.data(), b.size());
 }
 
 QChar trovaSeparatore(const QString &testo)
@@ -117,15 +243,19 @@ QChar trovaSeparatore(const QString &testo)
         qsizetype i = 0;
         qint64 riga = 1;
         int letti = 0;
+        Record r;
         while (i < testo.size() && letti < RecordCampione) {
-            const Record r = prossimo(testo, i, sep, riga);
+            prossimo(testo, i, sep, riga, r);
             if (r.vuoto())
                 continue;
-            ++conteggi[r.campi.size()];
             ++letti;
+            if (!r.codaDopoVirgolette && !r.nonChiuso)
+                ++conteggi[r.campi.size()];
         }
         if (letti == 0)
             return {};
+        if (conteggi.empty())
+            continue;
         const auto moda = std::max_element(conteggi.begin(), conteggi.end(),
                                            [](const auto &a, const auto &b) { return a.second < b.second; });
         if (moda->first < 2)
@@ -151,6 +281,137 @@ std::vector<Record> leggi(const QString &testo, QChar separatore)
     while (i < testo.size())
         record.push_back(prossimo(testo, i, separatore, riga));
     return record;
+}
+
+namespace {
+
+qsizetype larghezza(Codifica c)
+{
+    return c == Codifica::Utf16LE || c == Codifica::Utf16BE ? 2 : 1;
+}
+
+qsizetype lunghezzaBom(QByteArrayView b, Codifica c)
+{
+    if (c == Codifica::Utf8 && b.startsWith("\xEF\xBB\xBF"))
+        return 3;
+    if ((c == Codifica::Utf16LE && b.startsWith("\xFF\xFE")) || (c == Codifica::Utf16BE && b.startsWith("\xFE\xFF")))
+        return 2;
+    return 0;
+}
+
+// The character at byte i (a code unit in UTF-16; every byte of the others
+// is ASCII only as itself).
+char16_t unita(QByteArrayView b, qsizetype i, Codifica c)
+{
+    const auto u = [&](qsizetype k) { return char16_t(static_cast<unsigned char>(b[k])); };
+    if (c == Codifica::Utf16LE)
+        return char16_t(u(i) | u(i + 1) << 8);
+    if (c == Codifica::Utf16BE)
+        return char16_t(u(i) << 8 | u(i + 1));
+    return u(i);
+}
+
+// Where a block that starts at `da` ends: the first line end at or past
+// `almeno` bytes that the record reader would take as one, its state
+// carried in `stato` from block to block; or the end of the data.
+qsizetype fineBlocco(QByteArrayView b, qsizetype da, qsizetype almeno, Codifica c, QChar sep, StatoBlocco &stato)
+{
+    const qsizetype w = larghezza(c);
+    const qsizetype n = b.size() - (b.size() - da) % w;
+    const char16_t separatore = sep.unicode();
+    for (qsizetype i = da; i + w <= n; i += w) {
+        const char16_t u = unita(b, i, c);
+        const bool fineRiga = u == u'\n' || u == u'\r';
+        switch (stato) {
+        case StatoBlocco::InizioCampo:
+        case StatoBlocco::NonQuotato:
+        case StatoBlocco::DopoQuotato:
+            if (stato == StatoBlocco::DopoQuotato && u == u'"') {
+                stato = StatoBlocco::Quotato; // a doubled quote inside
+                continue;
+            }
+            if (stato == StatoBlocco::InizioCampo && u == u'"') {
+                stato = StatoBlocco::Quotato;
+                continue;
+            }
+            if (!sep.isNull() && u == separatore) {
+                stato = StatoBlocco::InizioCampo;
+                continue;
+            }
+            if (fineRiga) {
+                stato = StatoBlocco::InizioCampo;
+                // After LF, or after a CR that no LF follows.
+                if (i - da >= almeno && (u == u'\n' || (i + 2 * w <= n && unita(b, i + w, c) != u'\n')))
+                    return i + w;
+                continue;
+            }
+            stato = StatoBlocco::NonQuotato;
+            break;
+        case StatoBlocco::Quotato:
+            if (u == u'"')
+                stato = StatoBlocco::DopoQuotato;
+            break;
+        }
+    }
+    return b.size();
+}
+
+QString decodificaBlocco(QByteArrayView b, Codifica c)
+{
+    switch (c) {
+    case Codifica::Utf8:
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(b);
+    case Codifica::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(b);
+    case Codifica::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(b);
+    case Codifica::Windows1252:
+        break;
+    }
+    return cp1252::decodifica(b.data(), b.size());
+}
+
+} // namespace
+
+LettoreFile::LettoreFile(QByteArrayView dati, Codifica codifica, QChar separatore, qsizetype blocco)
+    : m_dati(dati), m_codifica(codifica), m_separatore(separatore), m_blocco(blocco),
+      m_pos(lunghezzaBom(dati, codifica))
+{
+}
+
+void LettoreFile::carica()
+{
+    const qsizetype fine = fineBlocco(m_dati, m_pos, m_blocco, m_codifica, m_separatore, m_stato);
+    m_testo = decodificaBlocco(m_dati.sliced(m_pos, fine - m_pos), m_codifica);
+    m_pos = fine;
+    m_i = 0;
+}
+
+bool LettoreFile::fine()
+{
+    while (m_i >= m_testo.size() && m_pos < m_dati.size())
+        carica();
+    return m_i >= m_testo.size();
+}
+
+const Record &LettoreFile::prossimo()
+{
+    csv::prossimo(m_testo, m_i, m_separatore, m_riga, m_record);
+    return m_record;
+}
+
+QString inizio(QByteArrayView dati, Codifica codifica, qsizetype byte)
+{
+    const qsizetype da = lunghezzaBom(dati, codifica);
+    StatoBlocco stato = StatoBlocco::InizioCampo;
+    const qsizetype fine = fineBlocco(dati, da, byte, codifica, QChar(), stato);
+    return decodificaBlocco(dati.sliced(da, fine - da), codifica);
+}
+
+const Record &Lettore::prossimo()
+{
+    csv::prossimo(m_testo, m_i, m_separatore, m_riga, m_record);
+    return m_record;
 }
 
 QString campo(const QString &testo, QChar separatore)

@@ -1,100 +1,86 @@
 #include "scambio/CsvPunti.h"
 
-#include "database/ControlloPunto.h"
-#include "scambio/Csv.h"
+#include "base/Cp1252.h"
 #include "base/Errore.h"
-#include "numeri/NumeriTesto.h"
+#include "database/ControlloPunto.h"
+#include "scambio/ScritturaNumeri.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <numeric>
 
 namespace csvPunti {
 namespace {
 
-enum Colonna { Nome, X, Y, Foglio, Note, NumeroColonne };
+const QString TestoNonCsv = QStringLiteral("Il file non è un CSV di punti: nessuna riga ha le colonne nome, X e Y "
+                                           "separate da \";\", \",\" o tabulazione");
 
-int colonnaDi(const QString &intestazione)
+// A header's name without case, blanks and a unit in brackets ("X (m)").
+QString chiaveIntestazione(const QString &intestazione)
+{
+    static const QRegularExpression unita(QStringLiteral("\\s*[\\(\\[][^\\)\\]]*[\\)\\]]\\s*$"));
+    QString k = intestazione.trimmed().toLower();
+    k.remove(unita);
+    return k.simplified();
+}
+
+// The kind of column a header's name gives, and whether it says north or
+// east in words.
+int colonnaDi(const QString &intestazione, bool *perNome = nullptr)
 {
     static const std::array<QStringList, NumeroColonne> nomi = {{
-        {QStringLiteral("nome"), QStringLiteral("name"), QStringLiteral("punto")},
-        {QStringLiteral("x"), QStringLiteral("nord"), QStringLiteral("n"), QStringLiteral("x=nord"),
-         QStringLiteral("x nord")},
-        {QStringLiteral("y"), QStringLiteral("est"), QStringLiteral("e"), QStringLiteral("y=est"),
-         QStringLiteral("y est")},
+        {QStringLiteral("nome"), QStringLiteral("name"), QStringLiteral("punto"), QStringLiteral("point"),
+         QStringLiteral("id")},
+        {QStringLiteral("x"), QStringLiteral("nord"), QStringLiteral("north"), QStringLiteral("northing"),
+         QStringLiteral("n"), QStringLiteral("x=nord"), QStringLiteral("x nord")},
+        {QStringLiteral("y"), QStringLiteral("est"), QStringLiteral("east"), QStringLiteral("easting"),
+         QStringLiteral("e"), QStringLiteral("y=est"), QStringLiteral("y est")},
         {QStringLiteral("foglio"), QStringLiteral("sheet")},
-        {QStringLiteral("note"), QStringLiteral("descrizione")},
+        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"),
+         QStringLiteral("code")},
     }};
-    const QString chiave = intestazione.trimmed().toLower();
+    const QString chiave = chiaveIntestazione(intestazione);
     for (int c = 0; c < NumeroColonne; ++c)
-        if (nomi[c].contains(chiave))
+        if (nomi[c].contains(chiave)) {
+            if (perNome)
+                *perNome = chiave != QLatin1String("x") && chiave != QLatin1String("y");
             return c;
+        }
     return -1;
 }
 
 // The column of each kind in the header, -1 where it has none; nullopt
 // when the row does not name at least two different columns (a row of
-// data whose name happens to be "E", say).
-std::optional<std::array<int, NumeroColonne>> colonneIntestazione(const QStringList &campi)
+// data whose name happens to be "E", say) or holds a number (a point "Nord"
+// whose note is "Est" is data all the same).
+std::optional<Colonne> colonneIntestazione(const QStringList &campi, bool &assiDaNomi)
 {
-    std::array<int, NumeroColonne> colonne;
+    if (std::any_of(campi.begin(), campi.end(), [](const QString &c) { return letturaNumeri::sembraNumero(c); }))
+        return std::nullopt;
+    Colonne colonne;
     colonne.fill(-1);
     int trovate = 0;
+    bool nord = false, est = false;
     for (int k = 0; k < campi.size(); ++k) {
-        const int c = colonnaDi(campi[k]);
+        bool perNome = false;
+        const int c = colonnaDi(campi[k], &perNome);
         if (c >= 0 && colonne[c] < 0) {
             colonne[c] = k;
             ++trovate;
+            if (c == X)
+                nord = perNome;
+            if (c == Y)
+                est = perNome;
         }
     }
     if (trovate < 2)
         return std::nullopt;
+    assiDaNomi = nord && est;
     return colonne;
-}
-
-// Which of "," and "." is the file's decimal separator, by majority of the
-// coordinate fields: a field with both votes for the one that comes last.
-QChar trovaDecimale(const std::vector<csv::Record> &record, qsizetype primo, const std::array<int, NumeroColonne> &col,
-                    QChar separatore)
-{
-    if (separatore == QLatin1Char(','))
-        return QLatin1Char('.');
-    qint64 virgole = 0, punti = 0;
-    for (qsizetype i = primo; i < qsizetype(record.size()); ++i)
-        for (int c : {col[X], col[Y]}) {
-            if (c >= record[i].campi.size())
-                continue;
-            const QString &f = record[i].campi[c];
-            const qsizetype v = f.lastIndexOf(QLatin1Char(',')), p = f.lastIndexOf(QLatin1Char('.'));
-            if (v > p)
-                ++virgole;
-            else if (p > v)
-                ++punti;
-        }
-    return punti > virgole ? QLatin1Char('.') : QLatin1Char(',');
-}
-
-// The number text with the file's decimal separator turned into the comma
-// the reading always takes.  Thousands grouped by the other separator are
-// taken only in whole groups of three ("1.234.567,5"); any other use of it
-// leaves the text unreadable, so the line is refused rather than misread.
-QString numero(const QString &testo, QChar decimale)
-{
-    const QChar gruppo = decimale == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    QString t = testo;
-    if (t.contains(gruppo)) {
-        static const QRegularExpression punto(QStringLiteral("^\\s*[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?\\s*$"));
-        static const QRegularExpression virgola(QStringLiteral("^\\s*[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?\\s*$"));
-        if (!(gruppo == QLatin1Char('.') ? punto : virgola).match(t).hasMatch())
-            return QStringLiteral("?");
-        t.remove(gruppo);
-    }
-    if (decimale != QLatin1Char(','))
-        t.replace(decimale, QLatin1Char(','));
-    return t;
 }
 
 QString campo(const csv::Record &r, int colonna)
@@ -102,105 +88,272 @@ QString campo(const csv::Record &r, int colonna)
     return colonna >= 0 && colonna < r.campi.size() ? r.campi[colonna] : QString();
 }
 
+bool cifreNude(const csv::Record &r, int k)
+{
+    if (k < 0 || k >= r.campi.size() || r.traVirgolette(k) || r.campi[k].isEmpty())
+        return false;
+    return std::all_of(r.campi[k].begin(), r.campi[k].end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+void verificaColonne(const Lettura &l)
+{
+    if (l.colonne[Nome] < 0 || l.colonne[X] < 0 || l.colonne[Y] < 0)
+        throw Errore(QStringLiteral("L'intestazione del file non nomina le colonne del nome e delle coordinate "
+                                    "(nome, x, y)"));
+}
+
 } // namespace
 
-Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale)
+ChiaveNome chiaveNome(const TRecordPunto &r)
 {
-    const csv::Testo testo = csv::decodifica(dati);
-    const QChar sep = csv::trovaSeparatore(testo.testo);
+    ChiaveNome k{};
+    const int n = std::min<int>(r.byte[0], TRecordPunto::MaxNome);
+    k[0] = std::uint8_t(n);
+    std::copy_n(r.byte.begin() + 1, n, k.begin() + 1);
+    return k;
+}
+
+QString testoNome(const ChiaveNome &k)
+{
+    return cp1252::decodifica(reinterpret_cast<const char *>(k.data() + 1), k[0]);
+}
+
+Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, QChar separatore)
+{
+    Lettura l;
+    const csv::Rilevamento ril = csv::rileva(dati);
+    l.codifica = codifica.value_or(ril.codifica);
+    const QChar sep = separatore.isNull() ? csv::trovaSeparatore(csv::inizio(dati, l.codifica)) : separatore;
     if (sep.isNull())
-        throw Errore(QStringLiteral("Il file non è un CSV di punti: nessuna riga ha le colonne nome, X e Y separate "
-                                    "da \";\", \",\" o tabulazione"));
-    const std::vector<csv::Record> record = csv::leggi(testo.testo, sep);
+        throw Errore(TestoNonCsv);
+    l.separatore = sep;
 
-    Importazione imp;
-    imp.codifica = testo.codifica;
-    imp.separatore = sep;
-
-    qsizetype primo = 0;
-    while (primo < qsizetype(record.size()) && record[primo].vuoto())
-        ++primo;
-    std::array<int, NumeroColonne> col = {0, 1, 2, 3, 4};
-    if (primo < qsizetype(record.size())) {
-        if (auto intestazione = colonneIntestazione(record[primo].campi)) {
-            col = *intestazione;
-            imp.intestazione = true;
-            ++primo;
-            if (col[Nome] < 0 || col[X] < 0 || col[Y] < 0)
-                throw Errore(QStringLiteral("L'intestazione del file non nomina le colonne del nome e delle "
-                                            "coordinate (nome, x, y)"));
-        }
-    }
-    if (!imp.intestazione &&
-        std::none_of(record.begin(), record.end(), [](const csv::Record &r) { return r.campi.size() >= 3; }))
-        throw Errore(QStringLiteral("Il file non è un CSV di punti: nessuna riga ha le colonne nome, X e Y separate "
-                                    "da \";\", \",\" o tabulazione"));
-    imp.decimale = trovaDecimale(record, primo, col, sep);
-
-    imp.buffer = iniziale;
-    imp.record.reserve(record.size());
-    for (qsizetype i = primo; i < qsizetype(record.size()); ++i) {
-        const csv::Record &r = record[i];
+    csv::LettoreFile lettore(dati, l.codifica, sep);
+    bool primo = true, almenoTre = false;
+    letturaNumeri::Prove prove;
+    while (!lettore.fine()) {
+        const csv::Record &r = lettore.prossimo();
         if (r.vuoto())
             continue;
-        const controlloPunto::Testi testi{campo(r, col[Nome]), numero(campo(r, col[X]), imp.decimale),
-                                          numero(campo(r, col[Y]), imp.decimale), campo(r, col[Foglio]).trimmed(),
-                                          campo(r, col[Note])};
-        if (const auto rifiuto = controlloPunto::controlla(testi, imp.buffer))
-            imp.scartate.push_back({r.riga, rifiuto->messaggio});
-        else
-            imp.record.push_back(imp.buffer);
+        if (primo) {
+            primo = false;
+            if (auto c = colonneIntestazione(r.campi, l.assiDaNomi)) {
+                l.colonne = *c;
+                l.intestazione = true;
+                verificaColonne(l);
+                continue;
+            }
+        }
+        almenoTre = almenoTre || r.campi.size() >= 3;
+        for (int c : {l.colonne[X], l.colonne[Y]})
+            if (c < r.campi.size())
+                prove.aggiungi(r.campi[c], r.traVirgolette(c), sep);
     }
-    if (imp.record.empty() && imp.scartate.empty())
+    if (!l.intestazione && !almenoTre)
+        throw Errore(TestoNonCsv);
+    l.segni = prove.segni(sep);
+    return l;
+}
+
+Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
+{
+    return importa(dati, analizza(dati), iniziale, presenti);
+}
+
+Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti)
+{
+    verificaColonne(lettura);
+    Importazione imp;
+    imp.lettura = lettura;
+    imp.rilevamento = csv::rileva(dati);
+    imp.buffer = iniziale;
+    const bool righeNonUtf8 = lettura.codifica == csv::Codifica::Utf8 && imp.rilevamento.totaleRigheNonUtf8 > 0;
+    const QChar sep = lettura.separatore;
+    const int ultimaColonna = *std::max_element(lettura.colonne.begin(), lettura.colonne.end());
+
+    const letturaNumeri::Segni segni = lettura.segni;
+    const std::function<std::optional<controlloPunto::Rifiuto>(controlloPunto::Campo, const QString &, double &)>
+        coordinata = [&segni](controlloPunto::Campo c, const QString &testo, double &valore)
+        -> std::optional<controlloPunto::Rifiuto> {
+        const letturaNumeri::Esito e = letturaNumeri::leggi(testo, segni);
+        if (e.letto) {
+            valore = e.valore;
+            return std::nullopt;
+        }
+        const bool x = c == controlloPunto::Campo::X;
+        if (e.motivo.isEmpty())
+            return controlloPunto::Rifiuto{c, x ? QStringLiteral("Verificare il valore di X Nord")
+                                                : QStringLiteral("Verificare il valore di Y Est")};
+        return controlloPunto::Rifiuto{c, (x ? QStringLiteral("X Nord: ") : QStringLiteral("Y Est: ")) + e.motivo};
+    };
+
+    std::array<qint64, 65> conteggi{};
+    std::vector<qint64> righe;
+    // Room for every line at once: growing by doubling would hold twice the
+    // records for a moment.
+    const qsizetype linee = std::min<qsizetype>(dati.count('\n') + 1, dati.size() / 6 + 1);
+    imp.record.reserve(size_t(linee));
+    righe.reserve(size_t(linee));
+    csv::LettoreFile lettore(dati, lettura.codifica, sep);
+    bool primo = true;
+    while (!lettore.fine()) {
+        const csv::Record &r = lettore.prossimo();
+        if (r.vuoto())
+            continue;
+        if (primo) {
+            primo = false;
+            if (lettura.intestazione) {
+                imp.campiIntestazione = r.campi;
+                continue;
+            }
+        }
+        ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
+        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(), [](const QString &c) {
+                return c.contains(QChar::ReplacementCharacter);
+            })) {
+            imp.scartate.push_back({r.riga, QStringLiteral("La riga contiene byte che non sono UTF-8: se il file "
+                                                           "è in Windows-1252 sceglierne la codifica")});
+            continue;
+        }
+        // A quote never closed takes every line after it into one field.
+        if (r.nonChiuso) {
+            imp.scartate.push_back({r.riga, QStringLiteral("Le virgolette aperte in questa riga non si chiudono: "
+                                                           "il campo prenderebbe tutte le righe fino alla fine "
+                                                           "del file")});
+            continue;
+        }
+        // A line is read whole: fields beyond the columns are refused
+        // unless blank (spreadsheets pad rows with empty cells).
+        const qsizetype colonne =
+            std::max<qsizetype>(ultimaColonna + 1, lettura.intestazione ? imp.campiIntestazione.size() : 0);
+        qsizetype piene = r.campi.size();
+        while (piene > colonne && r.campi[piene - 1].trimmed().isEmpty())
+            --piene;
+        if (piene > colonne) {
+            imp.scartate.push_back(
+                {r.riga, QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
+                             .arg(QString::number(piene), QString::number(colonne),
+                                  lettura.intestazione ? QStringLiteral("dell'intestazione")
+                                                       : QStringLiteral("trovate"))});
+            continue;
+        }
+        // "P1,512,345,100,500": with "," between the fields, unquoted
+        // decimal commas split each coordinate in two.
+        if (sep == QLatin1Char(',') && !lettura.intestazione &&
+            !(segni.decimaleCerto && segni.decimale == QLatin1Char('.')) && piene > 3 &&
+            cifreNude(r, lettura.colonne[X]) && cifreNude(r, lettura.colonne[Y]) &&
+            cifreNude(r, lettura.colonne[Y] + 1)) {
+            imp.scartate.push_back(
+                {r.riga, QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
+                                        "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
+                             .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]],
+                                  r.campi[lettura.colonne[Y] + 1])});
+            continue;
+        }
+        const controlloPunto::Testi testi{campo(r, lettura.colonne[Nome]), campo(r, lettura.colonne[X]),
+                                          campo(r, lettura.colonne[Y]), campo(r, lettura.colonne[Foglio]).trimmed(),
+                                          campo(r, lettura.colonne[Note])};
+        if (const auto rifiuto = controlloPunto::controlla(testi, imp.buffer, &coordinata)) {
+            imp.scartate.push_back({r.riga, rifiuto->messaggio});
+        } else {
+            imp.record.push_back(imp.buffer);
+            righe.push_back(r.riga);
+        }
+    }
+    imp.numeroCampi = int(std::max_element(conteggi.begin(), conteggi.end()) - conteggi.begin());
+    if (lettura.intestazione)
+        imp.numeroCampi = std::max<int>(imp.numeroCampi, int(imp.campiIntestazione.size()));
+
+    // Names already present: in the database, or on an earlier line.
+    std::vector<ChiaveNome> chiavi(imp.record.size());
+    for (size_t i = 0; i < chiavi.size(); ++i)
+        chiavi[i] = chiaveNome(imp.record[i]);
+    std::vector<std::uint32_t> ordine(chiavi.size());
+    std::iota(ordine.begin(), ordine.end(), 0u);
+    std::stable_sort(ordine.begin(), ordine.end(), [&](auto a, auto b) { return chiavi[a] < chiavi[b]; });
+    std::vector<char> doppio(chiavi.size(), 0);
+    for (size_t i = 0; i < ordine.size();) {
+        size_t j = i;
+        while (j < ordine.size() && chiavi[ordine[j]] == chiavi[ordine[i]])
+            ++j;
+        const bool nelDatabase = std::binary_search(presenti.begin(), presenti.end(), chiavi[ordine[i]]);
+        for (size_t k = nelDatabase ? i : i + 1; k < j; ++k)
+            doppio[ordine[k]] = nelDatabase ? 2 : 1;
+        i = j;
+    }
+    std::vector<std::uint32_t>().swap(ordine);
+    size_t tenuti = 0;
+    for (size_t i = 0; i < imp.record.size(); ++i) {
+        if (doppio[i])
+            imp.doppi.push_back({righe[i], chiavi[i], doppio[i] == 2});
+        if (!doppio[i] || lettura.importaDoppi)
+            imp.record[tenuti++] = imp.record[i];
+    }
+    imp.record.resize(tenuti);
+    if (imp.record.empty() && imp.scartate.empty() && imp.doppi.empty())
         throw Errore(QStringLiteral("Il file non contiene punti da importare"));
     return imp;
 }
 
+namespace {
+
+// A coordinate for the CSV export: "1,234" would read as a thousand as
+// well, so a number of one to three digits and exactly three decimals gets
+// a fourth, zero ("1,2340"), and reads one way only, here and anywhere.
+int scriviCoordinata(char *buf, double valore)
+{
+    int n = scritturaNumeri::scrivi(buf, valore, ',');
+    const char *virgola = static_cast<const char *>(std::memchr(buf, ',', size_t(n)));
+    if (virgola && !std::memchr(buf, 'E', size_t(n))) {
+        const int prima = int(virgola - buf) - (buf[0] == '-' ? 1 : 0);
+        const int dopo = n - int(virgola - buf) - 1;
+        if (dopo == 3 && prima >= 1 && prima <= 3 && buf[buf[0] == '-' ? 1 : 0] != '0')
+            buf[n++] = '0';
+    }
+    return n;
+}
+
+} // namespace
+
 QString coordinata(double valore)
 {
-    char buf[64];
-    const double a = std::fabs(valore);
-    // Plain digits for survey-sized numbers, the exponent beyond them.
-    const auto formato = a >= 1e-4 && a < 1e15 ? std::chars_format::fixed : std::chars_format::general;
-    auto fine = std::to_chars(buf, buf + sizeof buf, valore, formato).ptr;
-    QString s = QString::fromLatin1(buf, fine - buf).replace(QLatin1Char('.'), QLatin1Char(','));
-    // The reading goes through extended precision; in the rare case where
-    // the shortest digits round differently on the way, 17 significant
-    // digits always come back whole.
-    Esteso letto = 0;
-    if (!numeri::prova(s, letto) || static_cast<double>(letto) != valore) {
-        fine = std::to_chars(buf, buf + sizeof buf, valore, std::chars_format::general, 17).ptr;
-        s = QString::fromLatin1(buf, fine - buf).replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    return s;
+    char buf[scritturaNumeri::LunghezzaMassima];
+    return QString::fromLatin1(buf, scriviCoordinata(buf, valore));
 }
 
 QByteArray esporta(const std::vector<TRecordPunto> &record)
 {
     const QChar sep = QLatin1Char(';');
-    QString t;
-    t.reserve(qsizetype(record.size()) * 48 + 32);
+    // Straight into UTF-8, one allocation: no text of the whole file on the way.
+    QByteArray t;
+    t.reserve(qsizetype(record.size()) * 64 + 64);
+    t += "\xEF\xBB\xBF";
     t += csv::riga({QStringLiteral("Nome"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Foglio"),
                     QStringLiteral("Note")},
-                   sep);
-    for (const TRecordPunto &r : record)
-        t += csv::riga({r.Nome(), coordinata(r.X()), coordinata(r.Y()), QString::number(r.Foglio()), r.Note()}, sep);
-    return csv::utf8ConBom(t);
-}
-
-QByteArray nomeGrezzo(const TRecordPunto &r)
-{
-    const int n = std::min<int>(r.byte[0], TRecordPunto::MaxNome);
-    return QByteArray(reinterpret_cast<const char *>(r.byte.data() + 1), n);
-}
-
-qsizetype contaPresenti(const std::vector<TRecordPunto> &record, const QSet<QByteArray> &nomi)
-{
-    qsizetype n = 0;
-    for (const TRecordPunto &r : record)
-        if (nomi.contains(nomeGrezzo(r)))
-            ++n;
-    return n;
+                   sep)
+             .toUtf8();
+    char numero[scritturaNumeri::LunghezzaMassima];
+    for (const TRecordPunto &r : record) {
+        const QString nome = r.Nome();
+        if (!std::isfinite(r.X()) || !std::isfinite(r.Y()))
+            throw Errore(QStringLiteral("Il punto «%1» ha una coordinata che non è un numero: nessun file scritto")
+                             .arg(nome));
+        t += nome.isEmpty() ? QByteArray() : csv::campo(nome, sep).toUtf8();
+        t += ';';
+        t.append(numero, scriviCoordinata(numero, r.X()));
+        t += ';';
+        t.append(numero, scriviCoordinata(numero, r.Y()));
+        t += ';';
+        t += QByteArray::number(r.Foglio());
+        t += ';';
+        const QString note = r.Note();
+        if (!note.isEmpty())
+            t += csv::campo(note, sep).toUtf8();
+        t += "\r\n";
+    }
+    return t;
 }
 
 } // namespace csvPunti

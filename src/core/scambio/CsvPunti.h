@@ -1,58 +1,112 @@
 #pragma once
 
 #include "database/DatabasePunti.h"
+#include "scambio/Csv.h"
+#include "scambio/LetturaNumeri.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 // Known points in and out of CSV files.
 namespace csvPunti {
 
+// The largest file the import reads: some four million points.
+inline constexpr qint64 DimensioneMassima = qint64(256) * 1024 * 1024;
+
+enum Colonna { Nome, X, Y, Foglio, Note, NumeroColonne };
+// The field of each kind, -1 where the file has none.
+using Colonne = std::array<int, NumeroColonne>;
+
+// How a file is read: what `analizza` finds in it, which the preview lets
+// the user change.
+struct Lettura
+{
+    csv::Codifica codifica = csv::Codifica::Utf8;
+    QChar separatore = QLatin1Char(';');
+    letturaNumeri::Segni segni;
+    bool intestazione = false;
+    Colonne colonne = {0, 1, 2, 3, 4};
+    // The header's names say north and east (rather than plain X and Y,
+    // which follow this program's convention, X north).
+    bool assiDaNomi = false;
+    // Points whose name the database holds, or an earlier line of the file,
+    // are added all the same instead of being passed over.
+    bool importaDoppi = false;
+};
+
+// Finds encoding, separator, decimal mark and thousands grouping, header
+// and columns.  Columns are found by the header's names (nome/name/punto/
+// point/id, x/nord/north/northing/n, y/est/east/easting/e, foglio/sheet,
+// note/descrizione/description/code, any case, units in brackets allowed)
+// or, without a header, by position: name, X, Y, then sheet and note.
+// Throws Errore when the bytes are no CSV of points at all.  With an
+// encoding or a separator given (the user's choice), finds the rest for them.
+Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica = std::nullopt,
+                 QChar separatore = QChar());
+
 struct RigaScartata
 {
     qint64 riga = 0; // line of the file, from 1
-    QString motivo;  // the words "Inserimento nuovo punto" would show
+    QString motivo;  // the words "Inserimento nuovo punto" would show, or why the line reads no other way
+};
+
+// A name (as the database file keeps it: length byte and Windows-1252
+// bytes, zero after them) for comparisons.
+using ChiaveNome = std::array<std::uint8_t, TRecordPunto::MaxNome + 1>;
+ChiaveNome chiaveNome(const TRecordPunto &r);
+QString testoNome(const ChiaveNome &chiave);
+
+// A point whose name the database or an earlier line already has.
+struct Doppio
+{
+    qint64 riga = 0;
+    ChiaveNome nome{};
+    bool nelDatabase = false; // else repeated within the file
 };
 
 struct Importazione
 {
-    // The accepted points in file order, each exactly the record the new
-    // point dialog would append for the same texts.
+    // The points to add, in file order, each exactly the record the new
+    // point dialog would append for the same texts (coordinates read by the
+    // file's rules rather than the locale's).
     std::vector<TRecordPunto> record;
     std::vector<RigaScartata> scartate;
+    // Names already present, in file order; passed over unless
+    // lettura.importaDoppi.
+    std::vector<Doppio> doppi;
     // The record buffer as the dialog would have left it after every line.
     TRecordPunto buffer;
 
-    QString codifica;
-    QChar separatore;
-    QChar decimale;
-    bool intestazione = false;
+    Lettura lettura;
+    csv::Rilevamento rilevamento;
+    // The header's fields (empty without one) and the commonest number of
+    // fields of a line: what the columns can be chosen among.
+    QStringList campiIntestazione;
+    int numeroCampi = 0;
 };
 
-// Reads a CSV file of known points.  Columns are found by the header's
-// names (nome/name/punto, x/nord/n, y/est/e, foglio/sheet,
-// note/descrizione, any case) or, without a header, by position: name, X,
-// Y, then optionally sheet and note.  Every line goes through the dialog's
-// checks starting from the record buffer `iniziale`, as if typed in.
-// Throws Errore when the bytes are no CSV of points at all.
-Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale);
+// Reads the points as `lettura` says.  Every line goes through the dialog's
+// checks starting from the record buffer `iniziale`, as if typed in; a line
+// is read whole or refused.  `presenti`: the database's names, sorted.
+Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti = {});
+// analizza, then importa.
+Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti = {});
 
 // Header row and one row per record, in order: name, X, Y, sheet, note;
 // ";" separated, decimal comma, UTF-8 with BOM, CR LF.  Each coordinate has
-// the fewest digits that read back (through the same reading as import) as
-// the identical double.
+// the fewest digits that read back as the identical double, and reads one
+// way only: "1,234" is written "1,2340".  Throws Errore for a coordinate
+// that is no finite number.
 QByteArray esporta(const std::vector<TRecordPunto> &record);
 
 // A coordinate as the export writes it, with the decimal comma.
 QString coordinata(double valore);
-
-// How many of the records bear a name in `nomi` (names as the file stores
-// them, Windows-1252 bytes).
-qsizetype contaPresenti(const std::vector<TRecordPunto> &record, const QSet<QByteArray> &nomi);
-// The name bytes of a stored record.
-QByteArray nomeGrezzo(const TRecordPunto &r);
 
 } // namespace csvPunti

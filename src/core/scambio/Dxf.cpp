@@ -1,6 +1,8 @@
 #include "scambio/Dxf.h"
 
 #include "base/Cp1252.h"
+#include "base/Errore.h"
+#include "scambio/ScritturaNumeri.h"
 
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
@@ -18,7 +20,8 @@ namespace {
 
 // dxflib's writer wants a file of its own; this one keeps the text in memory
 // (so the caller saves it through a temporary file and a rename) and writes
-// every real with the fewest digits that read back as the same double.
+// every real through the exports' one number writer: the fewest digits that
+// read back as the same double, whatever finite double it is.
 class ScrittoreMemoria final : public DL_WriterA
 {
 public:
@@ -27,16 +30,10 @@ public:
 
     void dxfReal(int gc, double value) const override
     {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::fixed);
-        std::string_view s(buf, r.ptr - buf);
+        char buf[scritturaNumeri::LunghezzaMassima];
         // Readers take "1" for a real as well, but a decimal point says what it is.
-        if (s.find('.') == std::string_view::npos) {
-            *r.ptr++ = '.';
-            *r.ptr++ = '0';
-            s = std::string_view(buf, r.ptr - buf);
-        }
-        riga(gc, s);
+        const int n = scritturaNumeri::scrivi(buf, value, '.', true);
+        riga(gc, std::string_view(buf, size_t(n)));
     }
     void dxfInt(int gc, int value) const override { riga(gc, std::to_string(value)); }
     void dxfHex(int gc, int value) const override
@@ -136,9 +133,18 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     // About 300 bytes a named point: one allocation, no copies on the way.
     dw.testo.reserve(qsizetype(punti.size()) * 320 + 4096);
 
+    const auto finito = [](const PuntoDisegno &p) {
+        if (!std::isfinite(p.nord) || !std::isfinite(p.est))
+            throw Errore(QStringLiteral("Il punto «%1» ha una coordinata che non è un numero: nessun file scritto")
+                             .arg(p.nome));
+    };
     Estensione e;
-    for (const PuntoDisegno &p : punti)
+    for (const PuntoDisegno &p : punti) {
+        finito(p);
         e.aggiungi(p.est, p.nord);
+    }
+    if (stazione)
+        finito(*stazione);
     if (stazione)
         e.aggiungi(stazione->est, stazione->nord);
     if (e.vuota())
@@ -150,7 +156,12 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     dxf.writeHeader(dw);
     variabile(dw, "$DWGCODEPAGE", 3, std::string("ANSI_1252"));
     variabile(dw, "$EXTMIN", e.minX, e.minY);
-    variabile(dw, "$EXTMAX", e.maxX + ScostamentoTesto + AltezzaTesto, e.maxY + ScostamentoTesto + AltezzaTesto);
+    // Near the largest double the margin would overflow: the extent stays there.
+    const auto margine = [](double v) {
+        const double m = v + ScostamentoTesto + AltezzaTesto;
+        return std::isfinite(m) ? m : v;
+    };
+    variabile(dw, "$EXTMAX", margine(e.maxX), margine(e.maxY));
     variabile(dw, "$PDMODE", 70, 3);
     dw.dxfString(9, "$PDSIZE");
     dw.dxfReal(40, -2.0);
@@ -175,20 +186,28 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
     dw.sectionEnd();
 
     dw.sectionEntities();
-    const auto scrivi = [&](const PuntoDisegno &p, const char *stratoPunto, const char *stratoNome) {
-        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), DL_Attributes(stratoPunto, 256, 0, "BYLAYER", 1.0));
+    // The layers' attributes made once, not once a point.
+    const DL_Attributes attributiStazione(StratoStazione, 256, 0, "BYLAYER", 1.0);
+    const DL_Attributes attributiPunti(StratoPunti, 256, 0, "BYLAYER", 1.0);
+    const DL_Attributes attributiNomi(StratoNomi, 256, 0, "BYLAYER", 1.0);
+    const auto scrivi = [&](const PuntoDisegno &p, const DL_Attributes &stratoPunto, const DL_Attributes &stratoNome) {
+        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), stratoPunto);
         // An empty name has nothing to show, and CAD programs drop empty texts.
         if (p.nome.isEmpty())
             return;
-        const double x = p.est + ScostamentoTesto, y = p.nord + ScostamentoTesto;
+        const auto scosta = [](double v) {
+            const double s = v + ScostamentoTesto;
+            return std::isfinite(s) ? s : v;
+        };
+        const double x = scosta(p.est), y = scosta(p.nord);
         dxf.writeText(dw,
                       DL_TextData(x, y, 0.0, x, y, 0.0, AltezzaTesto, 1.0, 0, 0, 0, cp1252(p.nome), "STANDARD", 0.0),
-                      DL_Attributes(stratoNome, 256, 0, "BYLAYER", 1.0));
+                      stratoNome);
     };
     if (stazione)
-        scrivi(*stazione, StratoStazione, StratoStazione);
+        scrivi(*stazione, attributiStazione, attributiStazione);
     for (const PuntoDisegno &p : punti)
-        scrivi(p, StratoPunti, StratoNomi);
+        scrivi(p, attributiPunti, attributiNomi);
     dw.sectionEnd();
     dw.dxfEOF();
 

@@ -11,23 +11,6 @@
 namespace esportaListato {
 namespace {
 
-bool separatore(const QString &riga)
-{
-    return riga == listato::rigaSeparatore();
-}
-
-// The labels before the two numbers of a line ("X=Nord", "Distanza").
-QStringList etichette(const QString &riga)
-{
-    QStringList e;
-    for (const QString &parte : riga.split(QLatin1Char(';'))) {
-        const qsizetype p = parte.indexOf(QStringLiteral(": "));
-        if (p >= 0)
-            e << parte.left(p).trimmed();
-    }
-    return e.mid(1, 2);
-}
-
 void aggiungiEtichetta(QStringList &colonna, const QString &e)
 {
     if (!e.isEmpty() && !colonna.contains(e))
@@ -51,12 +34,12 @@ QByteArray csv(const QStringList &righe)
     QStringList prima, seconda;
     QString corpo;
     for (qsizetype i = 0; i < righe.size(); ++i) {
-        if (separatore(righe[i]))
+        const listato::RigaListato r = listato::leggiRiga(righe[i]);
+        if (r.tipo == listato::RigaListato::Tipo::Separatore)
             continue;
-        const listato::Campi c = listato::EstraiCampi(righe[i]);
-        const QStringList e = etichette(righe[i]);
-        aggiungiEtichetta(prima, e.value(0));
-        aggiungiEtichetta(seconda, e.value(1));
+        const listato::Campi &c = r.campi;
+        aggiungiEtichetta(prima, r.etichetta2);
+        aggiungiEtichetta(seconda, r.etichetta3);
         corpo += csv::riga({i == 0 ? QStringLiteral("Stazione") : QStringLiteral("Punto"), c.campo1, c.campo2.trimmed(),
                             c.campo3.trimmed()},
                            sep);
@@ -72,9 +55,10 @@ QByteArray dxf(const QStringList &righe)
     std::optional<dxf::PuntoDisegno> stazione;
     std::vector<dxf::PuntoDisegno> punti;
     for (qsizetype i = 0; i < righe.size(); ++i) {
-        if (separatore(righe[i]))
+        const listato::RigaListato r = listato::leggiRiga(righe[i]);
+        if (r.tipo == listato::RigaListato::Tipo::Separatore)
             continue;
-        const listato::Campi c = listato::EstraiCampi(righe[i]);
+        const listato::Campi &c = r.campi;
         const int n = int(i + 1);
         dxf::PuntoDisegno p{c.campo1, coordinata(c.campo2, n), coordinata(c.campo3, n)};
         if (i == 0)

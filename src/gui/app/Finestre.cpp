@@ -1,11 +1,12 @@
 #include "app/Finestre.h"
 
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
 #include "app/FormMain.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
 #include "stampa/FormValoriStampa.h"
+#include "widget/Protezione.h"
 
 #include <QScreen>
 
@@ -25,6 +26,38 @@ FoglioLavoro *foglioDiNome(const QString &nome)
         if (f && f->objectName() == nome)
             return f;
     return nullptr;
+}
+
+namespace {
+QList<FoglioLavoro *> fogli()
+{
+    return {FormCartPolar, FormPolarCart};
+}
+} // namespace
+
+void offriListatiNonSalvati()
+{
+    for (FoglioLavoro *f : fogli())
+        protetto([f] { f->offriRecupero(); });
+}
+
+bool consentiUscita()
+{
+    QList<FoglioLavoro *> scartati;
+    for (FoglioLavoro *f : fogli()) {
+        switch (f->chiediPrimaDiUscire()) {
+        case FoglioLavoro::Uscita::Resta:
+            return false;
+        case FoglioLavoro::Uscita::Scarta:
+            scartati << f;
+            break;
+        case FoglioLavoro::Uscita::Prosegui:
+            break;
+        }
+    }
+    for (FoglioLavoro *f : scartati)
+        f->scartaListato();
+    return true;
 }
 
 void centraSulloSchermo(QWidget *finestra)

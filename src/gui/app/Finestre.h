@@ -15,5 +15,14 @@ class QWidget;
 // written); nullptr for any other.
 FoglioLavoro *foglioDiNome(const QString &nome);
 
+// At start: each worksheet offers back the recovery copy of a listing that
+// a session which ended without saving left behind.
+void offriListatiNonSalvati();
+
+// At the end of the program: each worksheet with an unsaved listing asks
+// whether to save it, discard it or stay.  True when the program may end;
+// the listings discarded then lose their recovery copies.
+bool consentiUscita();
+
 // Moves a window to the middle of the available area of its screen.
 void centraSulloSchermo(QWidget *finestra);

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -213,6 +214,15 @@ void TFormMain::showEvent(QShowEvent *e)
         m_posizionata = true;
     }
     QWidget::showEvent(e);
+}
+
+void TFormMain::closeEvent(QCloseEvent *e)
+{
+    if (!consentiUscita()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 void TFormMain::SpeedButtonCartPolarClick()

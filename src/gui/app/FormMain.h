@@ -28,6 +28,8 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    // Ending the program asks first about unsaved listings.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     bool m_posizionata = false;

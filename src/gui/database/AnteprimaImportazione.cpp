@@ -1,9 +1,15 @@
 #include "database/AnteprimaImportazione.h"
 
-#include "numeri/NumeriTesto.h"
+#include "base/Errore.h"
+#include "database/ModelloGriglia.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -21,10 +27,16 @@ class ModelloTesti final : public QAbstractTableModel
 public:
     using Cella = std::function<QString(int riga, int colonna)>;
 
-    ModelloTesti(int righe, QStringList intestazione, Cella cella, QObject *genitore)
-        : QAbstractTableModel(genitore), m_righe(righe), m_intestazione(std::move(intestazione)),
-          m_cella(std::move(cella))
+    ModelloTesti(QStringList intestazione, Cella cella, QObject *genitore)
+        : QAbstractTableModel(genitore), m_intestazione(std::move(intestazione)), m_cella(std::move(cella))
     {
+    }
+
+    void impostaRighe(int righe)
+    {
+        beginResetModel();
+        m_righe = righe;
+        endResetModel();
     }
 
     int rowCount(const QModelIndex &g = {}) const override { return g.isValid() ? 0 : m_righe; }
@@ -45,7 +57,7 @@ public:
     }
 
 private:
-    int m_righe;
+    int m_righe = 0;
     QStringList m_intestazione;
     Cella m_cella;
 };
@@ -60,6 +72,13 @@ QTableView *tabella(const QString &nome, QWidget *genitore)
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
+}
+
+QComboBox *scelta(const QString &nome, QWidget *genitore)
+{
+    auto *c = new QComboBox(genitore);
+    c->setObjectName(nome);
+    return c;
 }
 
 QString nomeSeparatore(QChar c)
@@ -79,74 +98,126 @@ QString elenco(const QStringList &nomi)
     return s + QLatin1Char(')');
 }
 
+ModelloTesti *modello(QTableView *t)
+{
+    return static_cast<ModelloTesti *>(t->model());
+}
+
+void seleziona(QComboBox *c, const QVariant &dato)
+{
+    const int i = c->findData(dato);
+    c->setCurrentIndex(i >= 0 ? i : 0);
+}
+
 } // namespace
 
-TFormAnteprimaImportazione::TFormAnteprimaImportazione(const csvPunti::Importazione &imp, qsizetype giaPresenti,
-                                                       const QStringList &nomiPresenti, const QString &nomeFile,
-                                                       QWidget *genitore)
-    : QDialog(genitore)
+TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
+                                                       const TRecordPunto &iniziale,
+                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
+                                                       const QString &nomeFile, QWidget *genitore)
+    : QDialog(genitore), m_dati(std::move(dati)), m_iniziale(iniziale), m_presenti(presenti), m_nomeFile(nomeFile),
+      m_lettura(lettura)
 {
     setObjectName(QStringLiteral("FormAnteprimaImportazione"));
     setWindowTitle(QStringLiteral("Importa punti da CSV"));
-    resize(680, 560);
+    resize(760, 680);
 
     auto *layout = new QVBoxLayout(this);
     Riepilogo = new QLabel(this);
     Riepilogo->setObjectName(QStringLiteral("Riepilogo"));
     Riepilogo->setTextFormat(Qt::PlainText);
-    Riepilogo->setText(
-        QStringLiteral("File: %1 (%2, separatore %3, decimali «%4», %5)\n"
-                       "Punti da aggiungere: %6\n"
-                       "Righe scartate: %7\n"
-                       "Punti con un nome già presente nel database: %8%9")
-            .arg(nomeFile, imp.codifica, nomeSeparatore(imp.separatore), QString(imp.decimale),
-                 imp.intestazione ? QStringLiteral("con intestazione") : QStringLiteral("senza intestazione"))
-            .arg(qsizetype(imp.record.size()))
-            .arg(qsizetype(imp.scartate.size()))
-            .arg(giaPresenti)
-            .arg(elenco(nomiPresenti)));
     layout->addWidget(Riepilogo);
 
-    const int primi = int(std::min<size_t>(imp.record.size(), RighePrimi));
-    auto *etichettaPunti = new QLabel(QStringLiteral("Primi punti come saranno memorizzati:"), this);
-    layout->addWidget(etichettaPunti);
+    // What was found in the file, each changeable.
+    auto *impostazioni = new QGridLayout;
+    ComboCodifica = scelta(QStringLiteral("ComboCodifica"), this);
+    for (csv::Codifica c : {csv::Codifica::Utf8, csv::Codifica::Utf16LE, csv::Codifica::Utf16BE,
+                            csv::Codifica::Windows1252})
+        ComboCodifica->addItem(csv::nomeCodifica(c), int(c));
+    ComboSeparatore = scelta(QStringLiteral("ComboSeparatore"), this);
+    ComboSeparatore->addItem(QStringLiteral("punto e virgola «;»"), QStringLiteral(";"));
+    ComboSeparatore->addItem(QStringLiteral("virgola «,»"), QStringLiteral(","));
+    ComboSeparatore->addItem(QStringLiteral("tabulazione"), QStringLiteral("\t"));
+    ComboDecimale = scelta(QStringLiteral("ComboDecimale"), this);
+    ComboDecimale->addItem(QStringLiteral("non stabilito dal file"), QString());
+    ComboDecimale->addItem(QStringLiteral("virgola «,»"), QStringLiteral(","));
+    ComboDecimale->addItem(QStringLiteral("punto «.»"), QStringLiteral("."));
+    ComboMigliaia = scelta(QStringLiteral("ComboMigliaia"), this);
+    ComboMigliaia->addItem(QStringLiteral("nessuno"), QString());
+    ComboMigliaia->addItem(QStringLiteral("punto «.»"), QStringLiteral("."));
+    ComboMigliaia->addItem(QStringLiteral("virgola «,»"), QStringLiteral(","));
+    CheckIntestazione = new QCheckBox(QStringLiteral("La prima riga è l'intestazione"), this);
+    CheckIntestazione->setObjectName(QStringLiteral("CheckIntestazione"));
+    const auto riga = [&](int r, int c, const QString &etichetta, QWidget *w) {
+        impostazioni->addWidget(new QLabel(etichetta, this), r, c * 2);
+        impostazioni->addWidget(w, r, c * 2 + 1);
+    };
+    riga(0, 0, QStringLiteral("Codifica:"), ComboCodifica);
+    riga(1, 0, QStringLiteral("Separatore dei campi:"), ComboSeparatore);
+    riga(2, 0, QStringLiteral("Separatore decimale:"), ComboDecimale);
+    riga(3, 0, QStringLiteral("Separatore delle migliaia:"), ComboMigliaia);
+    impostazioni->addWidget(CheckIntestazione, 4, 0, 1, 2);
+    const QStringList nomiColonne = {QStringLiteral("Colonna del nome:"), QStringLiteral("Colonna di X (Nord):"),
+                                     QStringLiteral("Colonna di Y (Est):"), QStringLiteral("Colonna del foglio:"),
+                                     QStringLiteral("Colonna delle note:")};
+    const QStringList oggetti = {QStringLiteral("ComboNome"), QStringLiteral("ComboX"), QStringLiteral("ComboY"),
+                                 QStringLiteral("ComboFoglio"), QStringLiteral("ComboNote")};
+    for (int c = 0; c < csvPunti::NumeroColonne; ++c) {
+        ComboColonne[size_t(c)] = scelta(oggetti[c], this);
+        riga(c, 1, nomiColonne[c], ComboColonne[size_t(c)]);
+    }
+    layout->addLayout(impostazioni);
+
+    EtichettaAssi = new QLabel(this);
+    EtichettaAssi->setObjectName(QStringLiteral("EtichettaAssi"));
+    EtichettaAssi->setWordWrap(true);
+    layout->addWidget(EtichettaAssi);
+    EtichettaCodifica = new QLabel(this);
+    EtichettaCodifica->setObjectName(QStringLiteral("EtichettaCodifica"));
+    EtichettaCodifica->setWordWrap(true);
+    layout->addWidget(EtichettaCodifica);
+
+    layout->addWidget(new QLabel(QStringLiteral("Primi punti come saranno memorizzati:"), this));
     TabellaPunti = tabella(QStringLiteral("TabellaPunti"), this);
-    // The rows keep their own copy: the caller's import may go once shown.
-    std::vector<TRecordPunto> mostrati(imp.record.begin(), imp.record.begin() + primi);
     TabellaPunti->setModel(new ModelloTesti(
-        primi,
         {QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"), QStringLiteral("Foglio"),
          QStringLiteral("Note")},
-        [mostrati = std::move(mostrati)](int r, int c) {
-            const TRecordPunto &p = mostrati[size_t(r)];
-            switch (c) {
-            case 0:
-                return p.Nome();
-            case 1:
-                return numeri::generale(p.X());
-            case 2:
-                return numeri::generale(p.Y());
-            case 3:
-                return QString::number(p.Foglio());
-            default:
-                return p.Note();
-            }
-        },
-        TabellaPunti));
+        [this](int r, int c) { return testoCella(m_imp.record[size_t(r)], c); }, TabellaPunti));
     layout->addWidget(TabellaPunti, 3);
 
-    auto *etichettaScartate = new QLabel(QStringLiteral("Righe scartate:"), this);
-    layout->addWidget(etichettaScartate);
+    layout->addWidget(new QLabel(QStringLiteral("Righe scartate:"), this));
     TabellaScartate = tabella(QStringLiteral("TabellaScartate"), this);
     TabellaScartate->setModel(new ModelloTesti(
-        int(imp.scartate.size()), {QStringLiteral("Riga"), QStringLiteral("Motivo")},
-        [scartate = imp.scartate](int r, int c) {
-            const csvPunti::RigaScartata &s = scartate[size_t(r)];
+        {QStringLiteral("Riga"), QStringLiteral("Motivo")},
+        [this](int r, int c) {
+            const csvPunti::RigaScartata &s = m_imp.scartate[size_t(r)];
             return c == 0 ? QString::number(s.riga) : s.motivo;
         },
         TabellaScartate));
     TabellaScartate->setColumnWidth(0, 80);
     layout->addWidget(TabellaScartate, 2);
+
+    CheckDoppi = new QCheckBox(QStringLiteral("Importa anche i punti con un nome già presente"), this);
+    CheckDoppi->setObjectName(QStringLiteral("CheckDoppi"));
+    layout->addWidget(CheckDoppi);
+    TabellaDoppi = tabella(QStringLiteral("TabellaDoppi"), this);
+    TabellaDoppi->setModel(new ModelloTesti(
+        {QStringLiteral("Riga"), QStringLiteral("Nome"), QStringLiteral("Motivo")},
+        [this](int r, int c) {
+            const csvPunti::Doppio &d = m_imp.doppi[size_t(r)];
+            if (c == 0)
+                return QString::number(d.riga);
+            if (c == 1)
+                return csvPunti::testoNome(d.nome);
+            if (d.nelDatabase)
+                return m_imp.lettura.importaDoppi ? QStringLiteral("Nome già nel database: importato comunque")
+                                                  : QStringLiteral("Nome già nel database: saltato");
+            return m_imp.lettura.importaDoppi ? QStringLiteral("Nome già in una riga precedente: importato comunque")
+                                              : QStringLiteral("Nome già in una riga precedente: saltato");
+        },
+        TabellaDoppi));
+    TabellaDoppi->setColumnWidth(0, 80);
+    layout->addWidget(TabellaDoppi, 1);
 
     auto *pulsanti = new QDialogButtonBox(this);
     BtnImporta = pulsanti->addButton(QStringLiteral("Importa"), QDialogButtonBox::AcceptRole);
@@ -154,10 +225,181 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(const csvPunti::Importazi
     BtnAnnulla = pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));
     BtnImporta->setDefault(true);
-    // Nothing to add: Enter must not pretend to import.
-    BtnImporta->setEnabled(!imp.record.empty());
     connect(pulsanti, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(pulsanti);
+
+    mostraLettura(m_lettura);
+    rileggi();
+
+    connect(ComboCodifica, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);
+    connect(ComboSeparatore, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);
+    for (QComboBox *c : {ComboDecimale, ComboMigliaia})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rileggi);
+    for (QComboBox *c : ComboColonne)
+        connect(c, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rileggi);
+    connect(CheckIntestazione, &QCheckBox::toggled, this, &TFormAnteprimaImportazione::rileggi);
+    connect(CheckDoppi, &QCheckBox::toggled, this, &TFormAnteprimaImportazione::rileggi);
     BtnImporta->setFocus();
+}
+
+void TFormAnteprimaImportazione::mostraLettura(const csvPunti::Lettura &l)
+{
+    m_aggiornando = true;
+    seleziona(ComboCodifica, int(l.codifica));
+    seleziona(ComboSeparatore, QString(l.separatore));
+    seleziona(ComboDecimale, l.segni.decimaleCerto ? QString(l.segni.decimale) : QString());
+    seleziona(ComboMigliaia, l.segni.migliaia.isNull() ? QString() : QString(l.segni.migliaia));
+    CheckIntestazione->setChecked(l.intestazione);
+    CheckDoppi->setChecked(l.importaDoppi);
+    m_aggiornando = false;
+}
+
+void TFormAnteprimaImportazione::riempiColonne(const csvPunti::Lettura &l)
+{
+    const bool prima = m_aggiornando;
+    m_aggiornando = true;
+    const int campi = std::max({m_imp.numeroCampi, *std::max_element(l.colonne.begin(), l.colonne.end()) + 1, 1});
+    for (int c = 0; c < csvPunti::NumeroColonne; ++c) {
+        QComboBox *combo = ComboColonne[size_t(c)];
+        combo->clear();
+        combo->addItem(QStringLiteral("nessuna"), -1);
+        for (int k = 0; k < campi; ++k) {
+            const QString nome = m_imp.campiIntestazione.value(k);
+            combo->addItem(nome.isEmpty() ? QStringLiteral("campo %1").arg(k + 1)
+                                          : QStringLiteral("campo %1: %2").arg(QString::number(k + 1), nome),
+                           k);
+        }
+        seleziona(combo, l.colonne[size_t(c)]);
+    }
+    m_aggiornando = prima;
+}
+
+csvPunti::Lettura TFormAnteprimaImportazione::letturaScelta() const
+{
+    csvPunti::Lettura l = m_lettura;
+    l.codifica = csv::Codifica(ComboCodifica->currentData().toInt());
+    l.separatore = ComboSeparatore->currentData().toString().front();
+    const QString decimale = ComboDecimale->currentData().toString();
+    l.segni.decimaleCerto = !decimale.isEmpty();
+    if (!decimale.isEmpty())
+        l.segni.decimale = decimale.front();
+    else
+        l.segni.decimale = l.separatore == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const QString migliaia = ComboMigliaia->currentData().toString();
+    l.segni.migliaia = migliaia.isEmpty() ? QChar() : migliaia.front();
+    l.intestazione = CheckIntestazione->isChecked();
+    for (int c = 0; c < csvPunti::NumeroColonne; ++c)
+        if (ComboColonne[size_t(c)]->count() > 0)
+            l.colonne[size_t(c)] = ComboColonne[size_t(c)]->currentData().toInt();
+    l.importaDoppi = CheckDoppi->isChecked();
+    return l;
+}
+
+void TFormAnteprimaImportazione::rianalizza()
+{
+    if (m_aggiornando)
+        return;
+    const csvPunti::Lettura scelta = letturaScelta();
+    try {
+        csvPunti::Lettura l = csvPunti::analizza(m_dati, scelta.codifica, scelta.separatore);
+        l.importaDoppi = scelta.importaDoppi;
+        m_lettura = l;
+        mostraLettura(l);
+        m_aggiornando = true;
+        ComboColonne[0]->clear(); // the columns found anew
+        m_aggiornando = false;
+    } catch (const Errore &) {
+        // The reading below says why.
+    }
+    rileggi();
+}
+
+void TFormAnteprimaImportazione::rileggi()
+{
+    if (m_aggiornando)
+        return;
+    csvPunti::Lettura l = letturaScelta();
+    if (ComboColonne[0]->count() == 0)
+        l.colonne = m_lettura.colonne;
+    QString errore;
+    if (!l.segni.migliaia.isNull() && l.segni.migliaia == l.segni.decimale) {
+        errore = QStringLiteral("Il separatore delle migliaia deve essere diverso da quello decimale");
+    } else {
+        try {
+            m_imp = csvPunti::Importazione(); // never two imports in memory
+            m_imp = csvPunti::importa(m_dati, l, m_iniziale, m_presenti);
+            m_lettura = l;
+        } catch (const Errore &e) {
+            errore = e.testo();
+        }
+    }
+    if (!errore.isEmpty()) {
+        m_imp = csvPunti::Importazione();
+        m_imp.lettura = l;
+    }
+    riempiColonne(l);
+    mostraEsito(errore);
+}
+
+void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
+{
+    const csvPunti::Importazione &imp = m_imp;
+    const csvPunti::Lettura &l = imp.lettura;
+    QStringList nomiPresenti;
+    for (const csvPunti::Doppio &d : imp.doppi) {
+        const QString n = csvPunti::testoNome(d.nome);
+        if (nomiPresenti.size() > 8)
+            break;
+        if (!nomiPresenti.contains(n))
+            nomiPresenti << n;
+    }
+    QString decimale = QStringLiteral("«%1»").arg(l.segni.decimale);
+    if (!l.segni.decimaleCerto)
+        decimale = QStringLiteral("non stabiliti");
+    // One arg() call: a "%1" in the file's name stays text.
+    QString testo =
+        QStringLiteral("File: %1 (%2, separatore %3, decimali %4, %5)\n"
+                       "Punti da aggiungere: %6\n"
+                       "Righe scartate: %7\n"
+                       "Punti con un nome già presente: %8%9")
+            .arg(m_nomeFile, csv::nomeCodifica(l.codifica), nomeSeparatore(l.separatore), decimale,
+                 l.intestazione ? QStringLiteral("con intestazione") : QStringLiteral("senza intestazione"),
+                 QString::number(imp.record.size()), QString::number(imp.scartate.size()),
+                 QString::number(imp.doppi.size()),
+                 elenco(nomiPresenti) + (imp.doppi.empty() ? QString()
+                                         : l.importaDoppi ? QStringLiteral(", importati comunque")
+                                                          : QStringLiteral(", saltati")));
+    if (!errore.isEmpty())
+        testo += QStringLiteral("\n") + errore;
+    Riepilogo->setText(testo);
+
+    EtichettaAssi->setText(
+        l.assiDaNomi ? QStringLiteral("Assi: le colonne Nord ed Est dell'intestazione danno X = Nord e Y = Est.")
+                     : QStringLiteral("Assi: X è letta come Nord e Y come Est, la convenzione di questo programma. "
+                                      "Nei file di GIS e CAD la X è spesso l'Est: in quel caso scambiare le "
+                                      "colonne di X e di Y."));
+    const csv::Rilevamento &r = imp.rilevamento;
+    if (r.totaleRigheNonUtf8 > 0 && l.codifica == csv::Codifica::Utf8) {
+        QStringList righe;
+        for (size_t k = 0; k < std::min<size_t>(r.righeNonUtf8.size(), 10); ++k)
+            righe << QString::number(r.righeNonUtf8[k]);
+        if (r.totaleRigheNonUtf8 > 10)
+            righe << QStringLiteral("…");
+        EtichettaCodifica->setText(
+            QStringLiteral("Il file è in UTF-8 tranne %1 righe con byte che UTF-8 non ammette (righe %2): lette "
+                           "in UTF-8 quelle righe sono scartate; scegliendo Windows-1252 tutto il file è letto in "
+                           "quella codifica.")
+                .arg(QString::number(r.totaleRigheNonUtf8), righe.join(QStringLiteral(", "))));
+        EtichettaCodifica->show();
+    } else {
+        EtichettaCodifica->clear();
+        EtichettaCodifica->hide();
+    }
+
+    modello(TabellaPunti)->impostaRighe(int(std::min<size_t>(imp.record.size(), RighePrimi)));
+    modello(TabellaScartate)->impostaRighe(int(imp.scartate.size()));
+    modello(TabellaDoppi)->impostaRighe(int(imp.doppi.size()));
+    // Nothing to add: Enter must not pretend to import.
+    BtnImporta->setEnabled(!imp.record.empty());
 }

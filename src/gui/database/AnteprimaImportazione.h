@@ -4,15 +4,23 @@
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 // "Importa punti da CSV": what an import would add, before anything is
-// written.  The first points as they will be stored, every refused line
-// with its number and reason, and how many names the database already
-// holds.  "Importa" (the default button, Enter) accepts, "Annulla" or
-// Escape cancels.  It only shows: the caller appends on acceptance.
+// written.  It shows what was found in the file (encoding, separator,
+// decimal mark and thousands grouping, header row, which column is which)
+// and lets the user change each: a change reads the file again and updates
+// the counts and the tables at once.  The first points as they will be
+// stored, every refused line with its number and reason, and the points
+// whose name is already present (in the database, or on an earlier line),
+// which are passed over unless "Importa anche i punti con un nome già
+// presente" is ticked.  "Importa" (the default button, Enter) accepts,
+// "Annulla" or Escape cancels.  It only shows: the caller appends
+// importazione().record on acceptance.
 class TFormAnteprimaImportazione : public QDialog
 {
     Q_OBJECT
@@ -20,14 +28,49 @@ public:
     // How many points the table of accepted points shows.
     static constexpr int RighePrimi = 100;
 
-    // giaPresenti: the accepted points' names the database already holds,
-    // once each, in file order.
-    TFormAnteprimaImportazione(const csvPunti::Importazione &importazione, qsizetype giaPresenti,
-                               const QStringList &nomiPresenti, const QString &nomeFile, QWidget *genitore);
+    // presenti: the database's names, sorted; it must outlive the dialog.
+    TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
+                               const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                               QWidget *genitore);
+
+    // The import as the current settings read it; empty records when the
+    // settings read no points.
+    const csvPunti::Importazione &importazione() const { return m_imp; }
+    // Takes the points to add out of the dialog, once it is accepted.
+    std::vector<TRecordPunto> prendiRecord() { return std::move(m_imp.record); }
 
     QLabel *Riepilogo;
+    QLabel *EtichettaCodifica;
+    QLabel *EtichettaAssi;
+    QComboBox *ComboCodifica;
+    QComboBox *ComboSeparatore;
+    QComboBox *ComboDecimale;
+    QComboBox *ComboMigliaia;
+    QCheckBox *CheckIntestazione;
+    // Name, X, Y, sheet, note, in csvPunti::Colonna order.
+    std::array<QComboBox *, csvPunti::NumeroColonne> ComboColonne;
+    QCheckBox *CheckDoppi;
     QTableView *TabellaPunti;
     QTableView *TabellaScartate;
+    QTableView *TabellaDoppi;
     QPushButton *BtnImporta;
     QPushButton *BtnAnnulla;
+
+private:
+    // Encoding or separator changed: everything else is found again.
+    void rianalizza();
+    // Reads the file with the settings the controls show.
+    void rileggi();
+    void mostraLettura(const csvPunti::Lettura &l);
+    void riempiColonne(const csvPunti::Lettura &l);
+    csvPunti::Lettura letturaScelta() const;
+    void mostraEsito(const QString &errore);
+
+    QByteArray m_dati;
+    TRecordPunto m_iniziale;
+    const std::vector<csvPunti::ChiaveNome> &m_presenti;
+    QString m_nomeFile;
+    csvPunti::Lettura m_lettura;
+    csvPunti::Importazione m_imp;
+    bool m_aggiornando = false;
 };

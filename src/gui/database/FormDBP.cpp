@@ -9,6 +9,7 @@
 #include "scambio/Dxf.h"
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
+#include "file/LetturaFile.h"
 #include "app/Finestre.h"
 #include "database/FormAggiungi.h"
 #include "fogli/FormCartPolar.h"
@@ -120,9 +121,12 @@ void TFormDBP::CaricaGriglia()
     SGrid->modello()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
+    // Those that follow the file hear of every reload, a failed one too.
     std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
-    if (!file)
+    if (!file) {
+        emit grigliaRicaricata();
         return;
+    }
     // The records go to the grid as read, in one block; a read error on a
     // damaged file still leaves the records read before it.  PuntoCorrente
     // ends as the last record read, as when they pass through it one by one.
@@ -140,10 +144,12 @@ void TFormDBP::CaricaGriglia()
     } catch (...) {
         file.reset();
         mostra();
+        emit grigliaRicaricata();
         throw;
     }
     file.reset();
     mostra();
+    emit grigliaRicaricata();
 }
 
 QString TFormDBP::nomeSelezionato() const
@@ -224,54 +230,55 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
 
 void TFormDBP::importaPuntiCsv()
 {
-    const QString percorso = dialoghiFile::apri(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
-                                                QStringLiteral("Importa punti da CSV"));
+    const QString percorso = dialoghiFile::apri(
+        this, QStringList{QStringLiteral("File CSV (*.csv)"), QStringLiteral("File di testo (*.txt *.tsv)"),
+                          QStringLiteral("Tutti i file (*)")},
+        QStringLiteral("Importa punti da CSV"));
     if (!percorso.isEmpty())
         importaDaFile(percorso);
 }
 
 void TFormDBP::importaDaFile(const QString &percorso)
 {
-    QFile file(percorso);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Errore(QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, file.errorString()));
-    const QByteArray dati = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Errore(QStringLiteral("Errore di lettura del file %1: %2").arg(percorso, file.errorString()));
-    file.close();
-
-    // Each line as if typed into the new point dialog, from its buffer.
-    const csvPunti::Importazione imp = csvPunti::importa(dati, PuntoCorrente);
-    const std::optional<std::vector<TRecordPunto>> esistenti = LeggiPunti();
-    if (!esistenti)
-        return;
-    QSet<QByteArray> nomi;
-    for (const TRecordPunto &r : *esistenti)
-        nomi.insert(csvPunti::nomeGrezzo(r));
-    qsizetype presenti = 0;
-    QStringList nomiPresenti;
-    QSet<QByteArray> elencati;
-    for (const TRecordPunto &r : imp.record) {
-        const QByteArray nome = csvPunti::nomeGrezzo(r);
-        if (!nomi.contains(nome))
-            continue;
-        ++presenti;
-        if (!elencati.contains(nome)) {
-            elencati.insert(nome);
-            nomiPresenti << r.Nome();
-        }
+    // As "Apri" reads a listing: a regular file only, within a size, and a
+    // pipe named in the dialog never blocks the window.
+    QByteArray dati =
+        leggiFileRegolare(percorso, csvPunti::DimensioneMassima, QStringLiteral("importato come CSV di punti"));
+    const csvPunti::Lettura lettura = csvPunti::analizza(dati);
+    // The database's names, sorted, for the points already present; read a
+    // record at a time rather than kept whole.
+    std::vector<csvPunti::ChiaveNome> presenti;
+    {
+        const std::unique_ptr<FileDatabase> db = ApriDatabaseOSegnala();
+        if (!db)
+            return;
+        while (!db->allaFine())
+            presenti.push_back(csvPunti::chiaveNome(db->leggi()));
     }
+    std::sort(presenti.begin(), presenti.end());
 
-    TFormAnteprimaImportazione anteprima(imp, presenti, nomiPresenti, QFileInfo(percorso).fileName(), this);
-    if (anteprima.exec() != QDialog::Accepted)
-        return;
+    // Each line as if typed into the new point dialog, from its buffer.  The
+    // preview keeps the file's bytes and the points to add, and goes (with
+    // them) before the grid reloads.
+    std::vector<TRecordPunto> record;
+    TRecordPunto buffer;
+    {
+        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
+                                             QFileInfo(percorso).fileName(), this);
+        if (anteprima.exec() != QDialog::Accepted)
+            return;
+        record = anteprima.prendiRecord();
+        buffer = anteprima.importazione().buffer;
+    }
+    std::vector<csvPunti::ChiaveNome>().swap(presenti);
     try {
-        if (AggiungiPunti(imp.record))
-            PuntoCorrente = imp.buffer;
+        if (AggiungiPunti(record))
+            PuntoCorrente = buffer;
     } catch (...) {
         CaricaGriglia();
         throw;
     }
+    std::vector<TRecordPunto>().swap(record);
     CaricaGriglia();
 }
 

@@ -56,6 +56,11 @@ public:
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
     void mostraSchizzoPunti();
 
+signals:
+    // After every reload of the grid from the file ("Aggiungi", "Cancella",
+    // an import, each showing), whether or not the file could be read.
+    void grigliaRicaricata();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;

@@ -1,27 +1,31 @@
 #include "fogli/FoglioLavoro.h"
 
+#include "app/Finestre.h"
+#include "base/Errore.h"
+#include "database/FormDBP.h"
+#include "file/FileAtomico.h"
+#include "listato/Listato.h"
+#include "scambio/EsportaListato.h"
+#include "schizzo/FormSchizzo.h"
+#include "stampa/FormValoriStampa.h"
+#include "stampa/StampaLista.h"
+#include "stampa/Stampante.h"
+#include "stampa/ValoriStampa.h"
 #include "widget/Caratteri.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"
-#include "base/Errore.h"
-#include "scambio/EsportaListato.h"
-#include "file/FileAtomico.h"
-#include "app/Finestre.h"
-#include "database/FormDBP.h"
-#include "schizzo/FormSchizzo.h"
-#include "stampa/FormValoriStampa.h"
 #include "widget/ListaRighe.h"
-#include "listato/Listato.h"
 #include "widget/Messaggi.h"
 #include "widget/Protezione.h"
-#include "stampa/StampaLista.h"
-#include "stampa/Stampante.h"
 #include "widget/TastiDialogo.h"
-#include "stampa/ValoriStampa.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStandardPaths>
 
 const QString FoglioLavoro::TestoNuovaStazione =
     QStringLiteral("Attenzione: tutti i calcoli eseguiti finora verranno cancellati.\r\n"
@@ -172,14 +176,52 @@ void FoglioLavoro::LMDButton1Click()
          {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
     EditNomeStaz->setFocus(Qt::TabFocusReason);
+    m_testiCalcolati.clear();
     RigaStazione.clear();
     ListBox1->svuota();
+    listatoSalvato();
+}
+
+void FoglioLavoro::calcoloRiuscito()
+{
+    m_stazioneCalcolata = Stazione;
+    m_testiCalcolati = testiCalcolo();
+}
+
+QStringList FoglioLavoro::testiCalcolo() const
+{
+    return {EditStazX->text(),  EditStazY->text(),    EditPuntoX->text(),
+            EditPuntoY->text(), EditDistanza->text(), EditAngolo->text()};
+}
+
+bool FoglioLavoro::risultatiAttuali() const
+{
+    return !m_testiCalcolati.isEmpty() && m_testiCalcolati == testiCalcolo();
+}
+
+QString FoglioLavoro::rigaStazioneDeiCampi() const
+{
+    return listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
 }
 
 void FoglioLavoro::LMDButton2Click()
 {
+    // Only a computed point joins the listing: results that do not come from
+    // the fields as they stand are computed first, exactly as "Calcola"
+    // does, and what "Calcola" refuses adds nothing.
+    if (!risultatiAttuali()) {
+        ButtonCalcolaClick();
+        if (!risultatiAttuali())
+            return;
+    }
+    // One listing, one station: a point measured from another station would
+    // be read back from the listing's station line.
+    if (!RigaStazione.isEmpty() && rigaStazioneDeiCampi() != RigaStazione) {
+        rifiutaAltraStazione();
+        return;
+    }
     if (RigaStazione.isEmpty()) {
-        RigaStazione = listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
+        RigaStazione = rigaStazioneDeiCampi();
         ListBox1->aggiungi(RigaStazione);
     }
     const QString punto = rigaPunto();
@@ -187,7 +229,27 @@ void FoglioLavoro::LMDButton2Click()
     ListBox1->aggiungi(punto);
     for (CampoTesto *c : {editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
+    m_testiCalcolati.clear();
     editNomePunto->setFocus(Qt::TabFocusReason);
+    listatoCambiato();
+}
+
+void FoglioLavoro::rifiutaAltraStazione() const
+{
+    const listato::Campi delListato = listato::EstraiCampi(RigaStazione);
+    const listato::Campi deiCampi = listato::EstraiCampi(rigaStazioneDeiCampi());
+    auto descrivi = [](const listato::Campi &c) {
+        return QStringLiteral("\"%1\" (X=Nord %2; Y=Est %3)").arg(c.campo1, c.campo2.trimmed(), c.campo3.trimmed());
+    };
+    messaggi::tipizzato(
+        messaggi::Tipo::Avviso,
+        QStringLiteral("Il punto non è stato aggiunto: il listato è della stazione %1, "
+                       "i campi della stazione indicano la stazione %2.\r\n"
+                       "Un listato ha una sola stazione. Per continuare questo listato rimettere nei campi "
+                       "la stazione %1; per misurare dalla nuova stazione salvare il listato e iniziarne "
+                       "uno nuovo con \"Nuova Stazione\".")
+            .arg(descrivi(delListato), descrivi(deiCampi)),
+        QMessageBox::Ok);
 }
 
 void FoglioLavoro::BtnSalvaClick()
@@ -200,6 +262,7 @@ void FoglioLavoro::BtnSalvaClick()
 void FoglioLavoro::salvaListato(const QString &percorso)
 {
     listato::salva(percorso, ListBox1->righe());
+    listatoSalvato();
 }
 
 void FoglioLavoro::BtnApriClick()
@@ -220,6 +283,7 @@ void FoglioLavoro::apriListato(const QString &percorso)
     EditNomeStaz->setTesto(campi.campo1);
     EditStazX->setTesto(campi.campo2);
     EditStazY->setTesto(campi.campo3);
+    listatoSalvato();
 }
 
 void FoglioLavoro::BtnDataBaseClick()
@@ -246,6 +310,134 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
     voce(menu, QStringLiteral("Esporta listato in CSV…"), [this] { esportaListatoCsv(); });
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
     voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this); });
+    voce(menu, QStringLiteral("Elimina riga"), [this] { eliminaRiga(); });
+}
+
+void FoglioLavoro::eliminaRiga()
+{
+    const int i = ListBox1->indiceSelezionato();
+    if (i < 0) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("Nessuna riga selezionata: selezionare il punto da eliminare."),
+                            QMessageBox::Ok);
+        return;
+    }
+    if (i == 0) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("La riga della stazione non si può eliminare: ogni punto del listato "
+                                           "è misurato da questa stazione.\r\n"
+                                           "Per iniziare un listato nuovo usare \"Nuova Stazione\"."),
+                            QMessageBox::Ok);
+        return;
+    }
+    // A point is its line and the separator before it; a separator chosen
+    // stands for the point it opens.
+    const QString &separatore = listato::rigaSeparatore();
+    int primo = i;
+    int quante = 1;
+    if (ListBox1->riga(i) == separatore) {
+        if (i + 1 < ListBox1->conta() && ListBox1->riga(i + 1) != separatore)
+            quante = 2;
+    } else if (i > 1 && ListBox1->riga(i - 1) == separatore) {
+        primo = i - 1;
+        quante = 2;
+    }
+    ListBox1->rimuovi(primo, quante);
+    ListBox1->clearSelection();
+    listatoCambiato();
+}
+
+QString FoglioLavoro::percorsoRecupero() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/zeqombrex/recupero.") + m_tipo.estensione;
+}
+
+void FoglioLavoro::listatoCambiato()
+{
+    m_nonSalvato = true;
+    // Written whole through a rename: a crash leaves the previous copy or
+    // this one, never half of one.
+    const QString percorso = percorsoRecupero();
+    try {
+        if (!QDir().mkpath(QFileInfo(percorso).absolutePath()))
+            throw Errore(QStringLiteral("impossibile creare la cartella %1").arg(QFileInfo(percorso).absolutePath()));
+        scriviFileAtomico(percorso, listato::codificaFile(ListBox1->righe()));
+    } catch (const Errore &e) {
+        throw Errore(QStringLiteral("La copia di recupero del listato non è stata scritta (%1): "
+                                    "salvare il listato con \"Salva\"")
+                         .arg(e.testo()));
+    }
+}
+
+void FoglioLavoro::listatoSalvato()
+{
+    m_nonSalvato = false;
+    QFile::remove(percorsoRecupero());
+}
+
+FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
+{
+    if (!m_nonSalvato)
+        return Uscita::Prosegui;
+    const QMessageBox::StandardButton risposta =
+        messaggi::domanda(messaggi::Tipo::Conferma,
+                          QStringLiteral("Il listato di \"%1\" contiene punti non salvati.\r\n"
+                                         "Salvarlo prima di uscire?")
+                              .arg(windowTitle()),
+                          {{QMessageBox::Save, QStringLiteral("Salva")},
+                           {QMessageBox::Discard, QStringLiteral("Non salvare")},
+                           {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                          QMessageBox::Save);
+    switch (risposta) {
+    case QMessageBox::Save:
+        protetto([this] { BtnSalvaClick(); });
+        return m_nonSalvato ? Uscita::Resta : Uscita::Prosegui;
+    case QMessageBox::Discard:
+        return Uscita::Scarta;
+    default:
+        return Uscita::Resta;
+    }
+}
+
+void FoglioLavoro::scartaListato()
+{
+    listatoSalvato();
+}
+
+void FoglioLavoro::offriRecupero()
+{
+    const QString percorso = percorsoRecupero();
+    if (!QFileInfo::exists(percorso))
+        return;
+    const QStringList righe = listato::carica(percorso);
+    if (righe.isEmpty()) {
+        QFile::remove(percorso);
+        return;
+    }
+    const int punti = int(righe.count(listato::rigaSeparatore()));
+    const QMessageBox::StandardButton risposta = messaggi::domanda(
+        messaggi::Tipo::Conferma,
+        QStringLiteral("È rimasto un listato di \"%1\" non salvato (%2), dalla sessione precedente che non è "
+                       "terminata regolarmente.\r\n%3\r\n"
+                       "Ripristinarlo?")
+            .arg(windowTitle(), punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti),
+                 righe.first()),
+        {{QMessageBox::Yes, QStringLiteral("Ripristina")}, {QMessageBox::Discard, QStringLiteral("Scarta")}},
+        QMessageBox::Yes);
+    if (risposta == QMessageBox::Discard) {
+        QFile::remove(percorso);
+        return;
+    }
+    // Only "Scarta" throws the copy away: a box closed otherwise restores it.
+    ListBox1->imposta(righe);
+    RigaStazione = righe.first();
+    const listato::Campi campi = listato::EstraiCampi(RigaStazione);
+    EditNomeStaz->setTesto(campi.campo1);
+    EditStazX->setTesto(campi.campo2);
+    EditStazY->setTesto(campi.campo3);
+    m_testiCalcolati.clear();
+    m_nonSalvato = true;
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)
@@ -276,7 +468,9 @@ void FoglioLavoro::esportaStampaPdf()
                                                  QStringLiteral("Esporta stampa in PDF"));
     if (percorso.isEmpty())
         return;
-    // As "Stampa": the settings first, used however the dialog was closed.
+    // As "Stampa": the settings first, used however the dialog was closed;
+    // their fonts are those a PDF can hold, printer or not.
+    FormValoriStampa->preparaPer(TFormValoriStampa::Destinazione::Pdf);
     FormValoriStampa->exec();
     stampante::esportaPdf(percorso, ListBox1->righe(), ValoriStampa);
 }

@@ -44,6 +44,29 @@ public:
     // The listing's station line; empty while the listing has none.
     QString RigaStazione;
 
+    // Whether the listing holds lines that no file has: changed by "Nuovo
+    // Punto" or "Elimina riga" since the last "Salva", "Apri" or "Nuova
+    // Stazione".
+    bool listatoNonSalvato() const { return m_nonSalvato; }
+
+    // What the end of the program does with an unsaved listing.
+    enum class Uscita { Prosegui, Scarta, Resta };
+    // Asks, when the listing is unsaved, whether to save it ("Salva",
+    // through BtnSalvaClick), discard it or stay.  A save that does not go
+    // through (dialog cancelled, file not written) stays.
+    Uscita chiediPrimaDiUscire();
+    // The listing discarded at the end: its recovery copy goes too.
+    void scartaListato();
+
+    // The recovery copy of the unsaved listing: a listing file in the user's
+    // data folder, written after every change and removed once the listing
+    // is saved, opened over or cleared.
+    QString percorsoRecupero() const;
+    // At start: a recovery copy left by a session that ended without saving
+    // (a crash, a power cut, a killed process) is offered back; "Ripristina"
+    // puts its lines into the listing as they were, still unsaved.
+    void offriRecupero();
+
     // Shown modally, centred on the desktop; returns when it is closed.
     void mostraModale();
 
@@ -66,6 +89,9 @@ public:
     // Its commands; each asks for the file with the command's name as caption.
     void esportaListatoCsv();
     void esportaStampaPdf();
+    // Takes the selected point out of the listing: its line and the
+    // separator before it.  The station line stays.
+    void eliminaRiga();
 
     // Numeric key filter of the numeric fields.
     QChar EditKeyPress(CampoTesto *campo, QChar tasto);
@@ -89,9 +115,10 @@ protected:
 
     // The point line for the current fields.
     virtual QString rigaPunto() const = 0;
-    // Called by ButtonCalcolaClick when it went through, so "Nuovo Punto"
-    // writes this worksheet's own station.
-    void calcoloRiuscito() { m_stazioneCalcolata = Stazione; }
+    // Called by ButtonCalcolaClick when it went through: "Nuovo Punto" writes
+    // this worksheet's own station, and knows the results shown belong to
+    // the fields as they now stand.
+    void calcoloRiuscito();
     // The field whose key-down also runs the Enter rule, if any.
     virtual bool invioAncheInPressione(QObject *) const { return false; }
 
@@ -106,5 +133,24 @@ protected:
     const Tipo m_tipo;
 
 private:
+    // The six number fields, given and computed, as text.
+    QStringList testiCalcolo() const;
+    // Whether the result fields come from a "Calcola" of the fields as they
+    // stand: nothing has been typed or transferred into them since.
+    bool risultatiAttuali() const;
+    // The station line the station fields give, from their last computation.
+    QString rigaStazioneDeiCampi() const;
+    // Says why a point of another station does not join this listing.
+    void rifiutaAltraStazione() const;
+
+    // The listing changed: unsaved, its recovery copy written.
+    void listatoCambiato();
+    // The listing is a file's, or empty: saved, no recovery copy.
+    void listatoSalvato();
+
+    bool m_nonSalvato = false;
     TPuntoXY m_stazioneCalcolata;
+    // testiCalcolo() as the last "Calcola" left them; empty when the fields
+    // were reset since.
+    QStringList m_testiCalcolati;
 };

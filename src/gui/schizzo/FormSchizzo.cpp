@@ -9,9 +9,16 @@
 #include "database/GrigliaPunti.h"
 #include "widget/ListaRighe.h"
 #include "widget/Protezione.h"
+#include "schizzo/EsportaSchizzo.h"
+#include "schizzo/FormEsportaInScala.h"
 #include "schizzo/TelaSchizzo.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QMenu>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -72,6 +79,12 @@ FormSchizzo::FormSchizzo(QWidget *proprietario, std::function<Disegno()> fonte)
 
     collega(BtnAdatta, &QPushButton::clicked, this, &FormSchizzo::BtnAdattaClick);
     collega(BtnSalvaImmagine, &QPushButton::clicked, this, &FormSchizzo::BtnSalvaImmagineClick);
+    Tela->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(Tela, &QWidget::customContextMenuRequested, this, [this](const QPoint &posizione) {
+        QMenu menu(this);
+        costruisciMenu(menu);
+        menu.exec(Tela->mapToGlobal(posizione));
+    });
 
     // Beside its window, and gone with it.
     proprietario->installEventFilter(this);
@@ -98,15 +111,29 @@ FormSchizzo *FormSchizzo::mostraListato(FoglioLavoro *foglio)
 FormSchizzo *FormSchizzo::mostraDatabase(TFormDBP *finestra)
 {
     FormSchizzo *s = schizzoDi(finestra);
-    if (!s)
-        s = new FormSchizzo(finestra, {});
-    const QSet<QString> evidenziati = nomiSelezionati(finestra->SGrid);
-    s->m_fonte = [evidenziati] {
-        const std::unique_ptr<FileDatabase> file = ApriDatabase();
-        if (!file)
-            throw Errore(QString::fromLatin1(TestoErroreApertura));
-        return daDatabase(*file, evidenziati);
-    };
+    if (!s) {
+        // Every reading takes the selection of that moment.
+        s = new FormSchizzo(finestra, [finestra] {
+            const std::unique_ptr<FileDatabase> file = ApriDatabase();
+            if (!file)
+                throw Errore(QString::fromLatin1(TestoErroreApertura));
+            return daDatabase(*file, nomiSelezionati(finestra->SGrid));
+        });
+        s->m_database = true;
+        // The file changed ("Aggiungi", "Cancella", an import): read again,
+        // keeping a view the user chose.  While hidden the sketch waits for
+        // its next showing, which reads the file anyway.
+        collega(finestra, &TFormDBP::grigliaRicaricata, s, [s] {
+            if (s->isVisible())
+                s->ricarica(false);
+        });
+        // Another selection: the same points, other ones in red.
+        if (QItemSelectionModel *selezione = finestra->SGrid->selectionModel())
+            collega(selezione, &QItemSelectionModel::selectionChanged, s, [s, finestra] {
+                if (s->isVisible())
+                    s->Tela->evidenzia(nomiSelezionati(finestra->SGrid));
+            });
+    }
     s->ricarica(true);
     s->mostraAccanto();
     return s;
@@ -128,8 +155,72 @@ void FormSchizzo::BtnSalvaImmagineClick()
     const QString percorso = dialoghiFile::salva(this, QStringLiteral("Immagine PNG, SVG o PDF"),
                                                  {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")},
                                                  QStringLiteral("Salva immagine"));
-    if (!percorso.isEmpty())
-        Tela->salva(percorso);
+    if (percorso.isEmpty())
+        return;
+    QSize pixel;
+    if (QFileInfo(percorso).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
+        // The size in pixels, the window's to begin with.
+        QDialog dimensione(this);
+        dimensione.setObjectName(QStringLiteral("FormDimensioneImmagine"));
+        dimensione.setWindowTitle(QStringLiteral("Dimensione immagine"));
+        auto *larghezza = new QSpinBox(&dimensione);
+        larghezza->setObjectName(QStringLiteral("SpinLarghezza"));
+        auto *altezza = new QSpinBox(&dimensione);
+        altezza->setObjectName(QStringLiteral("SpinAltezza"));
+        for (QSpinBox *s : {larghezza, altezza}) {
+            s->setRange(TelaSchizzo::PixelMinimiImmagine, TelaSchizzo::PixelMassimiImmagine);
+            s->setSuffix(QStringLiteral(" pixel"));
+        }
+        larghezza->setValue(Tela->width());
+        altezza->setValue(Tela->height());
+        auto *modulo = new QFormLayout(&dimensione);
+        modulo->addRow(QStringLiteral("Larghezza"), larghezza);
+        modulo->addRow(QStringLiteral("Altezza"), altezza);
+        auto *pulsanti = new QDialogButtonBox(&dimensione);
+        pulsanti->addButton(QStringLiteral("Salva"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtnSalva"));
+        pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+        connect(pulsanti, &QDialogButtonBox::accepted, &dimensione, &QDialog::accept);
+        connect(pulsanti, &QDialogButtonBox::rejected, &dimensione, &QDialog::reject);
+        modulo->addRow(pulsanti);
+        if (dimensione.exec() != QDialog::Accepted)
+            return;
+        pixel = QSize(larghezza->value(), altezza->value());
+    }
+    Tela->salva(percorso, pixel);
+}
+
+void FormSchizzo::costruisciMenu(QMenu &menu)
+{
+    QAction *a = menu.addAction(QStringLiteral("Esporta in scala…"));
+    collega(a, &QAction::triggered, this, &FormSchizzo::esportaInScala);
+}
+
+QString FormSchizzo::titoloProposto() const
+{
+    const Disegno &d = Tela->disegno();
+    if (d.haStazione)
+        return QStringLiteral("Stazione ") + d.stazione.nome;
+    if (m_database)
+        return QFileInfo(database::percorso()).fileName();
+    return {};
+}
+
+void FormSchizzo::esportaInScala()
+{
+    FormEsportaInScala dialogo(Tela->vista().centro(), titoloProposto(), this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    ImpostazioniScala impostazioni;
+    QString motivo;
+    if (!dialogo.impostazioni(impostazioni, motivo))
+        throw Errore(motivo);
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Documento PDF o SVG"),
+                                                 {QStringLiteral("pdf"), QStringLiteral("svg")},
+                                                 QStringLiteral("Esporta in scala"));
+    if (percorso.isEmpty())
+        return;
+    ::esportaInScala(percorso, Tela->disegno(), PaginaInScala(impostazioni, Tela->vista().centro()),
+                     CartiglioScala{dialogo.titolo(), QDate::currentDate()});
 }
 
 void FormSchizzo::mostraAccanto()

@@ -7,6 +7,7 @@
 
 class FoglioLavoro;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TFormDBP;
 class TelaSchizzo;
@@ -31,7 +32,14 @@ public:
     QLabel *LabelNota;
 
     void BtnAdattaClick();
+    // "Salva immagine…": PNG (of a size in pixels asked for), SVG or PDF.
     void BtnSalvaImmagineClick();
+    // The drawing's context menu, built afresh each time.
+    void costruisciMenu(QMenu &menu);
+    // "Esporta in scala…": the view's centre on a sheet at a map scale.
+    void esportaInScala();
+    // What the title block of a sheet proposes: the station, or the file.
+    QString titoloProposto() const;
     // Reads the points again; the view fits them unless the user has moved
     // it and adatta is false.
     void ricarica(bool adatta);
@@ -46,5 +54,6 @@ private:
     void mostraAccanto();
 
     QWidget *m_proprietario;
+    bool m_database = false;
     std::function<schizzo::Disegno()> m_fonte;
 };

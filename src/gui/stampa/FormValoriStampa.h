@@ -1,85 +1,15 @@
 #pragma once
 
 #include "widget/CorniceEsterna.h"
+#include "widget/SceltaCarattere.h"
+#include "widget/SceltaColore.h"
+#include "widget/SceltaDimensione.h"
+#include "widget/SpinIntero.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QSpinBox>
 
 class QLabel;
 class QPushButton;
-
-// Font-name picker: the default printer's fonts, each drawn in its own
-// typeface; a drop-down list, nothing is typed.  Empty text while none is
-// chosen.
-class SceltaCarattere : public QComboBox
-{
-    Q_OBJECT
-public:
-    SceltaCarattere(const QString &nome, QWidget *genitore);
-
-    // Whether the field shows less than the whole chosen name.
-    bool testoTagliato() const;
-
-protected:
-    bool event(QEvent *e) override;
-};
-
-// Font-size picker that follows a font picker: its list holds the sizes of
-// the chosen font, and only digits, '+' and '-' are typed, nothing at all
-// while no font is chosen.  A number missing or outside 1 to 999 becomes 10
-// when the font changes and when the field is left.
-class SceltaDimensione : public QComboBox
-{
-    Q_OBJECT
-public:
-    SceltaDimensione(const QString &nome, QWidget *genitore);
-
-    void seguiCarattere(const QString &carattere);
-    void impostaDimensione(int punti);
-    // The field read as a whole number; -1 when it holds none.
-    qint32 numero() const;
-
-protected:
-    void focusOutEvent(QFocusEvent *e) override;
-
-private:
-    void mostra(int punti);
-    bool m_conCarattere = false;
-};
-
-// Colour picker: the sixteen basic colours, a swatch and the name each.
-class SceltaColore : public QComboBox
-{
-    Q_OBJECT
-public:
-    SceltaColore(const QString &nome, QWidget *genitore);
-
-    void impostaColore(qint32 colore);
-    // The selected colour's value; -1 when none is selected.
-    qint32 colore() const;
-};
-
-// Spin edit for a whole number.  Any number of digits, '+' and '-' may be
-// typed; leaving the field brings the number into range, Enter does not (it
-// goes to the dialog, whose OK reads the field as typed).  Page Up and Page
-// Down step like the arrows.
-class SpinIntero : public QSpinBox
-{
-    Q_OBJECT
-public:
-    SpinIntero(const QString &nome, QWidget *genitore);
-
-    QString testo() const;
-    void impostaTesto(const QString &testo);
-
-protected:
-    QValidator::State validate(QString &testo, int &posizione) const override;
-    int valueFromText(const QString &testo) const override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-};
 
 // "Valori Stampa": typeface, size, colour and line spacing of printed
 // listings.  OK stores them into ValoriStampa; closing by the frame leaves
@@ -103,11 +33,22 @@ public:
     void FormCreate();
     void BitBtn1Click();
 
+    // What the settings are for, set before showing them.  "Stampa" lists
+    // the default printer's fonts as start-up found them (none without a
+    // printer); a PDF print-out, which needs no printer, lists the installed
+    // ones.  A list shown again takes up the font and size last chosen on it.
+    enum class Destinazione { Stampante, Pdf };
+    void preparaPer(Destinazione destinazione);
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     CorniceEsterna m_cornice;
+    QStringList m_caratteriStampante;
+    // The font and size chosen on the list not shown.
+    QString m_altroCarattere;
+    qint32 m_altraDimensione = -1;
 };
 
 extern TFormValoriStampa *FormValoriStampa;

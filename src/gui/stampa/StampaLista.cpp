@@ -13,6 +13,7 @@ void StampaLista(ListaRighe *ListBox)
         return;
     // Printing goes on however the settings were closed, with what the last
     // OK stored.
+    FormValoriStampa->preparaPer(TFormValoriStampa::Destinazione::Stampante);
     FormValoriStampa->exec();
     stampante::stampa(ListBox->righe(), ValoriStampa);
 }

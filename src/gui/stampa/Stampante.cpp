@@ -2,6 +2,7 @@
 
 #include "base/Errore.h"
 #include "stampa/PaginaStampa.h"
+#include "widget/Caratteri.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -49,6 +50,11 @@ QStringList caratteri()
 {
     if (QPrinterInfo::defaultPrinter().isNull())
         return {};
+    return caratteriPdf();
+}
+
+QStringList caratteriPdf()
+{
     // Families found at more than one foundry come as "Name [foundry]"; the
     // name alone prints in either.
     static const QRegularExpression fonderia(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
@@ -71,8 +77,7 @@ QStringList caratteri()
 
 QString famigliaEffettiva(const QString &nome)
 {
-    // Matching a font costs a font load; installed names stand for themselves.
-    return QFontDatabase::hasFamily(nome) ? nome : QFontInfo(QFont(nome)).family();
+    return caratteri::famigliaEffettiva(nome);
 }
 
 QList<int> dimensioni(const QString &nome)

@@ -20,6 +20,10 @@ namespace stampante {
 // listed too and prints in that family.
 QStringList caratteri();
 
+// The typefaces a PDF print-out can use, printer or not: the installed
+// families, named as caratteri() names them.
+QStringList caratteriPdf();
+
 // The installed family a name from caratteri() prints in.
 QString famigliaEffettiva(const QString &nome);
 

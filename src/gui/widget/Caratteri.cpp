@@ -1,9 +1,16 @@
 #include "widget/Caratteri.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 
 namespace caratteri {
+
+QString famigliaEffettiva(const QString &nome)
+{
+    // Matching a font costs a font load; installed names stand for themselves.
+    return QFontDatabase::hasFamily(nome) ? nome : QFontInfo(QFont(nome)).family();
+}
 
 QString famigliaDisponibile(const QString &nomeWindows)
 {

@@ -9,6 +9,10 @@ namespace caratteri {
 
 QString famigliaDisponibile(const QString &nomeWindows);
 
+// The installed family text set in a font of that name is drawn in: the name
+// itself when installed, else the family fontconfig stands in for it.
+QString famigliaEffettiva(const QString &nome);
+
 // altezza: character height in pixels (8 pt = 11, 10 pt = 13, 12 pt = 16).
 QFont font(const QString &nomeWindows, int altezza, bool grassetto = false, bool corsivo = false,
            bool sottolineato = false);

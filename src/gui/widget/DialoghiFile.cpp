@@ -18,11 +18,10 @@ Richiesta &ultima()
     return r;
 }
 
-QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione,
-               const QStringList &estensioni, const QString &titolo)
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QStringList &filtri, const QString &estensione,
+               const QString &titolo)
 {
-    const QString estensione = estensioni.value(0);
-    const QString filtro = QStringLiteral("%1 (*.%2)").arg(descrizione, estensioni.join(QStringLiteral(" *.")));
+    const QString filtro = filtri.join(QStringLiteral(";;"));
     ultima() = Richiesta{modo == QFileDialog::AcceptSave, titolo, filtro};
     if (!nomi().isEmpty())
         return nomi().dequeue();
@@ -33,7 +32,7 @@ QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &d
     // platform theme); Qt's own, in the user's language, elsewhere.
     d.setAcceptMode(modo);
     d.setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.setNameFilter(filtro);
+    d.setNameFilters(filtri);
     if (!titolo.isEmpty())
         d.setWindowTitle(titolo);
     if (modo == QFileDialog::AcceptSave)
@@ -44,11 +43,24 @@ QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &d
     return d.selectedFiles().first();
 }
 
+QString mostra(QWidget *genitore, QFileDialog::AcceptMode modo, const QString &descrizione,
+               const QStringList &estensioni, const QString &titolo)
+{
+    return mostra(genitore, modo,
+                  {QStringLiteral("%1 (*.%2)").arg(descrizione, estensioni.join(QStringLiteral(" *.")))},
+                  estensioni.value(0), titolo);
+}
+
 } // namespace
 
 QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)
 {
     return mostra(genitore, QFileDialog::AcceptOpen, descrizione, {estensione}, titolo);
+}
+
+QString apri(QWidget *genitore, const QStringList &filtri, const QString &titolo)
+{
+    return mostra(genitore, QFileDialog::AcceptOpen, filtri, QString(), titolo);
 }
 
 QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo)

@@ -11,6 +11,9 @@ class QWidget;
 // user cancelled.  `titolo` is the dialog's caption; empty leaves Qt's own.
 namespace dialoghiFile {
 QString apri(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
+// An open dialog offering several types, each "descrizione (*.a *.b)", the
+// first selected.
+QString apri(QWidget *genitore, const QStringList &filtri, const QString &titolo);
 QString salva(QWidget *genitore, const QString &descrizione, const QString &estensione, const QString &titolo = {});
 // A save dialog offering several extensions under one type; the first is
 // added to a name typed without one.
@@ -23,7 +26,7 @@ struct Richiesta
 {
     bool salvataggio = false;
     QString titolo;
-    QString filtro;
+    QString filtro; // the types offered, joined by ";;"
 };
 
 // Test seam: the next dialog is not shown and returns `nome` at once (an

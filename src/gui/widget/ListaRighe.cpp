@@ -75,6 +75,11 @@ void ListaRighe::svuota()
     m_modello->setStringList({});
 }
 
+void ListaRighe::rimuovi(int primo, int quante)
+{
+    m_modello->removeRows(primo, quante);
+}
+
 int ListaRighe::indiceSelezionato() const
 {
     const QModelIndexList sel = selectionModel()->selectedIndexes();

@@ -24,6 +24,8 @@ public:
     void aggiungi(const QString &riga);
     void imposta(const QStringList &righe);
     void svuota();
+    // Takes out `quante` lines from line `primo` on.
+    void rimuovi(int primo, int quante);
     // -1 when no line is selected.
     int indiceSelezionato() const;
 

@@ -42,10 +42,16 @@ QWidget *genitore()
     return QApplication::activeWindow();
 }
 
+using Nomi = QList<std::pair<QMessageBox::StandardButton, QString>>;
+
 QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titolo, const QString &testo,
-                                   QMessageBox::StandardButtons pulsanti, QMessageBox::StandardButton predefinito)
+                                   QMessageBox::StandardButtons pulsanti, QMessageBox::StandardButton predefinito,
+                                   const Nomi &nomi = {})
 {
-    ultimo() = Riquadro{icona, titolo, testo, pulsanti};
+    QStringList testiPulsanti;
+    for (const auto &[pulsante, nome] : nomi)
+        testiPulsanti << nome;
+    ultimo() = Riquadro{icona, titolo, testo, pulsanti, testiPulsanti};
     if (!risposte().isEmpty())
         return risposte().dequeue();
 
@@ -58,6 +64,9 @@ QMessageBox::StandardButton mostra(QMessageBox::Icon icona, const QString &titol
         b->setText(QStringLiteral("OK"));
     if (QAbstractButton *b = box.button(QMessageBox::Cancel))
         b->setText(QStringLiteral("Cancel"));
+    for (const auto &[pulsante, nome] : nomi)
+        if (QAbstractButton *b = box.button(pulsante))
+            b->setText(nome);
     if (predefinito != QMessageBox::NoButton)
         box.setDefaultButton(predefinito);
     // Escape answers with the box's cancel choice: Cancel, No, or OK when
@@ -114,6 +123,17 @@ QMessageBox::StandardButton tipizzato(Tipo tipo, const QString &testo, QMessageB
     static constexpr QMessageBox::Icon icone[] = {QMessageBox::Critical, QMessageBox::Warning, QMessageBox::Information,
                                                   QMessageBox::Question};
     return mostra(icone[static_cast<int>(tipo)], titoloTipo(tipo), testo, pulsanti, predefinito);
+}
+
+QMessageBox::StandardButton domanda(Tipo tipo, const QString &testo, const Nomi &pulsanti,
+                                    QMessageBox::StandardButton predefinito)
+{
+    static constexpr QMessageBox::Icon icone[] = {QMessageBox::Critical, QMessageBox::Warning, QMessageBox::Information,
+                                                  QMessageBox::Question};
+    QMessageBox::StandardButtons insieme;
+    for (const auto &[pulsante, nome] : pulsanti)
+        insieme |= pulsante;
+    return mostra(icone[static_cast<int>(tipo)], titoloTipo(tipo), testo, insieme, predefinito, pulsanti);
 }
 
 void errore(const QString &testo)

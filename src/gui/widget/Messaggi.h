@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 class QWidget;
 
@@ -14,6 +16,15 @@ enum class Tipo { Errore, Avviso, Informazione, Conferma };
 
 QMessageBox::StandardButton tipizzato(Tipo tipo, const QString &testo, QMessageBox::StandardButtons pulsanti,
                                       QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
+
+// A typed box whose buttons carry the program's own words: each standard
+// button with its text ({QMessageBox::Save, "Salva"}), placed by its role as
+// the platform orders buttons.
+// Returns the standard button pressed; NoButton when the box was closed by
+// its frame.  Escape answers Cancel when there is one.
+QMessageBox::StandardButton domanda(Tipo tipo, const QString &testo,
+                                    const QList<std::pair<QMessageBox::StandardButton, QString>> &pulsanti,
+                                    QMessageBox::StandardButton predefinito);
 
 // "Error" box with one OK button.
 void errore(const QString &testo);
@@ -35,6 +46,8 @@ struct Riquadro
     QString titolo;
     QString testo;
     QMessageBox::StandardButtons pulsanti;
+    // The buttons' own words, for a domanda(); empty for the other boxes.
+    QStringList testiPulsanti;
 };
 
 // Test seam: the next box is not shown and answers `risposta` at once.

@@ -16,6 +16,8 @@ private slots:
     void righe();
     void estraiCampi_data();
     void estraiCampi();
+    void leggiRiga_data();
+    void leggiRiga();
     void fineRiga_data();
     void fineRiga();
     void tuttiI256ByteSopravvivono();
@@ -69,6 +71,35 @@ void TestListato::estraiCampi()
     QFETCH(QStringList, campi);
     const listato::Campi c = listato::EstraiCampi(riga);
     QCOMPARE((QStringList{c.campo1, c.campo2, c.campo3}), campi);
+}
+
+void TestListato::leggiRiga_data()
+{
+    using Tipo = listato::RigaListato::Tipo;
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QStringList>("etichette");
+    QTest::newRow("stazione") << listato::rigaStazione(QStringLiteral("S1"), 1, 2) << int(Tipo::Stazione)
+                              << QStringList{"X=Nord", "Y=Est"};
+    QTest::newRow("punto polare") << listato::rigaPuntoPolare("P1", "98,641", "150,0000") << int(Tipo::PuntoPolare)
+                                  << QStringList{"Distanza", "Angolo"};
+    QTest::newRow("punto cartesiano") << listato::rigaPuntoCartesiano("P1", "1,0", "2,0")
+                                      << int(Tipo::PuntoCartesiano) << QStringList{"X=Nord", "Y=Est"};
+    QTest::newRow("separatore") << listato::rigaSeparatore() << int(Tipo::Separatore) << QStringList{"", ""};
+    QTest::newRow("altro testo") << "Nota: qualcosa" << int(Tipo::Altra) << QStringList{"", ""};
+}
+
+// Kind and labels come from the same reading as the fields.
+void TestListato::leggiRiga()
+{
+    QFETCH(QString, riga);
+    QFETCH(int, tipo);
+    QFETCH(QStringList, etichette);
+    const listato::RigaListato r = listato::leggiRiga(riga);
+    QCOMPARE(int(r.tipo), tipo);
+    QCOMPARE((QStringList{r.etichetta2, r.etichetta3}), etichette);
+    const listato::Campi c = listato::EstraiCampi(riga);
+    QCOMPARE((QStringList{r.campi.campo1, r.campi.campo2, r.campi.campo3}), (QStringList{c.campo1, c.campo2, c.campo3}));
 }
 
 void TestListato::fineRiga_data()

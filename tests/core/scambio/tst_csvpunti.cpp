@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <bit>
+#include <cmath>
 #include <limits>
 
 Q_DECLARE_METATYPE(PuntoNoto)
@@ -64,6 +65,19 @@ QString python()
     return debian.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : debian;
 }
 
+// Every accepted point as "name x y" (values to 17 digits) and every
+// refused line as "line: reason", in file order.
+QStringList esitiDi(const csvPunti::Importazione &imp)
+{
+    QStringList e;
+    for (const TRecordPunto &r : imp.record)
+        e << QStringLiteral("%1 %2 %3").arg(r.Nome(), QString::number(r.X(), 'g', QLocale::FloatingPointShortest),
+                                                QString::number(r.Y(), 'g', QLocale::FloatingPointShortest));
+    for (const csvPunti::RigaScartata &s : imp.scartate)
+        e << QStringLiteral("%1: %2").arg(QString::number(s.riga), s.motivo);
+    return e;
+}
+
 const QString TestoX = QStringLiteral("Verificare il valore di X Nord");
 const QString TestoY = QStringLiteral("Verificare il valore di Y Est");
 const QString TestoFoglio = QStringLiteral("Il numero del foglio non è valido");
@@ -78,6 +92,15 @@ private slots:
     void init();
     void importa_data();
     void importa();
+    void numeriDelFile_data();
+    void numeriDelFile();
+    void codifiche_data();
+    void codifiche();
+    void intestazioni_data();
+    void intestazioni();
+    void nomiGiaPresenti();
+    void blocchiComeIlTestoIntero_data();
+    void blocchiComeIlTestoIntero();
     void controlliDelDialogo_data();
     void controlliDelDialogo();
     void bufferComeIlDialogo();
@@ -165,7 +188,9 @@ void TestCsvPunti::importa_data()
                       "P4;1.234,5.6;2\n")
         << due
         << QStringList{QStringLiteral("4: Il nome contiene caratteri di controllo"), QStringLiteral("8: ") + TestoY,
-                       QStringLiteral("9: ") + TestoFoglio, QStringLiteral("10: ") + TestoX}
+                       QStringLiteral("9: ") + TestoFoglio,
+                       QStringLiteral("10: X Nord: «1.234,5.6» usa «.», che in questo file non separa né i decimali "
+                                      "(separati da «,») né le migliaia")}
         << "UTF-8 ; , sì";
 }
 
@@ -180,8 +205,9 @@ void TestCsvPunti::importa()
     QCOMPARE(puntiDi(imp.record), punti);
     QCOMPARE(scartateDi(imp), scartate);
     const QString visto = QStringLiteral("%1 %2 %3 %4")
-                              .arg(imp.codifica, QString(imp.separatore), QString(imp.decimale),
-                                   imp.intestazione ? QStringLiteral("sì") : QStringLiteral("no"));
+                              .arg(csv::nomeCodifica(imp.lettura.codifica), QString(imp.lettura.separatore),
+                                   QString(imp.lettura.segni.decimale),
+                                   imp.lettura.intestazione ? QStringLiteral("sì") : QStringLiteral("no"));
     QCOMPARE(visto, formato);
 }
 
@@ -204,7 +230,9 @@ void TestCsvPunti::controlliDelDialogo_data()
     QTest::newRow("X solo segno") << QStringLiteral("P;-;2") << TestoX;
     QTest::newRow("Y lettere") << QStringLiteral("P;1;abc") << TestoY;
     QTest::newRow("Y con esponente") << QStringLiteral("P;1;1,5E3") << QString();
-    QTest::newRow("X oltre i double") << QStringLiteral("P;1E400;2") << QStringLiteral("Overflow in virgola mobile");
+    QTest::newRow("X oltre i double")
+        << QStringLiteral("P;1E400;2")
+        << QStringLiteral("X Nord: «1E400» supera il massimo dei numeri in virgola mobile (overflow)");
     QTest::newRow("foglio vuoto vale 0") << QStringLiteral("P;1;2;;") << QString();
     QTest::newRow("foglio 255") << QStringLiteral("P;1;2;255") << QString();
     QTest::newRow("foglio 256") << QStringLiteral("P;1;2;256") << TestoFoglio;
@@ -262,6 +290,248 @@ void TestCsvPunti::bufferComeIlDialogo()
     QCOMPARE(byteDi({imp.buffer}), byteDi({secondo}));
 }
 
+// The decimal mark and the grouping come from the whole file; a field the
+// file leaves open is refused with both its readings, never stored.
+void TestCsvPunti::numeriDelFile_data()
+{
+    QTest::addColumn<QByteArray>("dati");
+    QTest::addColumn<QStringList>("esiti");
+    const auto due = [](const char *motivo) {
+        return QStringLiteral("2: ") + QString::fromUtf8(motivo);
+    };
+
+    QTest::newRow("virgola decimale: 123.456 si legge in due modi")
+        << QByteArray("P1;100,5;200,25\nP2;123.456;1,5\n")
+        << QStringList{"P1 100.5 200.25", due("X Nord: «123.456» si legge 123,456 oppure 123456: nulla nel file "
+                                              "stabilisce se «.» separa i decimali o le migliaia")};
+    QTest::newRow("virgola decimale e migliaia col punto provate")
+        << QByteArray("P1;4.987.654,321;1.234\nP2;123.456;1,5\n")
+        << QStringList{"P1 4987654.321 1234", "P2 123456 1.5"};
+    QTest::newRow("punto decimale: 1,234 si legge in due modi")
+        << QByteArray("P1;1,234;1.234\nP2;100.5;2.25\n")
+        << QStringList{"P2 100.5 2.25", QStringLiteral("1: X Nord: «1,234» si legge 1,234 oppure 1234: nulla nel "
+                                                       "file stabilisce se «,» separa i decimali o le migliaia")};
+    QTest::newRow("punto decimale e migliaia con la virgola provate")
+        << QByteArray("P1\t1,234,567.5\t1,234\n") << QStringList{"P1 1234567.5 1234"};
+    QTest::newRow("nessuna prova nel file")
+        << QByteArray("P1;1,234;5\n")
+        << QStringList{QStringLiteral("1: X Nord: «1,234» si legge 1,234 oppure 1234: nulla nel file stabilisce se "
+                                      "«,» separa i decimali o le migliaia")};
+    QTest::newRow("cifre dopo il segno diverse da tre") << QByteArray("P1;1,2345;12,34\n")
+                                                        << QStringList{"P1 1.2345 12.34"};
+    QTest::newRow("più di tre cifre prima del segno") << QByteArray("P1;1234,567;5\n") << QStringList{"P1 1234.567 5"};
+    QTest::newRow("zero davanti o nessuna cifra") << QByteArray("P1;0,123;,5\n") << QStringList{"P1 0.123 0.5"};
+    QTest::newRow("esponente") << QByteArray("P1;1,234E3;5\n") << QStringList{"P1 1234 5"};
+    QTest::newRow("virgola tra virgolette con la virgola separatore")
+        << QByteArray("P1,\"512,345\",\"100,500\"\n") << QStringList{"P1 512.345 100.5"};
+    QTest::newRow("virgola tra virgolette con migliaia provate")
+        << QByteArray("P1,\"1,234.5\",\"512,345\"\n") << QStringList{"P1 1234.5 512345"};
+    QTest::newRow("virgole decimali non tra virgolette, con intestazione")
+        << QByteArray("Nome,X,Y\nP1,512,345,100,500\nP2,512.5,100.25\n")
+        << QStringList{"P2 512.5 100.25", QStringLiteral("2: La riga ha 5 campi, più delle 3 colonne "
+                                                         "dell'intestazione: nessun campo viene tralasciato")};
+    QTest::newRow("virgole decimali non tra virgolette, senza intestazione")
+        << QByteArray("P1,512,345,100,500\n")
+        << QStringList{QStringLiteral("1: Con «,» tra i campi, la riga si legge X = 512, Y = 345 oppure con la "
+                                      "virgola decimale X = 512,345, Y = 100,…: nulla nel file stabilisce quale")};
+    QTest::newRow("campi in più vuoti") << QByteArray("P1;1;2;3;nota;;\n") << QStringList{"P1 1 2"};
+    QTest::newRow("campi in più pieni")
+        << QByteArray("P1;1;2;3;nota;altro\n")
+        << QStringList{QStringLiteral(
+               "1: La riga ha 6 campi, più delle 5 colonne trovate: nessun campo viene tralasciato")};
+    QTest::newRow("migliaia raggruppate male")
+        << QByteArray("P1;1.234.567,5;2\nP2;12.34,5;1\n")
+        << QStringList{"P1 1234567.5 2",
+                       due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
+    QTest::newRow("segni in conflitto")
+        << QByteArray("P1;1,5;2\nP2;2.5;3\n")
+        << QStringList{"P1 1.5 2", due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
+                                       "(separati da «,») né le migliaia")};
+    QTest::newRow("underflow") << QByteArray("P1;1E-400;2\n")
+                               << QStringList{QStringLiteral(
+                                      "1: X Nord: «1E-400» è sotto il minimo dei numeri in virgola mobile (underflow)")};
+    QTest::newRow("subnormale")
+        << QByteArray("P1;1E-310;2\n")
+        << QStringList{QStringLiteral("1: X Nord: «1E-310» è sotto il minimo dei numeri in virgola mobile a piena "
+                                      "precisione (underflow)")};
+    QTest::newRow("overflow") << QByteArray("P1;1;-1,8E308\n")
+                              << QStringList{QStringLiteral(
+                                     "1: Y Est: «-1,8E308» supera il massimo dei numeri in virgola mobile (overflow)")};
+    QTest::newRow("oltre il limite del rilievo")
+        << QByteArray("P1;1E300;2\nP2;-1,7976931348623157E308;2\nP3;1000000000;-1000000000\nP4;1000000000,001;0\n")
+        << QStringList{"P3 1e+09 -1e+09",
+                       QStringLiteral("1: X Nord: «1E300» è oltre ±1E9 m, più di quanto un rilievo possa misurare"),
+                       QStringLiteral("2: X Nord: «-1,7976931348623157E308» è oltre ±1E9 m, più di quanto un rilievo "
+                                      "possa misurare"),
+                       QStringLiteral(
+                           "4: X Nord: «1000000000,001» è oltre ±1E9 m, più di quanto un rilievo possa misurare")};
+    QTest::newRow("testo dopo il numero")
+        << QByteArray("P1;12,5m;2\nP2;1;2 3\n")
+        << QStringList{QStringLiteral("1: X Nord: «12,5m» ha del testo dopo il numero"),
+                       QStringLiteral("2: Y Est: «2 3» ha del testo dopo il numero")};
+    // Split by ";" the first field would end in text after its quotes: the
+    // separator is the ",", though ";" splits as evenly.
+    QTest::newRow("separatore che spiega le virgolette")
+        << QByteArray("\"\",\"1.5\",\"2\",\"1\",\";\"\r\n\";b0 ;b;A\",\"0\",\"0\",\"0\",\"\"\r\n")
+        << QStringList{" 1.5 2", ";b0 ;b;A 0 0"};
+    QTest::newRow("virgolette mai chiuse")
+        << QByteArray("P1;1;2\n\"P2;3;4\nP3;5;6\n")
+        << QStringList{"P1 1 2", QStringLiteral("2: Le virgolette aperte in questa riga non si chiudono: il campo "
+                                                 "prenderebbe tutte le righe fino alla fine del file")};
+    QTest::newRow("meno zero") << QByteArray("P1;-0;-0,0\n") << QStringList{"P1 0 0"};
+    QTest::newRow("cifre oltre la precisione")
+        << QByteArray("P1;0,1000000000000000055511151231257827;123456,78901234567890123\n")
+        << QStringList{"P1 0.1 123456.78901234567"};
+}
+
+void TestCsvPunti::numeriDelFile()
+{
+    QFETCH(QByteArray, dati);
+    QFETCH(QStringList, esiti);
+    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto());
+    QCOMPARE(esitiDi(imp), esiti);
+    // What is stored never differs from a bitwise-signed zero of its own.
+    for (const TRecordPunto &r : imp.record)
+        QVERIFY(!std::signbit(r.X()) || r.X() != 0);
+}
+
+void TestCsvPunti::codifiche_data()
+{
+    QTest::addColumn<QByteArray>("dati");
+    QTest::addColumn<QString>("codifica");
+    QTest::addColumn<QStringList>("esiti");
+    const QString testo = QStringLiteral("Città\t1,5\t2\nPè\t3\t4\n");
+    const QStringList attesi{"Città 1.5 2", "Pè 3 4"};
+    const auto utf16 = [&](bool le) {
+        QByteArray b = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : testo) {
+            const char alto = char(c.unicode() >> 8), basso = char(c.unicode() & 0xFF);
+            b.append(le ? basso : alto).append(le ? alto : basso);
+        }
+        return b;
+    };
+    QTest::newRow("UTF-8") << testo.toUtf8() << "UTF-8" << attesi;
+    QTest::newRow("UTF-8 con BOM") << "\xEF\xBB\xBF" + testo.toUtf8() << "UTF-8" << attesi;
+    QTest::newRow("UTF-16 LE (Testo Unicode di Excel)") << utf16(true) << "UTF-16 LE" << attesi;
+    QTest::newRow("UTF-16 BE") << utf16(false) << "UTF-16 BE" << attesi;
+    QTest::newRow("Windows-1252") << testo.toLatin1() << "Windows-1252" << attesi;
+    // One stray byte leaves the rest UTF-8: its line is refused and shown,
+    // never the whole file turned into another code page.
+    QTest::newRow("UTF-8 tranne una riga")
+        << testo.toUtf8() + QByteArray("Q\xE8;5;6\n") << "UTF-8"
+        << QStringList{"Città 1.5 2", "Pè 3 4",
+                       QStringLiteral("3: La riga contiene byte che non sono UTF-8: se il file è in Windows-1252 "
+                                      "sceglierne la codifica")};
+}
+
+void TestCsvPunti::codifiche()
+{
+    QFETCH(QByteArray, dati);
+    QFETCH(QString, codifica);
+    QFETCH(QStringList, esiti);
+    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto());
+    QCOMPARE(csv::nomeCodifica(imp.lettura.codifica), codifica);
+    QCOMPARE(esitiDi(imp), esiti);
+}
+
+void TestCsvPunti::intestazioni_data()
+{
+    QTest::addColumn<QByteArray>("dati");
+    QTest::addColumn<QStringList>("esiti");
+    QTest::addColumn<bool>("assiDaNomi");
+    QTest::newRow("inglese, nord ed est")
+        << QByteArray("Name,North,East,Sheet,Description\nP1,100.5,200.25,3,ok\n") << QStringList{"P1 100.5 200.25"}
+        << true;
+    QTest::newRow("est prima del nord, unità")
+        << QByteArray("Point;Easting (m);Northing [m];Code\nP1;200,25;100,5;x\n") << QStringList{"P1 100.5 200.25"}
+        << true;
+    QTest::newRow("id, X e Y: la convenzione X nord")
+        << QByteArray("ID\tX (m)\tY (m)\nP1\t100.5\t200.25\n") << QStringList{"P1 100.5 200.25"} << false;
+    QTest::newRow("maiuscole italiane") << QByteArray("PUNTO;NORD;EST;FOGLIO;NOTE\nP1;1;2;3;n\n")
+                                        << QStringList{"P1 1 2"} << true;
+}
+
+void TestCsvPunti::intestazioni()
+{
+    QFETCH(QByteArray, dati);
+    QFETCH(QStringList, esiti);
+    QFETCH(bool, assiDaNomi);
+    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto());
+    QVERIFY(imp.lettura.intestazione);
+    QCOMPARE(esitiDi(imp), esiti);
+    QCOMPARE(imp.lettura.assiDaNomi, assiDaNomi);
+}
+
+// Names the database holds, and names an earlier line used, are passed
+// over unless chosen, and listed either way.
+void TestCsvPunti::nomiGiaPresenti()
+{
+    const QByteArray dati("A;1;2\nB;3;4\nA;5;6\nC;7;8\nC;9;10\n");
+    std::vector<csvPunti::ChiaveNome> presenti{csvPunti::chiaveNome(recordDi({QStringLiteral("C"), 0, 0, 0, {}}))};
+    csvPunti::Lettura l = csvPunti::analizza(dati);
+    csvPunti::Importazione imp = csvPunti::importa(dati, l, TRecordPunto(), presenti);
+    QCOMPARE(esitiDi(imp), (QStringList{"A 1 2", "B 3 4"}));
+    QStringList doppi;
+    for (const csvPunti::Doppio &d : imp.doppi)
+        doppi << QStringLiteral("%1 %2 %3").arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                                                 d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
+    QCOMPARE(doppi, (QStringList{"3 A file", "4 C db", "5 C db"}));
+
+    l.importaDoppi = true;
+    imp = csvPunti::importa(dati, l, TRecordPunto(), presenti);
+    QCOMPARE(esitiDi(imp), (QStringList{"A 1 2", "B 3 4", "A 5 6", "C 7 8", "C 9 10"}));
+    QCOMPARE(imp.doppi.size(), size_t(3));
+}
+
+void TestCsvPunti::blocchiComeIlTestoIntero_data()
+{
+    QTest::addColumn<int>("codifica");
+    QTest::addColumn<QString>("separatore");
+    for (auto [c, nome] : {std::pair{csv::Codifica::Utf8, "UTF-8"}, std::pair{csv::Codifica::Utf16LE, "UTF-16 LE"},
+                           std::pair{csv::Codifica::Utf16BE, "UTF-16 BE"},
+                           std::pair{csv::Codifica::Windows1252, "Windows-1252"}})
+        for (const char *sep : {";", ","})
+            QTest::addRow("%s, «%s»", nome, sep) << int(c) << QString::fromLatin1(sep);
+}
+
+// A file read a block at a time gives the records the whole text gives,
+// wherever the blocks end: inside quotes, between CR and LF, after quotes
+// that open no field.
+void TestCsvPunti::blocchiComeIlTestoIntero()
+{
+    QFETCH(int, codifica);
+    QFETCH(QString, separatore);
+    const QChar sep = separatore.front();
+    const QString testo = QStringLiteral("Nome;X;Y\r\n\"a;\r\nb\"\"c\";1;2\rP\"2;3\"x;\"\"\n\n\"\"\"q\r\"\";4\r\n"
+                                         "è;\"5,5\";6\n\"aperto;7\n8")
+                              .replace(QLatin1Char(';'), sep);
+    const auto c = csv::Codifica(codifica);
+    QByteArray dati;
+    if (c == csv::Codifica::Utf8)
+        dati = testo.toUtf8();
+    else if (c == csv::Codifica::Windows1252)
+        dati = testo.toLatin1();
+    else
+        for (QChar ch : testo) {
+            const char alto = char(ch.unicode() >> 8), basso = char(ch.unicode() & 0xFF);
+            dati.append(c == csv::Codifica::Utf16LE ? basso : alto).append(c == csv::Codifica::Utf16LE ? alto : basso);
+        }
+    const auto elenco = [](const csv::Record &r) {
+        return QString::number(r.riga) + QLatin1Char('|') + r.campi.join(QLatin1Char('|')) + QLatin1Char('|') +
+               QString::number(r.virgolette);
+    };
+    QStringList attesi;
+    for (const csv::Record &r : csv::leggi(testo, sep))
+        attesi << elenco(r);
+    for (qsizetype blocco = 0; blocco < 12; ++blocco) {
+        csv::LettoreFile lettore(dati, c, sep, blocco);
+        QStringList letti;
+        while (!lettore.fine())
+            letti << elenco(lettore.prossimo());
+        QCOMPARE(letti, attesi);
+    }
+}
+
 void TestCsvPunti::nonCsv_data()
 {
     QTest::addColumn<QByteArray>("dati");
@@ -276,7 +546,6 @@ void TestCsvPunti::nonCsv_data()
     QTest::newRow("una colonna") << QByteArray("uno\ndue\ntre\n") << "Il file non è un CSV di punti";
     QTest::newRow("due colonne") << QByteArray("P1;1\nP2;2\n") << "Il file non è un CSV di punti";
     QTest::newRow("intestazione senza Y") << QByteArray("nome;x;quota\nP1;1;2\n") << "L'intestazione del file";
-    QTest::newRow("BOM con UTF-8 rotto") << QByteArray("\xEF\xBB\xBFP1;1;2\nP\xE8;3;4\n") << "Il file dichiara";
     QTest::newRow("solo intestazione") << QByteArray("nome;x;y\n") << "Il file non contiene punti";
 }
 
@@ -293,21 +562,23 @@ void TestCsvPunti::nonCsv()
     }
 }
 
-// Export then import gives the identical records, the awkward doubles
-// included; a negative zero comes back as zero, as a field's "-0" reads.
+// Export then import gives the identical records, the awkward doubles of
+// the survey range included; a negative zero comes back as zero, as a
+// field's "-0" reads.
 void TestCsvPunti::esportaEReimporta()
 {
     QList<PuntoNoto> punti = {
         {QStringLiteral("P1"), 4987654.321, 1512345.678, 0, QStringLiteral("vertice")},
         {QStringLiteral("Città; \"q\""), 0.1, -0.30000000000000004, 255, QStringLiteral(" spazi ai lati ")},
         {QString(), 0, -0.0, 1, QString()},
-        {QStringLiteral("estremi"), std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 2,
-         QStringLiteral("a;b \"c\"")},
-        {QStringLiteral("piccoli"), 1e-5, -123456789012345678.0, 3, QStringLiteral("€")},
+        {QStringLiteral("estremi"), 1e9, -std::numeric_limits<double>::min(), 2, QStringLiteral("a;b \"c\"")},
+        {QStringLiteral("piccoli"), 1e-5, -123456789.012345678, 3, QStringLiteral("€")},
     };
     QRandomGenerator caso(12);
     for (int i = 0; i < 2000; ++i) {
-        const double x = std::bit_cast<double>(caso.generate64() & 0x7FEFFFFFFFFFFFFFull);
+        // Any mantissa, magnitudes from 2^-1000 to 2^29.
+        const quint64 esponente = 23 + caso.bounded(1029);
+        const double x = std::bit_cast<double>((caso.generate64() & 0x800FFFFFFFFFFFFFull) | esponente << 52);
         punti << PuntoNoto{QStringLiteral("R%1").arg(i), x, (caso.generateDouble() - 0.5) * 1e7, i % 256, QString()};
     }
     std::vector<TRecordPunto> record;
@@ -326,13 +597,23 @@ void TestCsvPunti::esportaEReimporta()
         QCOMPARE(std::bit_cast<quint64>(imp.record[i].X()), bit(record[i].X()));
         QCOMPARE(std::bit_cast<quint64>(imp.record[i].Y()), bit(record[i].Y()));
     }
+
+    // Alone in a file, millimetres under a thousand would read two ways:
+    // the export writes them so that they read one.
+    const QByteArray soli = csvPunti::esporta({recordDi({QStringLiteral("M"), 1.234, -512.345, 0, QString()})});
+    QVERIFY2(soli.contains("\r\nM;1,2340;-512,3450;0;\r\n"), soli.constData());
+    QCOMPARE(puntiDi(csvPunti::importa(soli, TRecordPunto()).record),
+             (QList<PuntoNoto>{{QStringLiteral("M"), 1.234, -512.345, 0, QString()}}));
 }
 
 // Python's csv module reads the export as we mean it.
 void TestCsvPunti::esportaLettoDaPython()
 {
-    const QList<PuntoNoto> punti = {{QStringLiteral("P1"), 1234.5, -12.3456, 7, QStringLiteral("è già")},
-                                    {QStringLiteral("A;\"B\""), 0.0001, 1e20, 0, QStringLiteral("due\nrighe")}};
+    const QList<PuntoNoto> punti = {
+        {QStringLiteral("P1"), 1234.5, -12.3456, 7, QStringLiteral("è già")},
+        {QStringLiteral("A;\"B\""), 0.0001, 1e20, 0, QStringLiteral("due\nrighe")},
+        {QStringLiteral("max"), std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 0, QString()},
+        {QStringLiteral("min"), std::numeric_limits<double>::denorm_min(), -0.0, 0, QString()}};
     std::vector<TRecordPunto> record;
     for (const PuntoNoto &p : punti)
         record.push_back(recordDi(p));
@@ -351,7 +632,7 @@ void TestCsvPunti::esportaLettoDaPython()
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     const QJsonArray righe = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    QCOMPARE(righe.size(), 3);
+    QCOMPARE(righe.size(), 5);
     const auto testi = [](const QJsonValue &v) {
         QStringList s;
         for (const QJsonValue &c : v.toArray())
@@ -360,7 +641,22 @@ void TestCsvPunti::esportaLettoDaPython()
     };
     QCOMPARE(testi(righe[0]), (QStringList{"Nome", "X", "Y", "Foglio", "Note"}));
     QCOMPARE(testi(righe[1]), (QStringList{"P1", "1234,5", "-12,3456", "7", QStringLiteral("è già")}));
-    QCOMPARE(testi(righe[2]), (QStringList{"A;\"B\"", "0,0001", "1e+20", "0", "due\nrighe"}));
+    QCOMPARE(testi(righe[2]), (QStringList{"A;\"B\"", "0,0001", "1E20", "0", "due\nrighe"}));
+    QCOMPARE(testi(righe[3]), (QStringList{"max", "1,7976931348623157E308", "-1,7976931348623157E308", "0", ""}));
+    QCOMPARE(testi(righe[4]), (QStringList{"min", "5E-324", "-0", "0", ""}));
+    // Every value as Python's float reads it, bit for bit.
+    for (qsizetype i = 0; i < punti.size(); ++i)
+        for (int c : {1, 2}) {
+            QProcess f;
+            f.start(py, {QStringLiteral("-c"),
+                         QStringLiteral("import struct, sys\n"
+                                        "print(struct.pack('<d', float(sys.argv[1].replace(',', '.'))).hex())\n"),
+                         testi(righe[i + 1])[c]});
+            QVERIFY(f.waitForFinished(30000));
+            const double v = c == 1 ? punti[i].x : punti[i].y;
+            QCOMPARE(f.readAllStandardOutput().trimmed(),
+                     QByteArray(reinterpret_cast<const char *>(&v), sizeof v).toHex());
+        }
 }
 
 // The listing's station and points, one row each, with the listing's own

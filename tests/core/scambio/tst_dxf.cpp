@@ -15,13 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
-// Reads the file with ezdxf and prints its version, code page, layers, the
-// audit's errors and every model-space entity.
+// Reads the file with ezdxf, strict about its bytes, and prints its version,
+// code page, layers, the audit's errors and every model-space entity (a
+// point's coordinates also as the bits of their doubles).
 const char *const Lettore = R"(
-import json, sys, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
+import json, struct, sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1], errors='strict')
 audit = doc.audit()
 out = {'versione': doc.dxfversion, 'codifica': doc.encoding,
        'strati': sorted(l.dxf.name for l in doc.layers),
@@ -30,6 +33,7 @@ for e in doc.modelspace():
     d = {'tipo': e.dxftype(), 'strato': e.dxf.layer}
     if e.dxftype() == 'POINT':
         d['x'], d['y'] = e.dxf.location.x, e.dxf.location.y
+        d['bit'] = [struct.pack('<d', v).hex() for v in (e.dxf.location.x, e.dxf.location.y)]
     elif e.dxftype() == 'TEXT':
         d['x'], d['y'], d['testo'], d['altezza'] = e.dxf.insert.x, e.dxf.insert.y, e.dxf.text, e.dxf.height
     out['entita'].append(d)
@@ -121,6 +125,9 @@ private slots:
     void puntiDelDatabase();
     void listato();
     void listatoIllegibile();
+    void valoriEstremi_data();
+    void valoriEstremi();
+    void valoreNonFinito();
 };
 
 void TestDxf::initTestCase()
@@ -192,6 +199,58 @@ void TestDxf::listatoIllegibile()
     } catch (const Errore &e) {
         QCOMPARE(e.testo(),
                  QStringLiteral("La riga 3 del listato non contiene coordinate valide: nessun file scritto"));
+    }
+}
+
+void TestDxf::valoriEstremi_data()
+{
+    QTest::addColumn<double>("nord");
+    QTest::addColumn<double>("est");
+    using L = std::numeric_limits<double>;
+    QTest::newRow("il double più grande") << L::max() << -L::max();
+    QTest::newRow("il subnormale più piccolo") << L::denorm_min() << -L::denorm_min();
+    QTest::newRow("meno zero") << -0.0 << 0.0;
+    QTest::newRow("il normale più piccolo") << L::min() << -L::min();
+    QTest::newRow("1E300, oltre il vecchio buffer") << 1e300 << -1e300;
+    QTest::newRow("appena sotto 1E15 e sopra") << 999999999999999.9 << 1e15;
+    QTest::newRow("appena sotto 1E-4 e sopra") << 0.0001 << 0.000099999999999999991;
+    QTest::newRow("cifre scomode") << 0.30000000000000004 << 5e-324 * 3;
+}
+
+// Every finite double reaches the drawing bit for bit, through a strict
+// reader and its audit, with a header free of stray bytes.
+void TestDxf::valoriEstremi()
+{
+    QFETCH(double, nord);
+    QFETCH(double, est);
+    const std::vector<dxf::PuntoDisegno> punti = {{QStringLiteral("A"), nord, est}, {QStringLiteral("B"), est, nord}};
+    const QByteArray disegno = dxf::disegno(punti);
+    for (char c : disegno)
+        QVERIFY2(c == '\r' || c == '\n' || (c >= ' ' && c <= '~'), "byte estraneo nel file");
+    QString errore;
+    const QJsonObject letto = leggiConEzdxf(disegno, &errore);
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    QCOMPARE(letto[QStringLiteral("errori")].toArray(), QJsonArray());
+    const auto bit = [](double v) { return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(&v), 8).toHex()); };
+    QStringList visti, attesi;
+    for (const QJsonValue &v : letto[QStringLiteral("entita")].toArray())
+        if (v[QStringLiteral("tipo")].toString() == QLatin1String("POINT"))
+            visti << v[QStringLiteral("bit")].toVariant().toStringList().join(QLatin1Char(' '));
+    for (const dxf::PuntoDisegno &p : punti)
+        attesi << bit(p.est) + QLatin1Char(' ') + bit(p.nord);
+    QCOMPARE(visti, attesi);
+}
+
+void TestDxf::valoreNonFinito()
+{
+    for (double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            dxf::disegno({{QStringLiteral("P9"), 1, v}});
+            QFAIL("nessun errore");
+        } catch (const Errore &e) {
+            QCOMPARE(e.testo(),
+                     QStringLiteral("Il punto «P9» ha una coordinata che non è un numero: nessun file scritto"));
+        }
     }
 }
 

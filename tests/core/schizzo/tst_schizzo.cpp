@@ -7,12 +7,14 @@
 #include "PuntiSuFile.h"
 #include "schizzo/Schizzo.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace schizzo;
 
@@ -79,6 +81,15 @@ private slots:
     void zoomAttornoAlPuntatore_data();
     void zoomAttornoAlPuntatore();
     void spostamento();
+    void vistaLimitata_data();
+    void vistaLimitata();
+    void grigliaAgliEstremi_data();
+    void grigliaAgliEstremi();
+
+    void paginaInScala_data();
+    void paginaInScala();
+    void leggiScala_data();
+    void leggiScala();
 
     void barraInProporzione_data();
     void barraInProporzione();
@@ -349,6 +360,198 @@ void TestSchizzo::spostamento()
     v.impostaDimensione(QSizeF(800, 500));
     QCOMPARE(v.scala(), scala);
     QCOMPARE(v.aSchermo(centro), QPointF(400, 250));
+}
+
+void TestSchizzo::vistaLimitata_data()
+{
+    // Each row repeats one move many times, far beyond where any survey
+    // lies, and then the opposite move as often.
+    QTest::addColumn<QPointF>("trascina"); // pixels per drag
+    QTest::addColumn<double>("fattore");   // wheel factor per step
+    QTest::addColumn<QPointF>("puntatore");
+    QTest::newRow("a est") << QPointF(-1e4, 0) << 1.0 << QPointF(300, 200);
+    QTest::newRow("a sud-ovest") << QPointF(3e4, -3e4) << 1.0 << QPointF(300, 200);
+    QTest::newRow("rimpicciolendo al bordo") << QPointF() << 0.5 << QPointF(0, 0);
+    QTest::newRow("ingrandendo in un angolo") << QPointF() << 2.0 << QPointF(599, 399);
+    QTest::newRow("rimpicciolito e trascinato") << QPointF(-500, 500) << 0.8 << QPointF(100, 300);
+}
+
+// Pan and zoom to the limits and back: the view stays finite, its centre
+// and scale within their bounds, every frame's grid small and quick.
+void TestSchizzo::vistaLimitata()
+{
+    QFETCH(QPointF, trascina);
+    QFETCH(double, fattore);
+    QFETCH(QPointF, puntatore);
+    const QRectF rilievo(1500000, 5000000, 300, 200);
+    Vista v(QSizeF(600, 400));
+    v.adatta(rilievo);
+    Vista adattata = v;
+
+    QElapsedTimer tempo;
+    tempo.start();
+    auto verifica = [&](const char *dove) {
+        QVERIFY2(std::abs(v.centro().x()) <= LimiteCoordinate && std::abs(v.centro().y()) <= LimiteCoordinate, dove);
+        QVERIFY2(v.scala() >= Vista::ScalaMinima && v.scala() <= Vista::ScalaMassima, dove);
+        const Griglia g = griglia(v, PassoMinimoGriglia);
+        QVERIFY2(g.verticali.size() <= 600 / PassoMinimoGriglia + 2, dove);
+        QVERIFY2(g.orizzontali.size() <= 400 / PassoMinimoGriglia + 2, dove);
+        for (const auto *linee : {&g.verticali, &g.orizzontali})
+            for (const LineaGriglia &l : *linee)
+                QVERIFY2(std::isfinite(l.schermo) && !l.testo.isEmpty(), dove);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        v.sposta(trascina);
+        v.zoom(fattore, puntatore);
+        if (i % 1000 == 0)
+            verifica("andata");
+    }
+    verifica("al limite");
+    for (int i = 0; i < 20000; ++i) {
+        v.zoom(1 / fattore, puntatore);
+        v.sposta(-trascina);
+        if (i % 1000 == 0)
+            verifica("ritorno");
+    }
+    verifica("ritorno");
+    QVERIFY2(tempo.elapsed() < 5000, qPrintable(QString::number(tempo.elapsed())));
+
+    // Home brings back the very view of the survey.
+    v.adatta(rilievo);
+    QCOMPARE(v.scala(), adattata.scala());
+    QCOMPARE(v.centro(), adattata.centro());
+
+    // What is not a number moves nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    v.sposta(QPointF(nan, 0));
+    v.zoom(nan, puntatore);
+    v.zoom(std::numeric_limits<double>::infinity(), puntatore);
+    v.zoom(0, puntatore);
+    QCOMPARE(v.centro(), adattata.centro());
+    QCOMPARE(v.scala(), adattata.scala());
+}
+
+void TestSchizzo::grigliaAgliEstremi_data()
+{
+    QTest::addColumn<QPointF>("centro");
+    QTest::addColumn<double>("scala");
+    QTest::newRow("nord-est, la scala piu grande") << QPointF(LimiteCoordinate, LimiteCoordinate) << Vista::ScalaMassima;
+    QTest::newRow("sud-ovest, la scala piu grande") << QPointF(-LimiteCoordinate, -LimiteCoordinate)
+                                                    << Vista::ScalaMassima;
+    QTest::newRow("la scala piu piccola") << QPointF(0, 0) << Vista::ScalaMinima;
+}
+
+// At the ends of the range the grid still has round, distinct values where
+// its lines are drawn.
+void TestSchizzo::grigliaAgliEstremi()
+{
+    QFETCH(QPointF, centro);
+    QFETCH(double, scala);
+    Vista v(QSizeF(600, 400));
+    v.adatta(QRectF(centro, QSizeF(0, 0)));
+    v.zoom(scala / v.scala(), QPointF(300, 200));
+    QCOMPARE(v.scala(), scala);
+    const Griglia g = griglia(v, PassoMinimoGriglia);
+    QVERIFY(!g.verticali.empty() && !g.orizzontali.empty());
+    for (size_t i = 1; i < g.verticali.size(); ++i) {
+        QVERIFY(g.verticali[i].testo != g.verticali[i - 1].testo);
+        QVERIFY(vicino(g.verticali[i].schermo - g.verticali[i - 1].schermo, g.passo * v.scala(), 0.05));
+    }
+    const LineaGriglia &l = g.verticali.front();
+    QVERIFY(vicino(v.aSchermo(QPointF(numeri::leggi(l.testo), 0)).x(), l.schermo, 0.05));
+}
+
+void TestSchizzo::paginaInScala_data()
+{
+    QTest::addColumn<double>("denominatore");
+    QTest::addColumn<int>("carta");
+    QTest::addColumn<bool>("orizzontale");
+    QTest::addColumn<QSizeF>("foglio");
+    QTest::newRow("1:500 A4 verticale") << 500.0 << int(Carta::A4) << false << QSizeF(210, 297);
+    QTest::newRow("1:500 A4 orizzontale") << 500.0 << int(Carta::A4) << true << QSizeF(297, 210);
+    QTest::newRow("1:500 A3 verticale") << 500.0 << int(Carta::A3) << false << QSizeF(297, 420);
+    QTest::newRow("1:500 A3 orizzontale") << 500.0 << int(Carta::A3) << true << QSizeF(420, 297);
+    QTest::newRow("1:100 A4") << 100.0 << int(Carta::A4) << false << QSizeF(210, 297);
+    QTest::newRow("1:2000 A3") << 2000.0 << int(Carta::A3) << true << QSizeF(420, 297);
+    QTest::newRow("1:5000 A4") << 5000.0 << int(Carta::A4) << true << QSizeF(297, 210);
+    QTest::newRow("1:750 scritta") << 750.0 << int(Carta::A4) << false << QSizeF(210, 297);
+}
+
+// On the page one metre of ground is 1/scale metres of paper, both ways,
+// anywhere in the frame, far from the origin too; the frame, the title
+// block, the grid and the bar fit the sheet.
+void TestSchizzo::paginaInScala()
+{
+    QFETCH(double, denominatore);
+    QFETCH(int, carta);
+    QFETCH(bool, orizzontale);
+    QFETCH(QSizeF, foglio);
+    const QPointF centro(1512345.678, 5023456.789);
+    const PaginaInScala p({denominatore, Carta(carta), orizzontale}, centro);
+    QCOMPARE(p.foglio(), foglio);
+    const double mm = 10 * 1000 / denominatore; // 10 m on the page
+    for (const QPointF da : {centro, centro + QPointF(-30, 17), centro + QPointF(11.5, -40)}) {
+        const QPointF a = p.aPagina(da), est = p.aPagina(da + QPointF(10, 0)), nord = p.aPagina(da + QPointF(0, 10));
+        QVERIFY(vicino(est.x() - a.x(), mm, 1e-6) && vicino(est.y(), a.y(), 1e-9));
+        QVERIFY(vicino(a.y() - nord.y(), mm, 1e-6) && vicino(nord.x(), a.x(), 1e-9)); // north is up
+        const QPointF indietro = p.aTerreno(a);
+        QVERIFY(vicino(indietro.x(), da.x(), 1e-6) && vicino(indietro.y(), da.y(), 1e-6));
+    }
+    if (denominatore == 500)
+        QVERIFY(vicino(p.aPagina(centro + QPointF(10, 0)).x() - p.aPagina(centro).x(), 20.0, 1e-9));
+
+    const QRectF pagina(QPointF(0, 0), foglio);
+    const QRectF cornice = p.cornice(), cartiglio = p.cartiglio();
+    QVERIFY(pagina.adjusted(9.9, 9.9, -9.9, -9.9).contains(cornice));
+    QVERIFY(pagina.adjusted(9.9, 9.9, -9.9, -9.9).contains(cartiglio));
+    QVERIFY(cartiglio.top() > cornice.bottom());
+    QVERIFY(vicino(p.aPagina(centro).x(), cornice.center().x(), 1e-9));
+
+    const std::vector<double> est = p.lineeEst(), nord = p.lineeNord();
+    QVERIFY(est.size() >= 2 && nord.size() >= 2);
+    QCOMPARE(tondoSuperiore(p.passoGriglia()), p.passoGriglia());
+    QVERIFY(p.passoGriglia() * p.mmPerMetro() >= 30 - 1e-9);
+    for (double e : est)
+        QVERIFY(p.aPagina(QPointF(e, centro.y())).x() >= cornice.left() &&
+                p.aPagina(QPointF(e, centro.y())).x() <= cornice.right());
+    for (double n : nord)
+        QVERIFY(p.aPagina(QPointF(centro.x(), n)).y() >= cornice.top() &&
+                p.aPagina(QPointF(centro.x(), n)).y() <= cornice.bottom());
+    const double barra = p.metriBarra() * p.mmPerMetro();
+    QVERIFY(barra <= 60 + 1e-9 && barra > 12);
+}
+
+void TestSchizzo::leggiScala_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<double>("atteso"); // 0: refused
+    QTest::newRow("1:500") << "1:500" << 500.0;
+    QTest::newRow("con spazi") << " 1 : 200 " << 200.0;
+    QTest::newRow("barra") << "1/1000" << 1000.0;
+    QTest::newRow("solo denominatore") << "750" << 750.0;
+    QTest::newRow("decimale con virgola") << "1:2,5" << 2.5;
+    QTest::newRow("vuota") << "" << 0.0;
+    QTest::newRow("zero") << "1:0" << 0.0;
+    QTest::newRow("negativa") << "1:-500" << 0.0;
+    QTest::newRow("rovesciata") << "500:1" << 0.0;
+    QTest::newRow("parole") << "un cinquecento" << 0.0;
+    QTest::newRow("troppo piccola") << "1:100000000" << 0.0;
+}
+
+void TestSchizzo::leggiScala()
+{
+    QFETCH(QString, testo);
+    QFETCH(double, atteso);
+    double d = -1;
+    QString motivo;
+    QCOMPARE(schizzo::leggiScala(testo, d, motivo), atteso > 0);
+    if (atteso > 0) {
+        QCOMPARE(d, atteso);
+        QVERIFY(motivo.isEmpty());
+    } else {
+        QCOMPARE(d, -1.0);
+        QVERIFY(motivo.startsWith(QStringLiteral("Scala non valida")));
+    }
 }
 
 void TestSchizzo::barraInProporzione_data()

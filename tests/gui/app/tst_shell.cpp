@@ -354,16 +354,20 @@ void TestShell::puntoFinaleDelRapporto()
 
 void TestShell::chiusuraTermina()
 {
-    // Closing the main window with a listing unsaved asks nothing and ends
-    // the event loop.
+    // Closing the main window with a listing unsaved asks first; answered
+    // "Non salvare", it ends the event loop.
     FormCartPolar->ListBox1->setFocus();
     FormCartPolar->LMDButton2->click();
+    QVERIFY(FormCartPolar->listatoNonSalvato());
+    messaggi::impostaProssimaRisposta(QMessageBox::Discard);
     bool finito = false;
     QTimer::singleShot(0, FormMain->BitBtn1, [] { QTest::mouseClick(FormMain->BitBtn1, Qt::LeftButton); });
     QTimer::singleShot(3000, [] { QApplication::exit(1); });
     finito = QApplication::exec() == 0;
     QVERIFY(finito);
     QVERIFY(!FormMain->isVisible());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("punti non salvati")));
 }
 
 ZEQ_TEST_MAIN(TestShell)

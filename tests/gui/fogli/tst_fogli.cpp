@@ -3,18 +3,19 @@
 // where the test checks them (nuovaStazione, salvaEApri,
 // sovrascritturaChiede, angoloFuoriLimiti); elsewhere the seams answer at once.
 #include "Ambiente.h"
-#include "numeri/Calcoli.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
+#include "Modali.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
-#include "widget/ListaRighe.h"
 #include "listato/Listato.h"
-#include "widget/Messaggi.h"
-#include "Modali.h"
+#include "numeri/Calcoli.h"
 #include "numeri/NumeriTesto.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -42,6 +43,57 @@ QStringList campi(FoglioLavoro *f)
 
 const QString Separatore = listato::rigaSeparatore();
 
+const QString RigaS1 = QStringLiteral("Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250");
+
+// The fields a point is given by, and those its result is shown in.
+CampoTesto *ingresso(FoglioLavoro *f, int i)
+{
+    const bool cartPolar = f == FormCartPolar;
+    return i == 0 ? (cartPolar ? f->EditPuntoX : f->EditDistanza) : (cartPolar ? f->EditPuntoY : f->EditAngolo);
+}
+CampoTesto *risultato(FoglioLavoro *f, int i)
+{
+    const bool cartPolar = f == FormCartPolar;
+    return i == 0 ? (cartPolar ? f->EditDistanza : f->EditPuntoX) : (cartPolar ? f->EditAngolo : f->EditPuntoY);
+}
+
+// Station S1 (1250,5; -320,25) and point P1 typed in, nothing computed.
+void scriviS1P1(FoglioLavoro *f, const QStringList &ingressi)
+{
+    f->EditNomeStaz->setText(QStringLiteral("S1"));
+    f->EditStazX->setText(QStringLiteral("1250,5"));
+    f->EditStazY->setText(QStringLiteral("-320,25"));
+    f->editNomePunto->setText(QStringLiteral("P1"));
+    ingresso(f, 0)->setText(ingressi[0]);
+    ingresso(f, 1)->setText(ingressi[1]);
+}
+
+// P1 of S1 in each worksheet: what is typed and the point line it gives.
+void righeS1P1()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<QString>("rigaPunto");
+    QTest::newRow("cartesiane-polari") << "FormCartPolar" << QStringList{"1180,75", "-250,5"}
+                                       << "Punto: P1;      Distanza: 98,641;      Angolo: 150,0000";
+    QTest::newRow("polari-cartesiane") << "FormPolarCart" << QStringList{"98,641", "150"}
+                                       << "Punto: P1;      X=Nord: 1180,750;      Y=Est: -250,500";
+}
+
+// Runs the listing's context-menu entry of that name.
+bool voceMenu(FoglioLavoro *f, const QString &testo)
+{
+    QMenu menu;
+    f->costruisciMenuListato(menu);
+    for (QAction *a : menu.actions()) {
+        if (a->text() == testo) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestFogli : public QObject
@@ -58,6 +110,16 @@ private slots:
     void calcolaENuovoPunto_data();
     void calcolaENuovoPunto();
     void stazioneDelProprioCalcolo();
+    void nuovoPuntoSenzaCalcola_data();
+    void nuovoPuntoSenzaCalcola();
+    void nuovoPuntoRifiutatoComeCalcola_data();
+    void nuovoPuntoRifiutatoComeCalcola();
+    void nuovoPuntoDopoUnCampoCambiato_data();
+    void nuovoPuntoDopoUnCampoCambiato();
+    void unListatoUnaStazione_data();
+    void unListatoUnaStazione();
+    void eliminaRiga_data();
+    void eliminaRiga();
     void nuovaStazione_data();
     void nuovaStazione();
     void salvaEApri_data();
@@ -211,22 +273,23 @@ void TestFogli::calcolaENuovoPunto()
     QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
     QCOMPARE(f->focusWidget(), f->editNomePunto);
 
-    // The next point adds a separator and its line only, and takes whatever
-    // the result fields show.
+    // The next point adds a separator and its line only: the point the
+    // reset fields give, computed first.
     clic(f->LMDButton2);
     QCOMPARE(f->ListBox1->conta(), 5);
     QCOMPARE(f->ListBox1->riga(3), Separatore);
-    QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: 0;      ")));
+    QCOMPARE(f->ListBox1->riga(4), cartPolar
+                                       ? QStringLiteral("Punto: 0;      Distanza: 1290,856;      Angolo: 184,0394")
+                                       : QStringLiteral("Punto: 0;      X=Nord: 1250,500;      Y=Est: -320,250"));
 }
 
 void TestFogli::stazioneDelProprioCalcolo()
 {
-    // The station line takes this worksheet's own last computation, not the
-    // other worksheet's later one nor the fields as they were edited since.
+    // The station line takes this worksheet's own station, not the other
+    // worksheet's later computation.
     scrivi(FormCartPolar->EditNomeStaz, QStringLiteral("Base"));
     scrivi(FormCartPolar->EditStazX, QStringLiteral("3"));
     clic(FormCartPolar->ButtonCalcola);
-    scrivi(FormCartPolar->EditStazX, QStringLiteral("99"));
     scrivi(FormPolarCart->EditStazX, QStringLiteral("7"));
     scrivi(FormPolarCart->EditStazY, QStringLiteral("8"));
     clic(FormPolarCart->ButtonCalcola);
@@ -234,6 +297,283 @@ void TestFogli::stazioneDelProprioCalcolo()
 
     clic(FormCartPolar->LMDButton2);
     QCOMPARE(FormCartPolar->ListBox1->riga(0), QStringLiteral("Stazione: Base;   X=Nord:  3,000;  Y=Est:  0,000"));
+}
+
+void TestFogli::nuovoPuntoSenzaCalcola_data()
+{
+    righeS1P1();
+}
+
+void TestFogli::nuovoPuntoSenzaCalcola()
+{
+    // "Nuovo Punto" straight after typing computes the point first: the
+    // listing is the very one "Calcola" then "Nuovo Punto" gives.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(QString, rigaPunto);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, ingressi);
+    clic(f->LMDButton2);
+    const QStringList senza = f->ListBox1->righe();
+    QCOMPARE(senza, (QStringList{RigaS1, Separatore, rigaPunto}));
+    QCOMPARE(campi(f), (QStringList{"S1", "1250,5", "-320,25", "0", "0", "0", "0", "0"}));
+    QCOMPARE(f->focusWidget(), f->editNomePunto);
+
+    ricomincia(f);
+    scriviS1P1(f, ingressi);
+    clic(f->ButtonCalcola);
+    clic(f->LMDButton2);
+    QCOMPARE(listato::codificaFile(f->ListBox1->righe()), listato::codificaFile(senza));
+}
+
+void TestFogli::nuovoPuntoRifiutatoComeCalcola_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<bool>("calcolaPrima"); // a good "Calcola", then the bad value typed
+    QTest::addColumn<QString>("messaggio");
+    QTest::addColumn<QString>("titolo");
+    const QString numero = QStringLiteral("'12a' non è un numero valido.");
+    const QString angolo = QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999");
+    QTest::newRow("cartesiane-polari, numero")
+        << "FormCartPolar" << QStringList{"1180,75", "12a"} << false << numero << "Zeq Ombrex 1.2";
+    QTest::newRow("cartesiane-polari, numero dopo Calcola")
+        << "FormCartPolar" << QStringList{"1180,75", "12a"} << true << numero << "Zeq Ombrex 1.2";
+    QTest::newRow("polari-cartesiane, numero")
+        << "FormPolarCart" << QStringList{"98,641", "12a"} << false << numero << "Zeq Ombrex 1.2";
+    QTest::newRow("polari-cartesiane, angolo 400")
+        << "FormPolarCart" << QStringList{"98,641", "400"} << false << angolo << "Error";
+    QTest::newRow("polari-cartesiane, angolo dopo Calcola")
+        << "FormPolarCart" << QStringList{"98,641", "-0,0001"} << true << angolo << "Error";
+}
+
+void TestFogli::nuovoPuntoRifiutatoComeCalcola()
+{
+    // What "Calcola" refuses, "Nuovo Punto" refuses with the same message,
+    // and the listing and the fields stay as they were.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(bool, calcolaPrima);
+    QFETCH(QString, messaggio);
+    QFETCH(QString, titolo);
+    FoglioLavoro *f = foglioDiNome(nome);
+    if (calcolaPrima) {
+        scriviS1P1(f, {ingressi[0], QStringLiteral("150")});
+        clic(f->ButtonCalcola);
+        QVERIFY(risultato(f, 0)->text() != QLatin1String("0"));
+    } else {
+        scriviS1P1(f, ingressi);
+    }
+    ingresso(f, 1)->setText(ingressi[1]);
+    const QStringList prima = campi(f);
+
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(f->LMDButton2);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(messaggi::ultimoRiquadro().testo, messaggio);
+    QCOMPARE(messaggi::ultimoRiquadro().titolo, titolo);
+    QCOMPARE(f->ListBox1->conta(), 0);
+    QVERIFY(f->RigaStazione.isEmpty());
+    QCOMPARE(campi(f), prima);
+    // Mended, the point goes in.
+    ingresso(f, 1)->setText(QStringLiteral("150"));
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), 3);
+}
+
+void TestFogli::nuovoPuntoDopoUnCampoCambiato_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QStringList>("righe");
+    // The case found: a cartesian point typed after "Calcola" went in as
+    // "Distanza: 0; Angolo: 0"... here as the results of the fields before.
+    QTest::newRow("cartesiane-polari, X del punto")
+        << "FormCartPolar"
+        << "EditPuntoX"
+        << "1250,5" << QStringList{RigaS1, Separatore, "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
+    QTest::newRow("cartesiane-polari, X della stazione")
+        << "FormCartPolar"
+        << "EditStazX"
+        << "1180,75"
+        << QStringList{"Stazione: S1;   X=Nord: 1180,750;  Y=Est: -320,250", Separatore,
+                       "Punto: P1;      Distanza: 69,750;      Angolo: 100,0000"};
+    QTest::newRow("polari-cartesiane, distanza")
+        << "FormPolarCart"
+        << "EditDistanza"
+        << "10" << QStringList{RigaS1, Separatore, "Punto: P1;      X=Nord: 1243,429;      Y=Est: -313,179"};
+    QTest::newRow("polari-cartesiane, Y della stazione")
+        << "FormPolarCart"
+        << "EditStazY"
+        << "0"
+        << QStringList{"Stazione: S1;   X=Nord: 1250,500;  Y=Est:  0,000", Separatore,
+                       "Punto: P1;      X=Nord: 1180,750;      Y=Est: 69,750"};
+}
+
+void TestFogli::nuovoPuntoDopoUnCampoCambiato()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QStringList, righe);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, f == FormCartPolar ? QStringList{"1180,75", "-250,5"} : QStringList{"98,641", "150"});
+    clic(f->ButtonCalcola);
+    f->findChild<CampoTesto *>(campo)->setText(testo);
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->righe(), righe);
+}
+
+void TestFogli::unListatoUnaStazione_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("ingressi");
+    QTest::addColumn<QString>("campo"); // the station field changed
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("nuovaStazione"); // the other station as the message names it
+    QTest::addColumn<QString>("via");           // "rimessa" or "nuova"
+    const QStringList cp{"1180,75", "-250,5"}, pc{"98,641", "150"};
+    QTest::newRow("cartesiane-polari, X, rimessa") << "FormCartPolar" << cp << "EditStazX"
+                                                   << "1550,5"
+                                                   << "\"S1\" (X=Nord 1550,500; Y=Est -320,250)"
+                                                   << "rimessa";
+    QTest::newRow("cartesiane-polari, nome, nuova") << "FormCartPolar" << cp << "EditNomeStaz"
+                                                    << "S2"
+                                                    << "\"S2\" (X=Nord 1250,500; Y=Est -320,250)"
+                                                    << "nuova";
+    QTest::newRow("polari-cartesiane, Y, nuova") << "FormPolarCart" << pc << "EditStazY"
+                                                 << "-20,25"
+                                                 << "\"S1\" (X=Nord 1250,500; Y=Est -20,250)"
+                                                 << "nuova";
+    QTest::newRow("polari-cartesiane, X, rimessa") << "FormPolarCart" << pc << "EditStazX"
+                                                   << "0"
+                                                   << "\"S1\" (X=Nord 0,000; Y=Est -320,250)"
+                                                   << "rimessa";
+}
+
+void TestFogli::unListatoUnaStazione()
+{
+    // A point measured from another station would be read back from the
+    // listing's station line, hundreds of metres away: it is refused, and
+    // the message shows both ways on.
+    QFETCH(QString, nome);
+    QFETCH(QStringList, ingressi);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, nuovaStazione);
+    QFETCH(QString, via);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, ingressi);
+    clic(f->LMDButton2);
+    const QStringList righe = f->ListBox1->righe();
+
+    CampoTesto *stazione = f->findChild<CampoTesto *>(campo);
+    const QString primaDi = stazione->text();
+    stazione->setText(testo);
+    f->editNomePunto->setText(QStringLiteral("P2"));
+    ingresso(f, 0)->setText(ingressi[0]);
+    ingresso(f, 1)->setText(ingressi[1]);
+    clic(f->ButtonCalcola); // computed or not, the same refusal
+    const QStringList prima = campi(f);
+    modali::Box box;
+    modali::rispondi(&box, QMessageBox::Ok);
+    clic(f->LMDButton2);
+    QVERIFY(box.visto);
+    QCOMPARE(box.titolo, QStringLiteral("Warning"));
+    QCOMPARE(box.icona, QMessageBox::Warning);
+    QCOMPARE(box.pulsanti, QStringList{"OK"});
+    QVERIFY2(box.testo.contains(QStringLiteral("il listato è della stazione \"S1\" (X=Nord 1250,500; Y=Est -320,250)")),
+             qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("i campi della stazione indicano la stazione ") + nuovaStazione),
+             qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("rimettere nei campi la stazione \"S1\"")), qPrintable(box.testo));
+    QVERIFY2(box.testo.contains(QStringLiteral("\"Nuova Stazione\"")), qPrintable(box.testo));
+    QCOMPARE(f->ListBox1->righe(), righe);
+    QCOMPARE(campi(f), prima);
+
+    if (via == QLatin1String("rimessa")) {
+        // The station put back: the point joins its listing.
+        stazione->setText(primaDi);
+        clic(f->LMDButton2);
+        QCOMPARE(f->ListBox1->conta(), 5);
+        QCOMPARE(f->ListBox1->riga(0), RigaS1);
+        QVERIFY(f->ListBox1->riga(4).startsWith(QStringLiteral("Punto: P2;")));
+    } else {
+        // "Nuova Stazione" asks as ever, then the new station has a listing
+        // of its own.
+        ricomincia(f);
+        f->EditNomeStaz->setText(campo == QLatin1String("EditNomeStaz") ? testo : QStringLiteral("S1"));
+        f->EditStazX->setText(QStringLiteral("1250,5"));
+        f->EditStazY->setText(campo == QLatin1String("EditStazY") ? testo : QStringLiteral("-320,25"));
+        f->editNomePunto->setText(QStringLiteral("P2"));
+        clic(f->LMDButton2);
+        QCOMPARE(f->ListBox1->conta(), 3);
+        QCOMPARE(f->RigaStazione, f->ListBox1->riga(0));
+        QVERIFY(f->ListBox1->riga(0) != RigaS1);
+    }
+}
+
+void TestFogli::eliminaRiga_data()
+{
+    // Listing: 0 station, then a separator and a point each for P1 (1, 2),
+    // P2 (3, 4) and P3 (5, 6).
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("selezionata");
+    QTest::addColumn<QList<int>>("tolte"); // empty: refused
+    QTest::newRow("primo punto") << "FormCartPolar" << 2 << QList<int>{1, 2};
+    QTest::newRow("punto di mezzo") << "FormPolarCart" << 4 << QList<int>{3, 4};
+    QTest::newRow("ultimo punto") << "FormCartPolar" << 6 << QList<int>{5, 6};
+    QTest::newRow("separatore del punto di mezzo") << "FormPolarCart" << 3 << QList<int>{3, 4};
+    QTest::newRow("stazione") << "FormCartPolar" << 0 << QList<int>{};
+    QTest::newRow("nessuna riga") << "FormPolarCart" << -1 << QList<int>{};
+}
+
+void TestFogli::eliminaRiga()
+{
+    QFETCH(QString, nome);
+    QFETCH(int, selezionata);
+    QFETCH(QList<int>, tolte);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, f == FormCartPolar ? QStringList{"1180,75", "-250,5"} : QStringList{"98,641", "150"});
+    for (const char *p : {"P1", "P2", "P3"}) {
+        f->editNomePunto->setText(QLatin1String(p));
+        ingresso(f, 0)->setText(QStringLiteral("100"));
+        clic(f->LMDButton2);
+    }
+    const QStringList prima = f->ListBox1->righe();
+    QCOMPARE(prima.size(), 7);
+    if (selezionata >= 0)
+        f->ListBox1->setCurrentIndex(f->ListBox1->model()->index(selezionata, 0));
+
+    if (tolte.isEmpty())
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QVERIFY(voceMenu(f, QStringLiteral("Elimina riga")));
+    QStringList attese = prima;
+    for (qsizetype k = tolte.size() - 1; k >= 0; --k)
+        attese.removeAt(tolte[k]);
+    QCOMPARE(f->ListBox1->righe(), attese);
+    if (tolte.isEmpty()) {
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        QCOMPARE(messaggi::ultimoRiquadro().icona, QMessageBox::Warning);
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(selezionata == 0 ? QStringLiteral("stazione")
+                                                                            : QStringLiteral("selezionare")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        return;
+    }
+    QCOMPARE(f->RigaStazione, prima.first());
+
+    // The file holds the listing without the point; the listing goes on.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("tolto.zeq"));
+    dialoghiFile::impostaProssimoNome(percorso);
+    clic(f->BtnSalva);
+    QFile file(percorso);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), listato::codificaFile(attese));
+    f->editNomePunto->setText(QStringLiteral("P4"));
+    clic(f->LMDButton2);
+    QCOMPARE(f->ListBox1->conta(), 7);
 }
 
 void TestFogli::nuovaStazione_data()

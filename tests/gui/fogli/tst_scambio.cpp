@@ -3,22 +3,24 @@
 // what each command writes.  The database file lives in a temporary folder.
 
 #include "Ambiente.h"
-#include "database/AnteprimaImportazione.h"
-#include "widget/Controlli.h"
-#include "scambio/CsvPunti.h"
-#include "widget/DialoghiFile.h"
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
-#include "fogli/FormPolarCart.h"
-#include "database/GrigliaPunti.h"
-#include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
+#include "database/AnteprimaImportazione.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "listato/Listato.h"
+#include "scambio/CsvPunti.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +125,9 @@ private slots:
     void importa();
     void importaComeIlDialogo();
     void importaNonCsv();
+    void anteprimaModificabile();
+    void nomeFileConPercento();
+    void importaDaFifo();
     void esportaDatabase();
     void esportaDatabaseOccupato();
 
@@ -153,11 +160,15 @@ void TestScambio::menuDeiListati_data()
     for (auto [motivo, nome] :
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
-            << "FormCartPolar" << int(motivo) << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo")};
-        QTest::addRow("polari-cartesiane, %s", nome)
-            << "FormPolarCart" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), EsportaDxf,
-                           QStringLiteral("Rilievo celerimetrico…"), QStringLiteral("Importa dati strumento…")};
+            << "FormCartPolar" << int(motivo)
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga")};
+        QTest::addRow("polari-cartesiane, %s", nome) << "FormPolarCart" << int(motivo)
+                                                     << QStringList{ListatoCsv,
+                                                                    StampaPdf,
+                                                                    QStringLiteral("Mostra schizzo"),
+                                                                    QStringLiteral("Elimina riga"),
+                                                                    EsportaDxf,
+                                                                    QStringLiteral("Rilievo celerimetrico…")};
     }
 }
 
@@ -307,22 +318,25 @@ void TestScambio::importa()
     QVERIFY(modali::tuttiEseguiti());
 
     QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Importa punti da CSV"));
+    QCOMPARE(dialoghiFile::ultimaRichiesta().filtro,
+             QStringLiteral("File CSV (*.csv);;File di testo (*.txt *.tsv);;Tutti i file (*)"));
     QVERIFY(!dialoghiFile::ultimaRichiesta().salvataggio);
     QVERIFY(predefinito);
     QCOMPARE(riepilogo, QStringLiteral("File: punti.csv (UTF-8, separatore «;», decimali «,», con intestazione)\n"
-                                       "Punti da aggiungere: 3\n"
+                                       "Punti da aggiungere: 2\n"
                                        "Righe scartate: 2\n"
-                                       "Punti con un nome già presente nel database: 1 (P1)"));
-    QCOMPARE(primi, (QStringList{"A1 1,5", "P1 4", "D4 -1"}));
+                                       "Punti con un nome già presente: 1 (P1), saltati"));
+    QCOMPARE(primi, (QStringList{"A1 1,5", "D4 -1"}));
     QCOMPARE(scartate, (QStringList{"4: Verificare il valore di X Nord", "5: Il numero del foglio non è valido"}));
 
+    // The point whose name the database holds is passed over: its buttons
+    // would act on the old point.
     const QList<PuntoNoto> aggiunti = {{QStringLiteral("A1"), 1.5, 2.5, 3, QStringLiteral("prima")},
-                                       {QStringLiteral("P1"), 4, 5, 0, QStringLiteral("doppione")},
                                        {QStringLiteral("D4"), -1, -2, 0, QString()}};
     QCOMPARE(leggiDatabase(), aggiunge ? Iniziali + aggiunti : Iniziali);
     if (aggiunge) {
-        QCOMPARE(righeGriglia(), 4);
-        QCOMPARE(cellaGriglia(3, 0), QStringLiteral("D4"));
+        QCOMPARE(righeGriglia(), 3);
+        QCOMPARE(cellaGriglia(2, 0), QStringLiteral("D4"));
     }
 }
 
@@ -389,6 +403,100 @@ void TestScambio::importaNonCsv()
     QCOMPARE(messaggi::ultimoRiquadro().testo,
              QStringLiteral("Il file non è un file di testo CSV: non contiene punti leggibili."));
     QCOMPARE(leggiFile(database::percorso()), prima);
+}
+
+// The preview shows what it found and rereads the file at each change: the
+// decimal mark settles the fields it left open, the names already present
+// can be added anyway, a wrong column choice says why nothing reads.
+void TestScambio::anteprimaModificabile()
+{
+    const QString file = m_dir->filePath(QStringLiteral("ambiguo.txt"));
+    scriviFile(file, QByteArray("Name\tX\tY\nP1\t1,234\t5\nQ2\t7\t6\n"));
+    const QByteArray dati = leggiFile(file);
+    const std::vector<csvPunti::ChiaveNome> presenti{
+        csvPunti::chiaveNome(recordDi({QStringLiteral("Q2"), 0, 0, 0, {}}))};
+    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), presenti,
+                                 QStringLiteral("ambiguo.txt"), nullptr);
+    QCOMPARE(d.ComboCodifica->currentText(), QStringLiteral("UTF-8"));
+    QCOMPARE(d.ComboSeparatore->currentText(), QStringLiteral("tabulazione"));
+    QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
+    QVERIFY(d.CheckIntestazione->isChecked());
+    QCOMPARE(d.ComboColonne[csvPunti::X]->currentText(), QStringLiteral("campo 2: X"));
+    QVERIFY(d.EtichettaAssi->text().contains(QStringLiteral("X è letta come Nord")));
+    QCOMPARE(d.importazione().record.size(), size_t(0));
+    QCOMPARE(d.TabellaScartate->model()->rowCount(), 1);
+    QVERIFY(d.TabellaScartate->model()->index(0, 1).data().toString().contains(QStringLiteral("1,234 oppure 1234")));
+    QCOMPARE(d.TabellaDoppi->model()->index(0, 2).data().toString(), QStringLiteral("Nome già nel database: saltato"));
+    QVERIFY(!d.BtnImporta->isEnabled());
+
+    d.ComboDecimale->setCurrentIndex(d.ComboDecimale->findData(QStringLiteral(".")));
+    QCOMPARE(d.TabellaScartate->model()->rowCount(), 1); // "1,234" is no decimal-point number without grouping
+    d.ComboMigliaia->setCurrentIndex(d.ComboMigliaia->findData(QStringLiteral(",")));
+    QCOMPARE(d.TabellaScartate->model()->rowCount(), 0);
+    QCOMPARE(d.TabellaPunti->model()->index(0, 1).data().toString(), QStringLiteral("1234"));
+    d.ComboDecimale->setCurrentIndex(d.ComboDecimale->findData(QStringLiteral(",")));
+    d.ComboMigliaia->setCurrentIndex(d.ComboMigliaia->findData(QString()));
+    QCOMPARE(d.TabellaPunti->model()->index(0, 1).data().toString(), QStringLiteral("1,234"));
+    QVERIFY(d.BtnImporta->isEnabled());
+    QVERIFY(d.Riepilogo->text().contains(QStringLiteral("Punti da aggiungere: 1\n")));
+
+    d.CheckDoppi->setChecked(true);
+    QCOMPARE(d.importazione().record.size(), size_t(2));
+    QVERIFY(d.Riepilogo->text().contains(QStringLiteral("Punti con un nome già presente: 1 (Q2), importati comunque")));
+
+    d.ComboColonne[csvPunti::X]->setCurrentIndex(0); // "nessuna"
+    QVERIFY(d.Riepilogo->text().contains(QStringLiteral("non nomina le colonne")));
+    QVERIFY(!d.BtnImporta->isEnabled());
+
+    d.ComboSeparatore->setCurrentIndex(d.ComboSeparatore->findData(QStringLiteral(";")));
+    QVERIFY(!d.BtnImporta->isEnabled());
+    d.ComboSeparatore->setCurrentIndex(d.ComboSeparatore->findData(QStringLiteral("\t")));
+    QCOMPARE(d.ComboColonne[csvPunti::X]->currentText(), QStringLiteral("campo 2: X"));
+}
+
+// A file name is text in every message, whatever "%" it holds.
+void TestScambio::nomeFileConPercento()
+{
+    const QString file = m_dir->filePath(QStringLiteral("punti %1 %2 %L1.csv"));
+    scriviFile(file, QByteArray("A;1;2\nB;x;3\n"));
+    QString riepilogo;
+    modali::quandoAperto([&](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (!d)
+            return false;
+        riepilogo = d->Riepilogo->text();
+        d->reject();
+        return true;
+    });
+    FormDBP->importaDaFile(file);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(riepilogo, QStringLiteral("File: punti %1 %2 %L1.csv (UTF-8, separatore «;», decimali non stabiliti, "
+                                       "senza intestazione)\n"
+                                       "Punti da aggiungere: 1\n"
+                                       "Righe scartate: 1\n"
+                                       "Punti con un nome già presente: 0"));
+
+    // A file that cannot be read names itself whole too.
+    const QString assente = m_dir->filePath(QStringLiteral("manca %1 %2.csv"));
+    dialoghiFile::impostaProssimoNome(assente);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(FormDBP, ImportaCsv);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Impossibile aprire il file ") + assente +
+                                                         QStringLiteral(": ")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+}
+
+// A pipe named in the dialog is refused at once, as "Apri" refuses it.
+void TestScambio::importaDaFifo()
+{
+    const QString fifo = m_dir->filePath(QStringLiteral("tubo.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    dialoghiFile::impostaProssimoNome(fifo);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(FormDBP, ImportaCsv);
+    QCOMPARE(messaggi::ultimoRiquadro().testo,
+             QStringLiteral("Impossibile usare %1: non è un file regolare.").arg(fifo));
+    QCOMPARE(leggiDatabase(), Iniziali);
 }
 
 // The database's points, read from the file, out as CSV (which reads back

@@ -4,6 +4,7 @@
 #include "Ambiente.h"
 #include "widget/Controlli.h"
 #include "database/DatabasePunti.h"
+#include "database/FormAggiungi.h"
 #include "widget/DialoghiFile.h"
 #include "database/FormDBP.h"
 #include "schizzo/FormSchizzo.h"
@@ -11,6 +12,7 @@
 #include "widget/ListaRighe.h"
 #include "listato/Listato.h"
 #include "widget/Messaggi.h"
+#include "Modali.h"
 #include "PuntiSuFile.h"
 #include "schizzo/TelaSchizzo.h"
 
@@ -21,7 +23,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -128,6 +132,8 @@ private slots:
     void puntiDoveStannoSulloSchermo();
     void distanzeInProporzioneAllaBarra();
     void stazioneSolaVistaSensata();
+    void sopraIPuntiLeggibili_data();
+    void sopraIPuntiLeggibili();
 
     void segueIlListato_data();
     void segueIlListato();
@@ -140,6 +146,7 @@ private slots:
     void salvaEstensioneSconosciuta();
 
     void puntiDelDatabaseEvidenziati();
+    void schizzoDelDatabaseSegueLaGriglia();
 };
 
 void TestFinestraSchizzo::init()
@@ -229,6 +236,55 @@ void TestFinestraSchizzo::stazioneSolaVistaSensata()
     QVERIFY(stazione.pixel > 20);
     QVERIFY(QRectF(140, 90, 20, 20).contains(QPointF(stazione.limiti.center().x(), stazione.limiti.top() + 9)));
     QVERIFY(cerca(img, QColor(0xdc, 0xe2, 0xea), 6).pixel > 100); // grid lines
+}
+
+void TestFinestraSchizzo::sopraIPuntiLeggibili_data()
+{
+    QTest::addColumn<int>("punti");
+    QTest::addColumn<double>("lato"); // metres of the square they fill
+    QTest::newRow("folla di punti") << 300000 << 1000.0;
+    QTest::newRow("punti disegnati per intero") << 3000 << 100.0;
+}
+
+// The north arrow, the scale bar and the grid's values stay readable over a
+// drawing that covers the whole window: no point shows through their
+// backings, their dark strokes are there, and no name runs under them.
+void TestFinestraSchizzo::sopraIPuntiLeggibili()
+{
+    QFETCH(int, punti);
+    QFETCH(double, lato);
+    Disegno d;
+    QRandomGenerator caso(5);
+    for (int i = 0; i < punti; ++i) {
+        Elemento e;
+        e.nome = QStringLiteral("P%1").arg(i);
+        e.terreno = QPointF(caso.bounded(lato), caso.bounded(lato));
+        d.punti.push_back(e);
+    }
+    Vista v(QSizeF(480, 360));
+    v.adatta(d.limiti());
+    v.zoom(1.6, QPointF(240, 180)); // the points reach every edge
+    const QImage img = disegna(d, v);
+    const Fotogramma f = componi(d, v);
+    QVERIFY2(f.valoriGriglia.size() >= 4, qPrintable(QStringLiteral("%1 %2 %3").arg(f.valoriGriglia.size()).arg(f.griglia.verticali.size()).arg(f.griglia.orizzontali.size())));
+
+    // The drawing is dense: blue almost everywhere outside the overlays.
+    QVERIFY(cerca(img, BluPunto, 30).pixel > 480 * 360 / 10);
+    const std::vector<QRectF> sopra = f.sopraposti();
+    for (const QRectF &r : sopra) {
+        const QRect dentro = r.toAlignedRect().adjusted(1, 1, -1, -1) & img.rect();
+        const QImage parte = img.copy(dentro);
+        const QString dove = QStringLiteral("%1,%2 %3x%4").arg(dentro.x()).arg(dentro.y()).arg(dentro.width()).arg(
+            dentro.height());
+        QVERIFY2(cerca(parte, BluPunto, 30).pixel == 0, qPrintable(dove));
+        int scuri = 0; // the strokes of the arrow, the bar and the values
+        for (int y = 0; y < parte.height(); ++y)
+            for (int x = 0; x < parte.width(); ++x)
+                scuri += qGray(parte.pixel(x, y)) < 130;
+        QVERIFY2(scuri > 3, qPrintable(dove));
+        for (const auto &e : f.etichette)
+            QVERIFY2(!e.rettangolo.intersects(r), qPrintable(e.testo + QStringLiteral(" sotto ") + dove));
+    }
 }
 
 void TestFinestraSchizzo::segueIlListato_data()
@@ -380,15 +436,18 @@ void TestFinestraSchizzo::salvaImmagine_data()
 {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<bool>("conTasti"); // Ctrl+S instead of the button
-    QTest::newRow("png") << "schizzo.png" << false;
-    QTest::newRow("svg con Ctrl+S") << "schizzo.svg" << true;
-    QTest::newRow("pdf") << "schizzo.PDF" << false;
+    QTest::addColumn<QSize>("pixel");   // asked for a PNG; empty: the window's, as proposed
+    QTest::newRow("png") << "schizzo.png" << false << QSize();
+    QTest::newRow("png di 1600 x 1200") << "schizzo.png" << false << QSize(1600, 1200);
+    QTest::newRow("svg con Ctrl+S") << "schizzo.svg" << true << QSize();
+    QTest::newRow("pdf") << "schizzo.PDF" << false << QSize();
 }
 
 void TestFinestraSchizzo::salvaImmagine()
 {
     QFETCH(QString, nome);
     QFETCH(bool, conTasti);
+    QFETCH(QSize, pixel);
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("Pilastro", "40", "120"),
@@ -399,6 +458,22 @@ void TestFinestraSchizzo::salvaImmagine()
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(nome);
     dialoghiFile::impostaProssimoNome(percorso);
+    const bool png = nome.endsWith(QLatin1String(".png"));
+    QSize proposta;
+    if (png)
+        modali::quandoAperto([&](QWidget *w) {
+            if (w->objectName() != QLatin1String("FormDimensioneImmagine"))
+                return false;
+            auto *larghezza = w->findChild<QSpinBox *>(QStringLiteral("SpinLarghezza"));
+            auto *altezza = w->findChild<QSpinBox *>(QStringLiteral("SpinAltezza"));
+            proposta = QSize(larghezza->value(), altezza->value());
+            if (!pixel.isEmpty()) {
+                larghezza->setValue(pixel.width());
+                altezza->setValue(pixel.height());
+            }
+            clic(w->findChild<QPushButton *>(QStringLiteral("BtnSalva")));
+            return true;
+        });
     if (conTasti)
         QTest::keyClick(s, Qt::Key_S, Qt::ControlModifier);
     else
@@ -413,9 +488,26 @@ void TestFinestraSchizzo::salvaImmagine()
     const QStringList nomi{QStringLiteral("S1"), QStringLiteral("Pilastro"), QStringLiteral("Spigolo")};
     const QString tipo = nome.section(QLatin1Char('.'), -1).toLower();
     if (tipo == QLatin1String("png")) {
+        QVERIFY(modali::tuttiEseguiti());
+        QCOMPARE(proposta, s->Tela->size());
         QImage img(percorso, "PNG");
-        QCOMPARE(img.size(), s->Tela->size());
-        QVERIFY(cerca(img, RossoStazione).pixel > 20);
+        QCOMPARE(img.size(), pixel.isEmpty() ? s->Tela->size() : pixel);
+        const Macchia stazione = cerca(img, RossoStazione);
+        QVERIFY(stazione.pixel > 20);
+        if (!pixel.isEmpty()) {
+            // The same ground about the same centre, drawn larger: the two
+            // points' dots (their names are black) lie k times as far from
+            // the centre.
+            const Macchia inFinestra = cerca(s->Tela->immagine(), BluPunto);
+            const Macchia punti = cerca(img, BluPunto);
+            const QPointF centro(img.width() / 2.0, img.height() / 2.0);
+            const QPointF centroFinestra(s->Tela->width() / 2.0, s->Tela->height() / 2.0);
+            const double k = std::min(double(pixel.width()) / s->Tela->width(), double(pixel.height()) / s->Tela->height());
+            const QPointF atteso = centro + (inFinestra.centro - centroFinestra) * k;
+            // A dot's place is rounded to the pixel, in the window k times.
+            QVERIFY2(QLineF(punti.centro, atteso).length() < 1 + k,
+                     qPrintable(QStringLiteral("%1,%2").arg(punti.centro.x()).arg(punti.centro.y())));
+        }
     } else if (tipo == QLatin1String("svg")) {
         QSvgRenderer svg(percorso);
         QVERIFY(svg.isValid());
@@ -492,6 +584,85 @@ void TestFinestraSchizzo::puntiDelDatabaseEvidenziati()
     QVERIFY(rossi.pixel > 20 && blu.pixel > 10);
     QVERIFY(rossi.centro.y() < blu.centro.y() - 50);
     QVERIFY(std::abs(rossi.centro.x() - blu.centro.x()) < 5);
+    s->close();
+}
+
+// The database's sketch after each action on the grid: "Aggiungi",
+// "Cancella", an import, another selection; the view the user chose stays.
+void TestFinestraSchizzo::schizzoDelDatabaseSegueLaGriglia()
+{
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    scriviDatabase({{"A", 0, 0, 1, ""}, {"B", 100, 0, 1, ""}, {"C", 0, 100, 1, ""}});
+    FormDBP->NomeChiamante = QStringLiteral("FormCartPolar");
+    QVERIFY(attivaFinestra(FormDBP));
+    FormDBP->SGrid->selezionaRiga(1);
+    scegliVoce([](QMenu &m) { FormDBP->costruisciMenuGriglia(m); }, QStringLiteral("Mostra schizzo dei punti"));
+    FormSchizzo *s = FormDBP->findChild<FormSchizzo *>();
+    QVERIFY(s && s->isVisible());
+    // In name order: "Cancella" moves the file's last record into the
+    // deleted one's place.
+    auto nomi = [s](bool soloAccesi) {
+        QStringList n;
+        for (const Elemento &e : s->Tela->disegno().punti)
+            if (!soloAccesi || e.evidenziato)
+                n << e.nome;
+        n.sort();
+        return n;
+    };
+    QCOMPARE(nomi(false), (QStringList{"A", "B", "C"}));
+    QCOMPARE(nomi(true), QStringList{"B"});
+
+    // Another selection: the old one is no longer red.
+    FormDBP->SGrid->selezionaRiga(2);
+    QCOMPARE(nomi(true), QStringList{"C"});
+    QVERIFY(cerca(s->Tela->immagine(), RossoEvidenziato, 30).pixel > 20);
+
+    // A view the user moved stays through the reloads.
+    ruota(s->Tela, QPointF(100, 100), 2);
+    const Vista mossa = s->Tela->vista();
+
+    modali::quandoAperto([](QWidget *w) {
+        if (w != FormAggiungi)
+            return false;
+        FormAggiungi->EditNome->setText(QStringLiteral("N"));
+        FormAggiungi->EditX->setText(QStringLiteral("50"));
+        FormAggiungi->EditY->setText(QStringLiteral("50"));
+        FormAggiungi->EditFoglio->setText(QStringLiteral("1"));
+        messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+        clic(FormAggiungi->BitBtn1);
+        return true;
+    });
+    clic(FormDBP->BBtnAggiungi);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(nomi(false), (QStringList{"A", "B", "C", "N"}));
+    QCOMPARE(s->Tela->vista().scala(), mossa.scala());
+    QCOMPARE(s->Tela->vista().centro(), mossa.centro());
+
+    FormDBP->SGrid->selezionaRiga(1);
+    QCOMPARE(FormDBP->SGrid->modello()->cella(FormDBP->SGrid->rigaSelezionata(), 0), QStringLiteral("B"));
+    clic(FormDBP->BtnCancella);
+    QCOMPARE(nomi(false), (QStringList{"A", "C", "N"}));
+    // The reload selects the first row again, and the sketch shows it.
+    QCOMPARE(nomi(true), (QStringList{FormDBP->SGrid->modello()->cella(FormDBP->SGrid->rigaSelezionata(), 0)}));
+
+    const QString csv = cartella.filePath(QStringLiteral("nuovi.csv"));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("nome;x;y\nI1;10;20\nI2;30;40\n");
+    f.close();
+    modali::quandoAperto([](QWidget *w) {
+        auto *anteprima = qobject_cast<QDialog *>(w);
+        if (!anteprima || w->objectName() != QLatin1String("FormAnteprimaImportazione"))
+            return false;
+        anteprima->accept();
+        return true;
+    });
+    FormDBP->importaDaFile(csv);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(nomi(false), (QStringList{"A", "C", "I1", "I2", "N"}));
+
+    database::impostaCartella({});
     s->close();
 }
 

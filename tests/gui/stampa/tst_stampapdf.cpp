@@ -4,20 +4,21 @@
 // pdftotext -bbox.
 
 #include "Ambiente.h"
-#include "app/Applicazione.h"
-#include "widget/Controlli.h"
 #include "CupsPrivato.h"
-#include "widget/DialoghiFile.h"
+#include "Modali.h"
+#include "app/Applicazione.h"
 #include "app/Finestre.h"
 #include "fogli/FormPolarCart.h"
-#include "stampa/FormValoriStampa.h"
-#include "widget/ListaRighe.h"
 #include "listato/Listato.h"
-#include "widget/Messaggi.h"
-#include "Modali.h"
+#include "stampa/FormValoriStampa.h"
 #include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -104,6 +105,7 @@ private slots:
     void initTestCase();
     void comeLaStampa();
     void senzaStampante();
+    void caratteriSenzaStampante();
 
 private:
     CupsPrivato &m_cups;
@@ -157,6 +159,90 @@ void TestStampaPdf::senzaStampante()
     QVERIFY2(qAbs(x - (18 + 48)) < 1, qPrintable(stazione));
     QVERIFY2(qAbs(y - (18 + 48 + 96)) < 0.6, qPrintable(stazione));
     QVERIFY(!p.last().startsWith(QStringLiteral("1 ")));
+    QVERIFY(m_cups.aggiungiCoda(CupsPrivato::Coda, true));
+}
+
+// Start-up found no printer: the settings of "Esporta stampa in PDF…" offer
+// the installed fonts and sizes, and the PDF is set in the one chosen;
+// those of "Stampa" stay empty, as its error.
+void TestStampaPdf::caratteriSenzaStampante()
+{
+    QVERIFY2(m_cups.rimuoviCoda(CupsPrivato::Coda), qPrintable(m_cups.errore()));
+    TFormValoriStampa *dellAvvio = std::exchange(FormValoriStampa, new TFormValoriStampa(nullptr));
+    QCOMPARE(FormValoriStampa->EditFont->count(), 0);
+
+    struct Visto
+    {
+        QStringList caratteri;
+        QString carattere, dimensione;
+    };
+    // Records what the dialog offers, then picks a font and a size (empty:
+    // none) and confirms.
+    auto scegli = [](Visto *visto, const QString &carattere, const QString &dimensione) {
+        modali::quandoAperto([=](QWidget *w) {
+            auto *d = qobject_cast<TFormValoriStampa *>(w);
+            if (!d)
+                return false;
+            *visto = {d->EditFont->caratteri(), d->EditFont->currentText(), d->EditSize->currentText()};
+            if (!carattere.isEmpty()) {
+                d->EditFont->setCurrentIndex(d->EditFont->findText(carattere));
+                d->EditSize->setFocus();
+                d->EditSize->lineEdit()->selectAll();
+                QTest::keyClicks(d->EditSize, dimensione);
+            }
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            return true;
+        });
+    };
+    auto esporta = [](const QString &file) {
+        dialoghiFile::impostaProssimoNome(file);
+        QMenu menu;
+        FormPolarCart->costruisciMenuListato(menu);
+        for (QAction *a : menu.actions())
+            if (a->text() == QStringLiteral("Esporta stampa in PDF…"))
+                a->trigger();
+    };
+
+    Visto pdf;
+    const QString file = m_dir.filePath(QStringLiteral("caratteri.pdf"));
+    scegli(&pdf, QStringLiteral("DejaVu Serif"), QStringLiteral("20"));
+    esporta(file);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(pdf.caratteri, stampante::caratteriPdf());
+    QVERIFY(pdf.caratteri.contains(QStringLiteral("DejaVu Serif")));
+    QCOMPARE(pdf.carattere, QStringLiteral("Arial"));
+    QCOMPARE(pdf.dimensione, QStringLiteral("14"));
+    QCOMPARE(ValoriStampa.Font, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(ValoriStampa.Size, 20);
+    QProcess caratteri;
+    caratteri.start(QStringLiteral("pdffonts"), {file});
+    QVERIFY(caratteri.waitForFinished(30000));
+    QVERIFY2(caratteri.readAllStandardOutput().contains("DejaVuSerif"), "the PDF holds no DejaVu Serif");
+
+    // "Stampa" as ever without a printer: no font, then its error.
+    Visto stampa;
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    scegli(&stampa, QString(), QString());
+    QTest::mouseClick(FormPolarCart->BitBtn2, Qt::LeftButton);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(stampa.caratteri, QStringList());
+    QCOMPARE(stampa.dimensione, QString());
+    QCOMPARE(ValoriStampa.Font, QString());
+    QCOMPARE(ValoriStampa.Size, -1);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Nessuna stampante predefinita")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+
+    // The PDF's settings again: the font and size last chosen for it.
+    Visto ancora;
+    scegli(&ancora, QString(), QString());
+    esporta(m_dir.filePath(QStringLiteral("ancora.pdf")));
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(ancora.carattere, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(ancora.dimensione, QStringLiteral("20"));
+
+    delete std::exchange(FormValoriStampa, dellAvvio);
     QVERIFY(m_cups.aggiungiCoda(CupsPrivato::Coda, true));
 }
 

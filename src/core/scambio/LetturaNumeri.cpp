@@ -1,0 +1,332 @@
+#include "scambio/LetturaNumeri.h"
+
+#include "scambio/ScritturaNumeri.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace letturaNumeri {
+namespace {
+
+bool cifra(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool segno(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+QChar altro(QChar segno)
+{
+    return segno == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+}
+
+// The shape of a field: sign, mantissa of digits and marks, exponent.
+struct Forma
+{
+    bool numero = false; // a mantissa with at least one digit
+    bool coda = false;   // text after what reads as a number
+    bool negativo = false;
+    QStringView mantissa;
+    QStringView esponente; // digits with their sign, without the E
+    int virgole = 0, punti = 0;
+    qsizetype ultimaVirgola = -1, ultimoPunto = -1;
+
+    int quanti(QChar s) const { return s == QLatin1Char(',') ? virgole : punti; }
+};
+
+Forma forma(QStringView t)
+{
+    Forma f;
+    t = t.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        f.negativo = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    const qsizetype inizio = i;
+    bool cifre = false;
+    while (i < n && (cifra(t[i]) || segno(t[i]))) {
+        if (t[i] == QLatin1Char(',')) {
+            ++f.virgole;
+            f.ultimaVirgola = i - inizio;
+        } else if (t[i] == QLatin1Char('.')) {
+            ++f.punti;
+            f.ultimoPunto = i - inizio;
+        } else {
+            cifre = true;
+        }
+        ++i;
+    }
+    f.mantissa = t.sliced(inizio, i - inizio);
+    f.numero = cifre;
+    if (!cifre)
+        return f;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (t[j] == QLatin1Char('+') || t[j] == QLatin1Char('-')))
+            ++j;
+        const qsizetype primaCifra = j;
+        while (j < n && cifra(t[j]))
+            ++j;
+        if (j > primaCifra) {
+            f.esponente = t.sliced(i + 1, j - i - 1);
+            i = j;
+        }
+    }
+    f.coda = i < n;
+    return f;
+}
+
+// One mark between 1 to 3 digits (not starting with 0) and exactly three:
+// "1,234" reads as a decimal and as a thousands group alike.
+bool ambigua(const Forma &f)
+{
+    if (f.virgole + f.punti != 1 || !f.esponente.isEmpty())
+        return false;
+    const qsizetype p = f.virgole ? f.ultimaVirgola : f.ultimoPunto;
+    return p >= 1 && p <= 3 && f.mantissa[0] != QLatin1Char('0') && f.mantissa.size() - p - 1 == 3;
+}
+
+// The whole part grouped in threes by `gruppo` ("1.234.567"), the decimals
+// after `decimale` free of either mark.
+bool raggruppamentoValido(QStringView m, QChar gruppo, QChar decimale)
+{
+    const qsizetype d = decimale.isNull() ? -1 : m.indexOf(decimale);
+    const QStringView intera = d < 0 ? m : m.first(d);
+    if (d >= 0 && (m.sliced(d + 1).contains(gruppo) || m.sliced(d + 1).contains(decimale)))
+        return false;
+    // From the right: groups of three separated by the mark, 1 to 3 digits first.
+    qsizetype i = intera.size();
+    int gruppi = 0;
+    for (;;) {
+        qsizetype k = i;
+        while (k > 0 && cifra(intera[k - 1]))
+            --k;
+        const qsizetype lunghezza = i - k;
+        if (k == 0)
+            return gruppi > 0 && lunghezza >= 1 && lunghezza <= 3;
+        if (lunghezza != 3 || intera[k - 1] != gruppo)
+            return false;
+        ++gruppi;
+        i = k - 1;
+    }
+}
+
+// The value the field has when `decimale` marks the decimals and `gruppo`
+// (possibly null) the thousands; the marks are known to fit.
+struct Valore
+{
+    std::errc errore{};
+    double valore = 0;
+    bool cifreNonNulle = false;
+    bool oltre = false; // out of range upwards (else downwards)
+};
+
+Valore valuta(const Forma &f, QChar decimale)
+{
+    std::string s;
+    s.reserve(size_t(f.mantissa.size() + f.esponente.size() + 3));
+    if (f.negativo)
+        s += '-';
+    // Where the first significant digit lies against the decimal mark.
+    qint64 posizione = 0;
+    bool dopo = false, significativa = false;
+    bool cifreIntere = false;
+    for (QChar c : f.mantissa) {
+        if (c == decimale) {
+            if (!cifreIntere)
+                s += '0';
+            s += '.';
+            dopo = true;
+        } else if (cifra(c)) {
+            s += char(c.unicode());
+            cifreIntere = true;
+            if (c != QLatin1Char('0'))
+                significativa = true;
+            if (!dopo && significativa)
+                ++posizione;
+            else if (dopo && !significativa)
+                --posizione;
+        }
+    }
+    Valore v;
+    v.cifreNonNulle = significativa;
+    qint64 esponente = 0;
+    if (!f.esponente.isEmpty()) {
+        s += 'e';
+        for (QChar c : f.esponente)
+            s += char(c.unicode());
+        // Only its size matters beyond a few digits.
+        bool negativo = f.esponente[0] == QLatin1Char('-');
+        for (QChar c : f.esponente)
+            if (cifra(c) && esponente < 100000000)
+                esponente = esponente * 10 + (c.unicode() - '0');
+        if (negativo)
+            esponente = -esponente;
+    }
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v.valore, std::chars_format::general);
+    v.errore = r.ec;
+    v.oltre = posizione + esponente > 0;
+    if (r.ec == std::errc() && r.ptr != s.data() + s.size())
+        v.errore = std::errc::invalid_argument;
+    return v;
+}
+
+QString dueLetture(QStringView testo, const Forma &f, QChar segno)
+{
+    const Valore decimali = valuta(f, segno);
+    Forma intera = f;
+    QString senza = f.mantissa.toString();
+    senza.remove(segno);
+    intera.mantissa = senza;
+    intera.virgole = intera.punti = 0;
+    const Valore migliaia = valuta(intera, QChar());
+    return QStringLiteral("«%1» si legge %2 oppure %3: nulla nel file stabilisce se «%4» separa i decimali o le "
+                          "migliaia")
+        .arg(testo.trimmed().toString(), mostra(decimali.valore), mostra(migliaia.valore), QString(segno));
+}
+
+} // namespace
+
+void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore)
+{
+    const Forma f = forma(campo);
+    if (!f.numero || f.coda)
+        return;
+    if (f.virgole && f.punti) {
+        const QChar ultimo = f.ultimaVirgola > f.ultimoPunto ? QLatin1Char(',') : QLatin1Char('.');
+        if (f.quanti(ultimo) == 1 && raggruppamentoValido(f.mantissa, altro(ultimo), ultimo)) {
+            ++(ultimo == QLatin1Char(',') ? m_decimaleVirgola : m_decimalePunto);
+            ++(ultimo == QLatin1Char(',') ? m_migliaiaPunto : m_migliaiaVirgola);
+        }
+        return;
+    }
+    if (f.virgole + f.punti == 0)
+        return;
+    const QChar s = f.virgole ? QLatin1Char(',') : QLatin1Char('.');
+    if (f.quanti(s) > 1) {
+        if (raggruppamentoValido(f.mantissa, s, QChar()))
+            ++(s == QLatin1Char(',') ? m_migliaiaVirgola : m_migliaiaPunto);
+        return;
+    }
+    if (ambigua(f)) {
+        // A spreadsheet quotes a number only for the comma inside it: with
+        // "," separating the fields, a quoted "512,345" is a decimal comma
+        // unless the file groups thousands somewhere.
+        if (s == QLatin1Char(',') && virgolette && separatore == QLatin1Char(','))
+            ++m_virgolaTraVirgolette;
+        return;
+    }
+    ++(s == QLatin1Char(',') ? m_decimaleVirgola : m_decimalePunto);
+}
+
+Segni Prove::segni(QChar separatore) const
+{
+    Segni s;
+    const QChar usuale = separatore == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const qint64 virgola = m_decimaleVirgola + m_migliaiaPunto, punto = m_decimalePunto + m_migliaiaVirgola;
+    if (virgola || punto) {
+        s.decimale = virgola > punto ? QLatin1Char(',') : punto > virgola ? QLatin1Char('.') : usuale;
+        s.decimaleCerto = true;
+    } else if (m_virgolaTraVirgolette) {
+        s.decimale = QLatin1Char(',');
+        s.decimaleCerto = true;
+    } else {
+        s.decimale = usuale;
+    }
+    if (s.decimale == QLatin1Char(',') ? m_migliaiaPunto : m_migliaiaVirgola)
+        s.migliaia = altro(s.decimale);
+    return s;
+}
+
+Esito leggi(QStringView testo, const Segni &segni)
+{
+    Esito e;
+    Forma f = forma(testo);
+    if (!f.numero)
+        return e;
+    if (f.coda) {
+        e.motivo = QStringLiteral("«%1» ha del testo dopo il numero").arg(testo.trimmed().toString());
+        return e;
+    }
+    const QChar d = segni.decimale, o = altro(d);
+    QString senzaGruppi;
+    if (f.quanti(o) > 0) {
+        if (segni.migliaia == o) {
+            if (!raggruppamentoValido(f.mantissa, o, d)) {
+                e.motivo = QStringLiteral("«%1» non ha le migliaia raggruppate a tre a tre da «%2»")
+                               .arg(testo.trimmed().toString(), QString(o));
+                return e;
+            }
+            senzaGruppi = f.mantissa.toString();
+            senzaGruppi.remove(o);
+            f.mantissa = senzaGruppi;
+        } else if (ambigua(f)) {
+            e.motivo = dueLetture(testo, f, o);
+            return e;
+        } else {
+            e.motivo = QStringLiteral("«%1» usa «%2», che in questo file non separa né i decimali (separati da «%3») "
+                                      "né le migliaia")
+                           .arg(testo.trimmed().toString(), QString(o), QString(d));
+            return e;
+        }
+    }
+    if (f.quanti(d) > 1) {
+        e.motivo = QStringLiteral("«%1» ha più di un separatore decimale «%2»").arg(testo.trimmed().toString(),
+                                                                                     QString(d));
+        return e;
+    }
+    if (f.quanti(d) == 1 && !segni.decimaleCerto && segni.migliaia.isNull() && ambigua(f)) {
+        e.motivo = dueLetture(testo, f, d);
+        return e;
+    }
+    const Valore v = valuta(f, d);
+    if (v.errore == std::errc::result_out_of_range || std::isinf(v.valore)) {
+        e.motivo = v.oltre && v.cifreNonNulle
+                       ? QStringLiteral("«%1» supera il massimo dei numeri in virgola mobile (overflow)")
+                             .arg(testo.trimmed().toString())
+                       : QStringLiteral("«%1» è sotto il minimo dei numeri in virgola mobile (underflow)")
+                             .arg(testo.trimmed().toString());
+        return e;
+    }
+    if (v.errore != std::errc())
+        return e;
+    if (v.valore == 0 && v.cifreNonNulle) {
+        e.motivo = QStringLiteral("«%1» è sotto il minimo dei numeri in virgola mobile (underflow)")
+                       .arg(testo.trimmed().toString());
+        return e;
+    }
+    if (v.valore != 0 && std::fabs(v.valore) < std::numeric_limits<double>::min()) {
+        e.motivo = QStringLiteral("«%1» è sotto il minimo dei numeri in virgola mobile a piena precisione "
+                                  "(underflow)")
+                       .arg(testo.trimmed().toString());
+        return e;
+    }
+    if (std::fabs(v.valore) > LimiteCoordinata) {
+        e.motivo = QStringLiteral("«%1» è oltre ±1E9 m, più di quanto un rilievo possa misurare")
+                       .arg(testo.trimmed().toString());
+        return e;
+    }
+    e.letto = true;
+    e.valore = v.valore == 0 ? 0.0 : v.valore;
+    return e;
+}
+
+bool sembraNumero(QStringView testo)
+{
+    const Forma f = forma(testo);
+    return f.numero && !f.coda;
+}
+
+QString mostra(double valore)
+{
+    return scritturaNumeri::testo(valore, QLatin1Char(','));
+}
+
+} // namespace letturaNumeri

@@ -1,0 +1,204 @@
+#include "schizzo/Disegno.h"
+
+#include "numeri/Calcoli.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace schizzo {
+namespace {
+
+bool disegnabile(double v)
+{
+    return std::isfinite(v) && std::abs(v) <= LimiteCoordinate;
+}
+
+bool leggiNumero(const QString &testo, double &valore)
+{
+    Esteso e = 0;
+    if (!numeri::prova(testo, e))
+        return false;
+    valore = static_cast<double>(e);
+    return disegnabile(valore);
+}
+
+// The angle brought into 0 <= a < 400, the range PolariCartesiane takes; a
+// listing written with four decimals may read 400,0000.
+Esteso angoloNormale(Esteso a)
+{
+    a = std::fmod(a, Esteso(400));
+    if (a < 0)
+        a += 400;
+    return a >= 400 ? 0 : a;
+}
+
+} // namespace
+
+QRectF Disegno::limiti() const
+{
+    bool primo = true;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    auto includi = [&](QPointF p) {
+        if (primo) {
+            minX = maxX = p.x();
+            minY = maxY = p.y();
+            primo = false;
+            return;
+        }
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    };
+    if (haStazione)
+        includi(stazione.terreno);
+    for (const Elemento &e : punti)
+        includi(e.terreno);
+    if (primo)
+        return {};
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+void Disegno::indicizza()
+{
+    perEst.clear();
+    est.clear();
+    rango.clear();
+    if (punti.size() <= PuntiDaIndicizzare)
+        return;
+    perEst.resize(punti.size());
+    for (size_t i = 0; i < punti.size(); ++i)
+        perEst[i] = {punti[i].terreno, std::uint32_t(i), punti[i].evidenziato};
+    std::sort(perEst.begin(), perEst.end(),
+              [](const InOrdine &a, const InOrdine &b) { return a.terreno.x() < b.terreno.x(); });
+    est.resize(punti.size());
+    rango.resize(punti.size());
+    for (size_t k = 0; k < perEst.size(); ++k) {
+        est[k] = perEst[k].terreno.x();
+        rango[perEst[k].indice] = std::uint32_t(k);
+    }
+}
+
+void Disegno::evidenzia(size_t i, bool acceso)
+{
+    punti[i].evidenziato = acceso;
+    if (rango.size() == punti.size())
+        perEst[rango[i]].evidenziato = acceso;
+}
+
+Disegno daListato(const QStringList &righe)
+{
+    Disegno d;
+    d.daListato = true;
+    if (righe.isEmpty())
+        return d;
+
+    const listato::Campi s = listato::EstraiCampi(righe.first());
+    double sx = 0, sy = 0;
+    if (leggiNumero(s.campo2, sx) && leggiNumero(s.campo3, sy)) {
+        d.haStazione = true;
+        d.stazione.nome = s.campo1;
+        d.stazione.terreno = suTerreno(sx, sy);
+    }
+    const TPuntoXY stazione{sx, sy};
+
+    for (qsizetype i = 1; i < righe.size(); ++i) {
+        const listato::RigaListato riga = listato::leggiRiga(righe[i]);
+        if (!riga.punto())
+            continue;
+        const listato::Campi &c = riga.campi;
+        Elemento e;
+        e.nome = c.campo1;
+        double a = 0, b = 0;
+        if (!leggiNumero(c.campo2, a) || !leggiNumero(c.campo3, b)) {
+            ++d.nonDisegnati;
+            continue;
+        }
+        e.haPolari = d.haStazione;
+        if (riga.tipo == listato::RigaListato::Tipo::PuntoPolare) {
+            if (!d.haStazione) {
+                ++d.nonDisegnati;
+                continue;
+            }
+            // Placed as the listing shows it: from the station by the
+            // distance and angle written in the line.
+            const TPuntoXY p = PolariCartesiane(stazione, TPolare{a, angoloNormale(b)});
+            e.terreno = suTerreno(static_cast<double>(p.X), static_cast<double>(p.Y));
+            e.distanza = a;
+            e.angolo = b;
+        } else {
+            e.terreno = suTerreno(a, b);
+            if (d.haStazione) {
+                const TPolare p = CartesianePolari(stazione, TPuntoXY{a, b});
+                e.distanza = static_cast<double>(p.Distanza);
+                e.angolo = static_cast<double>(p.Angolo);
+            }
+        }
+        if (!disegnabile(e.terreno.x()) || !disegnabile(e.terreno.y())) {
+            ++d.nonDisegnati;
+            continue;
+        }
+        d.punti.push_back(std::move(e));
+    }
+    return d;
+}
+
+Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati)
+{
+    Disegno d;
+    // The whole file in one read, then record by record from memory.
+    QByteArray dati;
+    try {
+        file.leggiTutti(dati);
+    } catch (const Errore &) {
+        // A cut-short record at the end of a damaged file: the database
+        // window reports it; the sketch shows the whole records before it.
+        ++d.nonDisegnati;
+    }
+    const qsizetype quanti = dati.size() / TRecordPunto::Dimensione;
+    d.punti.reserve(size_t(quanti));
+    TRecordPunto r;
+    for (qsizetype i = 0; i < quanti; ++i) {
+        std::memcpy(r.byte.data(), dati.constData() + i * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
+        if (!disegnabile(r.X()) || !disegnabile(r.Y())) {
+            ++d.nonDisegnati;
+            continue;
+        }
+        Elemento e;
+        e.nome = r.Nome();
+        e.terreno = suTerreno(r.X(), r.Y());
+        e.evidenziato = !evidenziati.isEmpty() && evidenziati.contains(e.nome);
+        d.punti.push_back(std::move(e));
+    }
+    return d;
+}
+
+QString nota(const Disegno &d)
+{
+    if (!d.haStazione && d.punti.empty())
+        return d.daListato ? QStringLiteral("Nessuna stazione e nessun punto da disegnare")
+                           : QStringLiteral("Nessun punto da disegnare");
+    if (d.nonDisegnati == 0)
+        return {};
+    if (d.daListato)
+        return QStringLiteral("Righe del listato non disegnate (numeri non leggibili o stazione mancante): %1")
+            .arg(d.nonDisegnati);
+    return QStringLiteral("Punti non disegnati (coordinate non valide o record incompleto): %1").arg(d.nonDisegnati);
+}
+
+QString testoSuggerimento(const Elemento &e)
+{
+    QString t = e.nome + QStringLiteral("\nX=Nord: ") + numeri::fisso(e.terreno.y(), 3) + QStringLiteral("\nY=Est: ") +
+                numeri::fisso(e.terreno.x(), 3);
+    if (e.haPolari)
+        t += QStringLiteral("\nDistanza: ") + numeri::fisso(e.distanza, 3) + QStringLiteral("\nAngolo: ") +
+             numeri::fisso(e.angolo, 4);
+    return t;
+}
+
+} // namespace schizzo

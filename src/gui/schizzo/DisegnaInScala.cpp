@@ -1,0 +1,262 @@
+#include "schizzo/DisegnaInScala.h"
+
+#include "numeri/NumeriTesto.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace schizzo;
+
+namespace {
+
+const QColor ColoreGriglia(0xb8, 0xc2, 0xcf);
+const QColor ColoreLinea(0x9a, 0xaa, 0xc4);
+const QColor ColorePunto(0x1f, 0x4e, 0x9a);
+const QColor ColoreEvidenziato(0xd0, 0x20, 0x20);
+const QColor ColoreStazione(0x8b, 0x10, 0x10);
+const QColor ColoreTesto(0x10, 0x10, 0x10);
+
+// Symbols closer than this on paper are one symbol: a national list at a
+// small scale stays a drawing of reasonable size.
+constexpr double CellaSimboliMm = 0.25;
+// More symbols than this in the frame are drawn as plain dots, unnamed.
+constexpr size_t SimboliConNome = 20000;
+
+// Millimetres to device pixels.
+struct Mm
+{
+    double k;
+    double operator()(double mm) const { return mm * k; }
+    QPointF operator()(QPointF mm) const { return mm * k; }
+    QRectF operator()(const QRectF &mm) const { return QRectF(mm.topLeft() * k, mm.size() * k); }
+};
+
+QFont carattere(double altezzaMm, const Mm &mm, bool grassetto = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, int(std::lround(mm(altezzaMm)))));
+    f.setBold(grassetto);
+    return f;
+}
+
+void fondo(QPainter &p, const QRectF &r)
+{
+    p.setPen(QPen(ColoreTesto, r.height() / 200));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+}
+
+void disegnaNord(QPainter &p, const QRectF &cornice, const Mm &mm)
+{
+    const QRectF riquadro(cornice.right() - 14, cornice.top() + 2, 12, 18);
+    fondo(p, mm(riquadro));
+    const QPointF punta(riquadro.center().x(), riquadro.top() + 2);
+    QPainterPath freccia;
+    freccia.moveTo(mm(punta));
+    freccia.lineTo(mm(punta + QPointF(3, 9)));
+    freccia.lineTo(mm(punta + QPointF(0, 7)));
+    freccia.lineTo(mm(punta + QPointF(-3, 9)));
+    freccia.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ColoreTesto);
+    p.drawPath(freccia);
+    p.setPen(ColoreTesto);
+    p.setFont(carattere(4, mm, true));
+    p.drawText(mm(QRectF(riquadro.left(), punta.y() + 9.5, riquadro.width(), 5)), Qt::AlignCenter,
+               QStringLiteral("N"));
+}
+
+void disegnaBarra(QPainter &p, const PaginaInScala &pagina, const Mm &mm)
+{
+    const double metri = pagina.metriBarra();
+    const double lungo = metri * pagina.mmPerMetro();
+    const QRectF cornice = pagina.cornice();
+    const QRectF riquadro(cornice.left() + 2, cornice.bottom() - 14, lungo + 14, 12);
+    fondo(p, mm(riquadro));
+    // Four blocks, black and white by turns.
+    const QPointF inizio(riquadro.left() + 5, riquadro.bottom() - 4);
+    p.setPen(QPen(ColoreTesto, mm(0.2)));
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(i % 2 ? Qt::white : ColoreTesto);
+        p.drawRect(mm(QRectF(inizio.x() + i * lungo / 4, inizio.y() - 1.5, lungo / 4, 1.5)));
+    }
+    p.setFont(carattere(2.5, mm));
+    const int decimali = decimaliPer(metri);
+    p.drawText(mm(QRectF(inizio.x() - 5, inizio.y() - 6.5, 10, 4)), Qt::AlignCenter, QStringLiteral("0"));
+    p.drawText(mm(QRectF(inizio.x() + lungo - 10, inizio.y() - 6.5, 20, 4)), Qt::AlignCenter,
+               numeri::fisso(metri, decimali) + QStringLiteral(" m"));
+}
+
+void disegnaCartiglio(QPainter &p, const Disegno &d, const PaginaInScala &pagina, const CartiglioScala &c,
+                      const Mm &mm)
+{
+    const QRectF r = pagina.cartiglio();
+    p.setPen(QPen(ColoreTesto, mm(0.35)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(mm(r));
+    const double colonna = r.width() * 0.6;
+    p.drawLine(mm(QPointF(r.left() + colonna, r.top())), mm(QPointF(r.left() + colonna, r.bottom())));
+
+    p.setFont(carattere(5, mm, true));
+    p.drawText(mm(QRectF(r.left() + 3, r.top() + 2, colonna - 6, 8)), Qt::AlignLeft | Qt::AlignVCenter,
+               c.titolo.isEmpty() ? QStringLiteral("Schizzo") : c.titolo);
+    p.setFont(carattere(3, mm));
+    QString sotto = QStringLiteral("Coordinate in metri: X=Nord, Y=Est");
+    const QString mancanti = nota(d);
+    if (!mancanti.isEmpty())
+        sotto += QStringLiteral("\n") + mancanti;
+    p.drawText(mm(QRectF(r.left() + 3, r.top() + 10, colonna - 6, r.height() - 11)),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, sotto);
+
+    const ImpostazioniScala &i = pagina.impostazioni();
+    p.setFont(carattere(5, mm, true));
+    p.drawText(mm(QRectF(r.left() + colonna + 3, r.top() + 2, r.width() - colonna - 6, 8)),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Scala ") + testoScala(i.denominatore));
+    p.setFont(carattere(3, mm));
+    p.drawText(mm(QRectF(r.left() + colonna + 3, r.top() + 10, r.width() - colonna - 6, r.height() - 11)),
+               Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Data: %1\nFoglio %2 %3")
+                   .arg(c.data.toString(QStringLiteral("dd/MM/yyyy")), nomeCarta(i.carta),
+                        i.orizzontale ? QStringLiteral("orizzontale") : QStringLiteral("verticale")));
+}
+
+} // namespace
+
+void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, const CartiglioScala &cartiglio,
+                    double pixelPerMm)
+{
+    const Mm mm{pixelPerMm};
+    const QRectF foglio(QPointF(0, 0), pagina.foglio());
+    const QRectF cornice = pagina.cornice();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(mm(foglio), Qt::white);
+
+    // Inside the frame: grid, lines, points and names.
+    p.save();
+    p.setClipRect(mm(cornice));
+    p.setPen(QPen(ColoreGriglia, mm(0.15)));
+    const std::vector<double> est = pagina.lineeEst(), nord = pagina.lineeNord();
+    for (double e : est) {
+        const double x = pagina.aPagina(QPointF(e, 0)).x();
+        p.drawLine(mm(QPointF(x, cornice.top())), mm(QPointF(x, cornice.bottom())));
+    }
+    for (double n : nord) {
+        const double y = pagina.aPagina(QPointF(0, n)).y();
+        p.drawLine(mm(QPointF(cornice.left(), y)), mm(QPointF(cornice.right(), y)));
+    }
+
+    const QRectF ampliato = cornice.adjusted(-5, -5, 5, 5);
+    if (d.haStazione && d.daListato) {
+        const QPointF s = pagina.aPagina(d.stazione.terreno);
+        p.setPen(QPen(ColoreLinea, mm(0.15)));
+        for (const Elemento &e : d.punti) {
+            QLineF l(s, pagina.aPagina(e.terreno));
+            if (ritaglia(l, ampliato))
+                p.drawLine(QLineF(mm(l.p1()), mm(l.p2())));
+        }
+    }
+
+    // One symbol to a cell of paper; highlighted ones on top.
+    const int colonne = int(std::ceil(ampliato.width() / CellaSimboliMm)) + 1;
+    const int righe = int(std::ceil(ampliato.height() / CellaSimboliMm)) + 1;
+    std::vector<std::uint8_t> occupato(size_t(colonne) * righe, 0);
+    std::vector<const Elemento *> simboli;
+    for (const Elemento &e : d.punti) {
+        const QPointF s = pagina.aPagina(e.terreno);
+        if (!ampliato.contains(s))
+            continue;
+        const size_t c = size_t((s.y() - ampliato.top()) / CellaSimboliMm) * colonne +
+                         size_t((s.x() - ampliato.left()) / CellaSimboliMm);
+        const std::uint8_t bit = e.evidenziato ? 2 : 1;
+        if (occupato[c] & bit)
+            continue;
+        occupato[c] |= bit;
+        simboli.push_back(&e);
+    }
+    std::stable_partition(simboli.begin(), simboli.end(), [](const Elemento *e) { return !e->evidenziato; });
+    const bool conNome = simboli.size() <= SimboliConNome;
+    for (const Elemento *e : simboli) {
+        const double r = e->evidenziato ? 0.8 : 0.6;
+        p.setPen(QPen(e->evidenziato ? ColoreEvidenziato.darker(130) : ColorePunto.darker(130), mm(0.1)));
+        p.setBrush(e->evidenziato ? ColoreEvidenziato : ColorePunto);
+        p.drawEllipse(mm(pagina.aPagina(e->terreno)), mm(r), mm(r));
+    }
+    if (d.haStazione && cornice.contains(pagina.aPagina(d.stazione.terreno))) {
+        const QPointF s = pagina.aPagina(d.stazione.terreno);
+        const QPointF vertici[3] = {mm(s + QPointF(0, -2.2)), mm(s + QPointF(1.9, 1.2)), mm(s + QPointF(-1.9, 1.2))};
+        p.setPen(QPen(ColoreStazione.darker(120), mm(0.1)));
+        p.setBrush(ColoreStazione);
+        p.drawPolygon(vertici, 3);
+    }
+
+    // Names 2.5 mm high, thinned so that none overlaps another or the
+    // overlays.
+    const QFont normale = carattere(2.5, mm), grassetto = carattere(2.5, mm, true);
+    const QFontMetricsF fmNormale(normale), fmGrassetto(grassetto);
+    std::vector<QRectF> rettangoli = {QRectF(cornice.right() - 14, cornice.top() + 2, 12, 18),
+                                      QRectF(cornice.left() + 2, cornice.bottom() - 14,
+                                             pagina.metriBarra() * pagina.mmPerMetro() + 14, 12)};
+    const size_t riservati = rettangoli.size();
+    std::vector<const Elemento *> nomi(riservati, nullptr);
+    auto candidato = [&](const Elemento &e, bool marcato) {
+        const QFontMetricsF &fm = marcato ? fmGrassetto : fmNormale;
+        const QSizeF dim(fm.horizontalAdvance(e.nome) / mm.k, fm.height() / mm.k);
+        const QPointF s = pagina.aPagina(e.terreno);
+        rettangoli.push_back(QRectF(s + QPointF(1.2, -dim.height() - 0.5), dim));
+        nomi.push_back(&e);
+    };
+    if (d.haStazione)
+        candidato(d.stazione, true);
+    if (conNome) {
+        for (const Elemento *e : simboli)
+            if (e->evidenziato)
+                candidato(*e, true);
+        for (const Elemento *e : simboli)
+            if (!e->evidenziato)
+                candidato(*e, false);
+    }
+    for (int i : etichetteLibere(rettangoli, cornice)) {
+        const Elemento *e = nomi[size_t(i)];
+        if (!e)
+            continue;
+        const bool stazione = e == &d.stazione;
+        const bool marcato = stazione || e->evidenziato;
+        p.setFont(marcato ? grassetto : normale);
+        p.setPen(stazione ? ColoreStazione : e->evidenziato ? ColoreEvidenziato.darker(150) : ColoreTesto);
+        const QRectF &r = rettangoli[size_t(i)];
+        p.drawText(QPointF(mm(r.left()), mm(r.top()) + (marcato ? fmGrassetto : fmNormale).ascent()), e->nome);
+    }
+    p.restore();
+
+    // The grid's values in metres outside the frame: east below, north to
+    // the left (turned), so that nothing inside is covered.
+    p.setPen(ColoreTesto);
+    p.setFont(carattere(2.2, mm));
+    for (double e : est) {
+        const double x = pagina.aPagina(QPointF(e, 0)).x();
+        p.drawText(mm(QRectF(x - 15, cornice.bottom() + 0.3, 30, 2.6)), Qt::AlignCenter,
+                   numeri::fisso(e, decimaliPer(pagina.passoGriglia())));
+    }
+    for (double n : nord) {
+        const double y = pagina.aPagina(QPointF(0, n)).y();
+        p.save();
+        p.translate(mm(QPointF(cornice.left() - 0.3, y)));
+        p.rotate(-90);
+        p.drawText(QRectF(mm(-15), mm(-2.6), mm(30), mm(2.6)), Qt::AlignCenter,
+                   numeri::fisso(n, decimaliPer(pagina.passoGriglia())));
+        p.restore();
+    }
+
+    p.setPen(QPen(ColoreTesto, mm(0.35)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(mm(cornice));
+    disegnaNord(p, cornice, mm);
+    disegnaBarra(p, pagina, mm);
+    disegnaCartiglio(p, d, pagina, cartiglio, mm);
+    p.restore();
+}
