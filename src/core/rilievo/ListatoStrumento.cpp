@@ -5,6 +5,7 @@
 #include "numeri/NumeriTesto.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rilievo {
 
@@ -14,6 +15,18 @@ namespace {
 constexpr Esteso AngoloMassimo = 399.9999L;
 
 } // namespace
+
+std::optional<QString> coordinateDiscordi(const QString &nome, TPuntoXY database, TPuntoXY file)
+{
+    const Esteso scarto = std::hypot(database.X - file.X, database.Y - file.Y);
+    // The pairs as written to the mm: 1 mm apart is still the same point.
+    if (scarto <= ScartoNoti + 1e-9L)
+        return std::nullopt;
+    return QStringLiteral("Punto %1: coordinate diverse nel database (X=Nord %2, Y=Est %3) e nel file (X=Nord %4, "
+                          "Y=Est %5), %6 mm: si usano quelle del database.")
+        .arg(nome, numeri::fisso(database.X, 3), numeri::fisso(database.Y, 3), numeri::fisso(file.X, 3),
+             numeri::fisso(file.Y, 3), numeri::fisso(scarto * 1000, 0));
+}
 
 SuddivisioneStazione suddividi(const MessaInStazione &s, const CercaNoto &noto)
 {

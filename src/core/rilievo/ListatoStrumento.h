@@ -40,6 +40,12 @@ struct SuddivisioneStazione
     QStringList esclusi;                       // observations that give no point, with the reason
 };
 
+// A name both the database and the file hold: the database's coordinates
+// are used; where the two pairs differ by more than ScartoNoti, the line
+// that says so, naming the point and both pairs.
+inline constexpr Esteso ScartoNoti = 0.001L;
+std::optional<QString> coordinateDiscordi(const QString &nome, TPuntoXY database, TPuntoXY file);
+
 // Sorts a set-up's observations into references and observed points.
 SuddivisioneStazione suddividi(const MessaInStazione &s, const CercaNoto &noto);
 
