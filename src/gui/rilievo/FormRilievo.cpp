@@ -5,6 +5,7 @@
 #include "fogli/FoglioLavoro.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
+#include "rilievo/ListatoStrumento.h"
 #include "widget/Controlli.h"
 #include "widget/Messaggi.h"
 #include "widget/Protezione.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointF>
 #include <QPushButton>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -87,6 +89,22 @@ QString mm(Esteso metri, int decimali = 0)
 QString cc(Esteso gon)
 {
     return numeri::fisso(gon * CcPerGon, 1);
+}
+
+// A reference row filled from an instrument's file keeps, on its name cell,
+// the name and the coordinates the file carries for it.
+constexpr int RuoloNomeFile = Qt::UserRole + 1;
+constexpr int RuoloNotoFile = Qt::UserRole + 2;
+
+// Those coordinates, while the row still names the file's point: a name
+// typed over it is looked up in the database only.
+std::optional<TPuntoXY> notoDelFile(const QTableWidget *g, int riga)
+{
+    const QTableWidgetItem *i = g->item(riga, TFormRilievo::RNome);
+    if (!i || !i->data(RuoloNotoFile).isValid() || i->data(RuoloNomeFile).toString() != i->text().trimmed())
+        return std::nullopt;
+    const QPointF p = i->data(RuoloNotoFile).toPointF();
+    return TPuntoXY{p.x(), p.y()};
 }
 
 Esteso leggiCampo(const QString &testo, const QString &cosa)
@@ -357,6 +375,8 @@ void TFormRilievo::aggiornaStato()
 
 void TFormRilievo::nomeStazioneCambiato()
 {
+    if (EditNomeStaz->text() != m_stazioneImpostata)
+        m_avvisiStazione.clear();
     if (CheckLibera->isChecked())
         return;
     const auto trovato = m_noti.constFind(EditNomeStaz->text());
@@ -371,13 +391,16 @@ void TFormRilievo::cellaRiferimentoCambiata(int riga, int colonna)
     if (m_riempiendo)
         return;
     if (colonna == RNome) {
-        // The coordinates come from the database, by the name.
+        // The coordinates come from the database, by the name (or from the
+        // file the row was filled from, while it keeps the file's name).
         const bool prima = m_riempiendo;
         m_riempiendo = true;
         const auto trovato = m_noti.constFind(testoCella(GrigliaRiferimenti, riga, RNome));
-        const bool noto = trovato != m_noti.constEnd();
-        scriviCella(GrigliaRiferimenti, riga, RX, noto ? numeri::generale(trovato->X()) : QString());
-        scriviCella(GrigliaRiferimenti, riga, RY, noto ? numeri::generale(trovato->Y()) : QString());
+        std::optional<TPuntoXY> p = notoDelFile(GrigliaRiferimenti, riga);
+        if (trovato != m_noti.constEnd())
+            p = TPuntoXY{trovato->X(), trovato->Y()};
+        scriviCella(GrigliaRiferimenti, riga, RX, p ? numeri::generale(double(p->X)) : QString());
+        scriviCella(GrigliaRiferimenti, riga, RY, p ? numeri::generale(double(p->Y)) : QString());
         m_riempiendo = prima;
     }
     if (colonna <= RDistanza)
@@ -396,7 +419,7 @@ void TFormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, con
     m_riempiendo = prima;
 }
 
-std::vector<Riferimento> TFormRilievo::leggiRiferimenti() const
+std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi) const
 {
     std::vector<Riferimento> rr;
     for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
@@ -409,13 +432,21 @@ std::vector<Riferimento> TFormRilievo::leggiRiferimenti() const
         if (nome.isEmpty())
             throw Errore(QStringLiteral("%1: manca il nome").arg(riga));
         const auto trovato = m_noti.constFind(nome);
-        if (trovato == m_noti.constEnd())
+        const std::optional<TPuntoXY> dalFile = notoDelFile(GrigliaRiferimenti, r);
+        if (trovato == m_noti.constEnd() && !dalFile)
             throw Errore(QStringLiteral("%1: \"%2\" non è nel database dei punti noti").arg(riga, nome));
         if (hz.isEmpty())
             throw Errore(QStringLiteral("%1: manca la lettura Hz").arg(riga));
         Riferimento rif;
         rif.nome = nome;
-        rif.punto = {trovato->X(), trovato->Y()};
+        if (trovato != m_noti.constEnd()) {
+            rif.punto = {trovato->X(), trovato->Y()};
+            if (dalFile && avvisi)
+                if (const auto linea = coordinateDiscordi(nome, rif.punto, *dalFile))
+                    *avvisi << *linea;
+        } else {
+            rif.punto = *dalFile;
+        }
         rif.Hz = leggiLettura(hz, riga);
         if (!distanza.isEmpty()) {
             rif.distanza = leggiCampo(distanza, riga);
@@ -501,10 +532,12 @@ bool TFormRilievo::ricalcola()
 {
     if (m_riempiendo)
         return m_risultato.has_value();
+    QStringList avvisi = m_avvisiStazione;
     try {
-        const std::vector<Riferimento> rr = leggiRiferimenti();
+        const std::vector<Riferimento> rr = leggiRiferimenti(&avvisi);
         if (rr.empty()) {
             svuotaRisultati(QStringLiteral("Inserire i punti noti con le letture Hz."));
+            mostraAvvisi(avvisi);
             return false;
         }
         Risultato r;
@@ -520,12 +553,19 @@ bool TFormRilievo::ricalcola()
         applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
         m_risultato = r;
         mostraRisultato(r);
+        mostraAvvisi(avvisi + r.avvisi);
         return true;
     } catch (const Errore &e) {
         svuotaRisultati(e.testo());
         LabelRisultati->setStyleSheet(Rosso);
+        mostraAvvisi(avvisi);
         return false;
     }
+}
+
+void TFormRilievo::mostraAvvisi(const QStringList &righe)
+{
+    LabelAvvisi->setText(righe.join(QLatin1Char('\n')));
 }
 
 void TFormRilievo::mostraRisultato(const Risultato &r)
@@ -572,7 +612,6 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     righe << usati;
     LabelRisultati->setText(righe.join(QLatin1Char('\n')));
     LabelRisultati->setStyleSheet(QString());
-    LabelAvvisi->setText(r.avvisi.join(QLatin1Char('\n')));
     LabelFuori->setText(r.fuoriTolleranza.isEmpty()
                             ? QString()
                             : QStringLiteral("Fuori tolleranza:\n") + r.fuoriTolleranza.join(QLatin1Char('\n')));
@@ -719,6 +758,8 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     const auto testo = [](Esteso v) { return numeri::generale(double(v)); };
     caricaDatabase();
     m_riempiendo = true;
+    m_stazioneImpostata = impostazione.nomeStazione;
+    m_avvisiStazione = impostazione.avvisi;
     EditNomeStaz->setTesto(impostazione.nomeStazione);
     CheckLibera->setChecked(!impostazione.stazione);
     aggiornaStato();
@@ -732,10 +773,18 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
         GrigliaRiferimenti->item(r, RNome)->setText(l.nome);
         GrigliaRiferimenti->item(r, RHz)->setText(testo(l.Hz));
         GrigliaRiferimenti->item(r, RDistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
-        const auto trovato = m_noti.constFind(l.nome);
-        if (trovato != m_noti.constEnd()) {
-            GrigliaRiferimenti->item(r, RX)->setText(numeri::generale(trovato->X()));
-            GrigliaRiferimenti->item(r, RY)->setText(numeri::generale(trovato->Y()));
+        QTableWidgetItem *nome = GrigliaRiferimenti->item(r, RNome);
+        if (l.notoNelFile) {
+            nome->setData(RuoloNomeFile, l.nome);
+            nome->setData(RuoloNotoFile, QPointF(double(l.notoNelFile->X), double(l.notoNelFile->Y)));
+        }
+        // As shown: the database's where it has the name, else the file's.
+        std::optional<TPuntoXY> p = l.notoNelFile;
+        if (const auto trovato = m_noti.constFind(l.nome); trovato != m_noti.constEnd())
+            p = TPuntoXY{trovato->X(), trovato->Y()};
+        if (p) {
+            GrigliaRiferimenti->item(r, RX)->setText(testo(p->X));
+            GrigliaRiferimenti->item(r, RY)->setText(testo(p->Y));
         }
     }
     for (const Lettura &l : impostazione.osservati) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
         QString nome;
         Esteso Hz = 0;
         std::optional<Esteso> distanza;
+        // A reference's coordinates as the file carries them: used where the
+        // database has no point of that name, while the row keeps the name.
+        std::optional<TPuntoXY> notoNelFile;
     };
     struct Impostazione
     {
@@ -46,6 +50,8 @@ public:
         std::optional<TPuntoXY> stazione; // none: a free station
         std::vector<Lettura> riferimenti;
         std::vector<Lettura> osservati;
+        // Lines about the station shown under the results while it stays.
+        QStringList avvisi;
     };
     // Replaces everything in the window with the set-up and computes.
     void riempi(const Impostazione &impostazione);
@@ -110,8 +116,11 @@ private:
     void scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso = false);
 
     // The reference rows as the computation takes them; throws Errore naming
-    // the row that cannot be read.
-    std::vector<rilievo::Riferimento> leggiRiferimenti() const;
+    // the row that cannot be read.  A row filled from a file whose point
+    // the database holds with other coordinates adds its line to avvisi.
+    std::vector<rilievo::Riferimento> leggiRiferimenti(QStringList *avvisi = nullptr) const;
+    // Shows the lines of the set-up and of the references under the results.
+    void mostraAvvisi(const QStringList &righe);
     // An observed row ready for the worksheet: the texts it types there and
     // the coordinates those texts give.
     struct PuntoPronto
@@ -127,5 +136,8 @@ private:
     FoglioLavoro *m_foglio;
     QHash<QString, TRecordPunto> m_noti;
     std::optional<rilievo::Risultato> m_risultato;
+    // The station's lines from the set-up filled, while its name stays.
+    QString m_stazioneImpostata;
+    QStringList m_avvisiStazione;
     bool m_riempiendo = false;
 };
