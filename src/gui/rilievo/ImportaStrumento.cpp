@@ -166,20 +166,23 @@ void PannelloStrumento::scegliStazione(int i)
         const QSignalBlocker blocco(CheckOrientate);
         CheckOrientate->setChecked(false);
     }
-    // The window takes as references only the points its database knows.
-    const CercaNoto nelDatabase = [this](const QString &nome) -> std::optional<TPuntoXY> {
-        const auto t = m_database.constFind(nome);
-        return t == m_database.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
+    // The known points the file carries are looked up like the database's,
+    // the database's first: for the station and for the references.
+    const SuddivisioneStazione d = suddividi(s, cercaNoto());
+    const auto nelFile = [this](const QString &nome) -> std::optional<TPuntoXY> {
+        const auto t = m_file.constFind(nome);
+        return t == m_file.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
     };
-    const SuddivisioneStazione d = suddividi(s, nelDatabase);
     TFormRilievo::Impostazione imp;
     imp.nomeStazione = s.nome;
     imp.stazione = d.stazione;
-    if (!imp.stazione && !s.nome.isEmpty())
-        if (const auto t = m_file.constFind(s.nome); t != m_file.cend())
-            imp.stazione = *t;
+    if (!s.coordinate && !s.nome.isEmpty())
+        if (const auto t = m_database.constFind(s.nome); t != m_database.cend())
+            if (const auto f = nelFile(s.nome))
+                if (const auto linea = coordinateDiscordi(s.nome, *t, *f))
+                    imp.avvisi << QStringLiteral("Stazione: ") + *linea;
     for (const LetturaStrumento &l : d.riferimenti)
-        imp.riferimenti.push_back({l.nome, l.Hz, l.distanza});
+        imp.riferimenti.push_back({l.nome, l.Hz, l.distanza, nelFile(l.nome)});
     for (const LetturaStrumento &l : d.osservati)
         imp.osservati.push_back({l.nome, l.Hz, l.distanza});
     m_finestra->riempi(imp);
@@ -193,19 +196,34 @@ void PannelloStrumento::aggiornaOrientamento()
     if (i < 0 || i >= int(m_dati.stazioni.size()))
         return;
     const MessaInStazione &s = m_dati.stazioni[size_t(i)];
-    const SuddivisioneStazione d = suddividi(s, [this](const QString &nome) -> std::optional<TPuntoXY> {
-        const auto t = m_database.constFind(nome);
-        return t == m_database.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
-    });
+    const SuddivisioneStazione d = suddividi(s, cercaNoto());
+    const QString orientataDalFile =
+        s.correzioneOrientamento
+            ? QStringLiteral("Stazione %1 orientata dal file%2: correzione %3 gon.")
+                  .arg(nomeStazione(s),
+                       s.puntoOrientamento.isEmpty() ? QString()
+                                                     : QStringLiteral(" sul punto %1").arg(s.puntoOrientamento),
+                       numeri::fisso(*s.correzioneOrientamento, 4))
+            : QString();
     QStringList testo;
     bool avviso = false;
-    if (d.riferimenti.empty()) {
+    if (!d.riferimenti.empty()) {
+        // The window orients on the known points; the file's own
+        // orientation is shown beside it, for the surveyor to compare.
         if (s.correzioneOrientamento) {
-            testo << QStringLiteral("Stazione %1 orientata dal file%2: correzione %3 gon.")
-                         .arg(nomeStazione(s),
-                              s.puntoOrientamento.isEmpty() ? QString()
-                                                            : QStringLiteral(" sul punto %1").arg(s.puntoOrientamento),
-                              numeri::fisso(*s.correzioneOrientamento, 4));
+            testo << orientataDalFile;
+            testo << QStringLiteral("Il calcolo usa i punti noti: la correzione ω dei risultati va confrontata con "
+                                    "quella del file.");
+        }
+        // The set-up's listing, as the window's: its own button is the one shown.
+        try {
+            m_orientato = listatoStazione(s, cercaNoto(), false);
+        } catch (const Errore &) {
+            // The window shows why.
+        }
+    } else {
+        if (s.correzioneOrientamento) {
+            testo << orientataDalFile;
         } else if (!CheckOrientate->isChecked()) {
             testo << QStringLiteral("La stazione %1 non ha punti noti né orientamento nel file: le letture non sono "
                                     "orientate. Aggiungere un punto noto nella tabella oppure spuntare «Letture già "
@@ -230,9 +248,11 @@ void PannelloStrumento::aggiornaOrientamento()
     CheckOrientate->setVisible(d.riferimenti.empty() && !s.correzioneOrientamento);
     BtnAggiungiOrientate->setVisible(d.riferimenti.empty());
     BtnAggiungiOrientate->setEnabled(m_orientato.has_value());
-    // Enter adds to the listing, as the window's own button does once oriented.
-    BtnAggiungiOrientate->setDefault(m_orientato.has_value());
-    if (m_orientato)
+    // Enter adds to the listing, as the window's own button does once
+    // oriented (the window's, where it orients on known points).
+    const bool qui = m_orientato.has_value() && d.riferimenti.empty();
+    BtnAggiungiOrientate->setDefault(qui);
+    if (qui)
         BtnAggiungiOrientate->setFocus();
 }
 

@@ -21,9 +21,11 @@ class TFormRilievo;
 // of observations), the lines that could not be read with their reasons,
 // and, for a set-up with neither a known point nor an orientation in the
 // file, says so and offers "Letture già orientate".  The set-up chosen fills
-// the window: observations to points the database knows by name are its
-// references, the others its observed points; a station neither in the
-// file nor in the database is computed as a free station.
+// the window: observations to known points (the database's, or those the
+// file carries where the database has no such name) are its references,
+// the others its observed points; a station with no known coordinates is
+// computed as a free station.  A name the database holds with coordinates
+// more than 1 mm from the file's is named in the window with both pairs.
 class PannelloStrumento : public QWidget
 {
     Q_OBJECT
