@@ -1,5 +1,6 @@
 // A total station's raw file in "Rilievo celerimetrico": the window filled
-// from the file with the database's known points as references, the set-up
+// from the file with the database's known points and the file's own as
+// references (the database first, a disagreement named), the set-up
 // selector, the refused lines, a set-up with no orientation said so and
 // "Letture già orientate", "Salva listati…", the menu entries and the
 // command line.  Real files (the core tests' fixtures), real windows.
@@ -32,6 +33,9 @@
 
 #include <cmath>
 
+using Punti = QList<std::pair<QString, TPuntoXY>>;
+Q_DECLARE_METATYPE(Punti)
+
 namespace {
 
 QString dati(const char *nome)
@@ -62,6 +66,33 @@ PannelloStrumento *pannello()
     return finestra()->findChild<PannelloStrumento *>();
 }
 
+// A number as the window writes it: "2150.050" with the user's separator.
+QString dec(QString testo)
+{
+    return testo.replace(QLatin1Char('.'), numeri::separatoreDecimale());
+}
+
+// The row of a grid whose name cell reads nome; -1 if none.
+int rigaDi(QTableWidget *g, const QString &nome)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0) && g->item(r, 0)->text() == nome)
+            return r;
+    return -1;
+}
+
+// The observed point's coordinates as the window shows them, within 2 mm.
+bool puntoA(TFormRilievo *f, const QString &nome, Esteso x, Esteso y)
+{
+    const int r = rigaDi(f->GrigliaOsservati, nome);
+    if (r < 0)
+        return false;
+    Esteso X, Y;
+    return numeri::prova(f->GrigliaOsservati->item(r, TFormRilievo::OX)->text(), X) &&
+           numeri::prova(f->GrigliaOsservati->item(r, TFormRilievo::OY)->text(), Y) && std::abs(X - x) <= 0.002L &&
+           std::abs(Y - y) <= 0.002L;
+}
+
 QStringList colonna(QTableWidget *g, int c)
 {
     QStringList v;
@@ -81,6 +112,9 @@ private slots:
     void cleanup();
 
     void riempieLaFinestra();
+    void puntiNotiDelFile_data();
+    void puntiNotiDelFile();
+    void scrittoAManoSoloDatabase();
     void selettoreDelleStazioni();
     void senzaOrientamentoLoDice();
     void righeRifiutate();
@@ -141,6 +175,111 @@ void TestImportaStrumento::riempieLaFinestra()
     QCOMPARE(p101.campo1, QStringLiteral("101"));
     QVERIFY(std::abs(numeri::leggi(p101.campo2) - 1087.280L) <= 0.0015L);
     QVERIFY(std::abs(numeri::leggi(p101.campo3) - 2087.280L) <= 0.0015L);
+}
+
+// sdr33-noti.sdr carries R1 and R2 (08 records, no backsight): S10 is known
+// and observes both, circle turned by 50 gon; the second set-up stands on R1
+// (no coordinates in its 02 record) and observes R2, circle turned by 120
+// gon.  The database may hold R1 and R2 too: it goes first, and where it
+// disagrees with the file by more than 1 mm the window names the point and
+// both pairs.
+void TestImportaStrumento::puntiNotiDelFile_data()
+{
+    QTest::addColumn<Punti>("database");
+    QTest::addColumn<QString>("xR1"); // R1's north as the window uses it
+    QTest::addColumn<bool>("discordi");
+
+    QTest::newRow("solo nel file") << Punti{} << "2150" << false;
+    QTest::newRow("anche nel database, uguali") << Punti{{"R1", {2150, 1080}}, {"R2", {1920, 1180}}} << "2150" << false;
+    QTest::newRow("a un millimetro") << Punti{{"R1", {2150.001L, 1080}}} << "2150.001" << false;
+    QTest::newRow("entro il millimetro") << Punti{{"R1", {2150.0007L, 1080}}} << "2150.0007" << false;
+    QTest::newRow("diversi") << Punti{{"R1", {2150.05L, 1080}}} << "2150.05" << true;
+}
+
+void TestImportaStrumento::puntiNotiDelFile()
+{
+    QFETCH(Punti, database);
+    QFETCH(QString, xR1);
+    QFETCH(bool, discordi);
+    if (!database.isEmpty())
+        scriviDatabase(database);
+    importaStrumento::apri(FormPolarCart, dati("sdr33-noti.sdr"));
+    TFormRilievo *f = finestra();
+    QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("S10"));
+    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"R1", "R2"}));
+    QCOMPARE(colonna(f->GrigliaOsservati, TFormRilievo::ONome), QStringList({"P1", "P2"}));
+    QCOMPARE(f->GrigliaRiferimenti->item(0, TFormRilievo::RX)->text(), dec(xR1));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->risultato()->usati, 2);
+    const QString riga = QStringLiteral("Punto R1: coordinate diverse nel database (X=Nord %1, Y=Est %2) e nel file "
+                                        "(X=Nord %3, Y=Est %2), 50 mm: si usano quelle del database.")
+                             .arg(dec("2150.050"), dec("1080.000"), dec("2150.000"));
+    if (discordi) {
+        QVERIFY2(f->LabelAvvisi->text().contains(riga), qPrintable(f->LabelAvvisi->text()));
+    } else {
+        QVERIFY2(!f->LabelAvvisi->text().contains(QStringLiteral("coordinate diverse")),
+                 qPrintable(f->LabelAvvisi->text()));
+        // Oriented as the circle was turned; the points where they are.
+        QVERIFY2(std::abs(f->risultato()->omega - 50) <= 0.0003L, qPrintable(f->LabelRisultati->text()));
+        QVERIFY(puntoA(f, "P1", 2030.123L, 1045.678L));
+        QVERIFY(puntoA(f, "P2", 1985.432L, 962.21L));
+    }
+    QVERIFY(f->BtnAggiungi->isDefault());
+
+    // On R1: its coordinates are the known point's, the database's first.
+    pannello()->ComboStazioni->setCurrentIndex(1);
+    QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("R1"));
+    QVERIFY(!f->CheckLibera->isChecked());
+    QCOMPARE(f->EditStazX->text(), dec(xR1));
+    QCOMPARE(f->EditStazY->text(), QStringLiteral("1080"));
+    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"R2"}));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->LabelAvvisi->text().contains(QStringLiteral("Stazione: ") + riga), discordi);
+    if (!discordi) {
+        QVERIFY2(std::abs(f->risultato()->omega - 120) <= 0.0003L, qPrintable(f->LabelRisultati->text()));
+        QVERIFY(puntoA(f, "P3", 2100, 1150));
+    }
+}
+
+// A reference typed by the user (or a file row renamed) is looked up in
+// the database only; a file row keeps its point when its tick is taken
+// away and given back.
+void TestImportaStrumento::scrittoAManoSoloDatabase()
+{
+    importaStrumento::apri(FormPolarCart, dati("sdr33-noti.sdr"));
+    TFormRilievo *f = finestra();
+    QTableWidget *g = f->GrigliaRiferimenti;
+    QVERIFY(f->risultato());
+    g->item(1, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->risultato()->usati, 1);
+    g->item(1, TFormRilievo::RNome)->setCheckState(Qt::Checked);
+    QCOMPARE(f->risultato()->usati, 2);
+
+    // A new row naming R2, a point only the file carries.
+    const int nuova = 2;
+    QCOMPARE(g->item(nuova, TFormRilievo::RNome)->text(), QString());
+    g->item(nuova, TFormRilievo::RNome)->setText(QStringLiteral("R2"));
+    g->item(nuova, TFormRilievo::RHz)->setText(QStringLiteral("76.625"));
+    QVERIFY(!f->risultato());
+    QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("\"R2\" non è nel database dei punti noti")),
+             qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(g->item(nuova, TFormRilievo::RX)->text(), QString());
+    g->removeRow(nuova);
+
+    // The file's R2 row renamed to P9 and back: the database only, then
+    // the file's point again.
+    g->item(1, TFormRilievo::RNome)->setText(QStringLiteral("P9"));
+    QVERIFY(!f->risultato());
+    QCOMPARE(g->item(1, TFormRilievo::RX)->text(), QString());
+    g->item(1, TFormRilievo::RNome)->setText(QStringLiteral("R2"));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(g->item(1, TFormRilievo::RX)->text(), QStringLiteral("1920"));
+
+    // A station typed by name takes the database's coordinates only.
+    f->EditNomeStaz->setText(QStringLiteral("R1"));
+    emit f->EditNomeStaz->editingFinished();
+    QCOMPARE(f->EditStazX->text(), QStringLiteral("2000"));
 }
 
 void TestImportaStrumento::selettoreDelleStazioni()
