@@ -2,7 +2,8 @@
 # Builds the Debian package from a build folder and checks it as a user's
 # machine would see it: lintian, desktop-file-validate, appstreamcli and
 # shared-mime-info on its files, then the program unpacked into a read-only
-# root, started offscreen with a listing argument.
+# root, started offscreen with a listing argument, and (as root) from the
+# writable unpacked tree, which must stay as it was.
 # Usage: verifica-pacchetto.sh BUILD_DIR      (run by ctest as pacchetto_deb)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -11,7 +12,21 @@ trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
 fallito() { echo "FALLITO: $*" >&2; exit 1; }
 
 echo "== cpack"
-cpack --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fallito cpack; }
+# lintian wants the maintainer's address (control file and changelog) to
+# have a mail domain.  Where the build names no maintainer and the
+# environment no address (the maintainer would be the login at this host,
+# maybe with no domain), the build is configured with the tests' own address
+# for the package and set back afterwards, so that a plain ctest passes as
+# scripts/test.sh does.
+if [ -z "${DEBEMAIL:-}${EMAIL:-}" ] && grep -qx 'ZEQ_MANUTENTORE:STRING=' "$build/CMakeCache.txt"; then
+  cmake -D "ZEQ_MANUTENTORE=${DEBFULLNAME:-Collaudo Zeq Ombrex} <collaudo@zeqombrex.invalid>" "$build" >/dev/null
+  trap 'cmake -D ZEQ_MANUTENTORE= "$build" >/dev/null; cmake --build "$build" --target zeqdesktop >/dev/null
+        chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+  # The package's changelog names the maintainer too.
+  cmake --build "$build" --target zeqdesktop >/dev/null
+fi
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; fallito cpack; }
 deb=$(echo "$tmp"/cpack/zeqombrex_*_*.deb)
 [ -f "$deb" ] || fallito "nessun pacchetto in $tmp/cpack"
 echo "$(basename "$deb"): $(stat -c %s "$deb") byte"
@@ -41,7 +56,8 @@ mkdir "$tmp/share"
 cp -r "$root/usr/share/mime" "$tmp/share/mime"
 XDG_DATA_DIRS="$tmp/share" update-mime-database "$tmp/share/mime" 2>&1 | tee "$tmp/mime.log"
 [ ! -s "$tmp/mime.log" ] || fallito "update-mime-database ha da ridire"
-for atteso in 'text/x-zeqombrex-cp:\*\.zeqcp' 'text/x-zeqombrex-pc:\*\.zeqpc' 'application/x-zeqombrex-database:\*\.zqpt'; do
+for atteso in 'text/x-zeqombrex-cp:\*\.zeqcp' 'text/x-zeqombrex-pc:\*\.zeqpc' 'application/x-zeqombrex-database:\*\.zqpt' \
+  'text/x-leica-gsi:\*\.gsi' 'text/x-sokkia-sdr:\*\.sdr'; do
   grep -qE "^[0-9]+:$atteso\$" "$tmp/share/mime/globs2" || fallito "manca $atteso in globs2"
 done
 grep -qx 'text/x-zeqombrex-cp text/plain' "$tmp/share/mime/subclasses" || fallito "listato non sottotipo di text/plain"
@@ -64,10 +80,12 @@ printf 'Stazione: Citt\xe0;   X=Nord: 100,000;  Y=Est: 200,500\r\n- - -\r\nPunto
 printf 'Stazione: S2;   X=Nord: 1,000;  Y=Est: 2,000\r\n' >"$tmp/rilievo.zeqcp"
 # Root writes past permission bits, not past a read-only mount: as root the
 # unpacked tree is mounted read-only in a mount namespace of its own.
-avvia() { # listing file, data folder
+avvia() { # listing file, data folder[, "scrivibile": as root, the tree left writable]
   local comando=(env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$2" ZEQOMBREX_PROVA_PACCHETTO=1
     timeout 60 "$root/usr/bin/zeqombrex" "$1")
-  if [ "$(id -u)" -eq 0 ]; then
+  if [ "${3:-}" = scrivibile ]; then
+    "${comando[@]}"
+  elif [ "$(id -u)" -eq 0 ]; then
     unshare -m --propagation private sh -c 'mount --bind -o ro "$0" "$0" && exec "$@"' "$root" "${comando[@]}"
   else
     chmod -R a-w "$root"
@@ -88,6 +106,22 @@ for caso in "rilievo.zeqpc FormPolarCart 3" "rilievo.zeqcp FormCartPolar 1"; do
     fallito "il suggerimento della griglia non nomina il database"
   [ ! -e "$root/usr/bin/Database.zqpt" ] || fallito "database accanto all'eseguibile"
 done
+
+echo "== programma installato avviato da root, cartella scrivibile"
+# sudo zeqombrex: root may write into /usr/bin, and still the database goes
+# into the data folder and nothing is written beside the executable.
+if [ "$(id -u)" -eq 0 ]; then
+  prima=$(cd "$root" && find . | sort)
+  dati="$tmp/dati-root"
+  avvia "$tmp/rilievo.zeqpc" "$dati" scrivibile >"$tmp/uscita" || fallito "come root: il programma è uscito con errore $?"
+  grep -qx "suggerimento=File del database: $dati/zeqombrex/Database.zqpt" "$tmp/uscita" ||
+    fallito "come root: il suggerimento della griglia non nomina il database nella cartella dei dati"
+  [ -f "$dati/zeqombrex/Database.zqpt" ] || fallito "come root: database non creato in $dati/zeqombrex"
+  dopo=$(cd "$root" && find . | sort)
+  [ "$prima" = "$dopo" ] || fallito "come root: scritto nell'albero installato: $(diff <(echo "$prima") <(echo "$dopo") | grep '^>')"
+else
+  echo "saltato: serve root"
+fi
 
 echo "== cmake --install con un altro prefisso"
 DESTDIR="$tmp/dest" cmake --install "$build" --prefix /opt/zeq >/dev/null

@@ -3,20 +3,243 @@
 #include "base/Errore.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString testoErrno(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// Where a symbolic link leads, link after link; the path itself when it is
+// none.  A target that does not exist yet is where the new file goes.
+QString destinazione(const QString &percorso)
+{
+    QString p = QFileInfo(percorso).absoluteFilePath();
+    for (int passi = 0; passi < 40; ++passi) {
+        const QByteArray nome = QFile::encodeName(p);
+        struct stat st;
+        if (::lstat(nome.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        QByteArray bersaglio(4096, '\0');
+        const ssize_t n = ::readlink(nome.constData(), bersaglio.data(), bersaglio.size());
+        if (n <= 0 || n >= bersaglio.size())
+            return p;
+        bersaglio.truncate(n);
+        const QString t = QFile::decodeName(bersaglio);
+        p = QFileInfo(t).isAbsolute() ? QFileInfo(t).absoluteFilePath()
+                                      : QFileInfo(QFileInfo(p).path() + QLatin1Char('/') + t).absoluteFilePath();
+    }
+    throw Errore(QStringLiteral("Impossibile usare %1: troppi collegamenti simbolici").arg(percorso));
+}
+
+int riprova(const std::function<int()> &chiamata)
+{
+    int r;
+    do
+        r = chiamata();
+    while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// The temporary file's contents go out through a buffer of their own, in
+// large writes, so that what reaches the system is the file's bytes alone.
+class UscitaFile final : public QIODevice
+{
+public:
+    explicit UscitaFile(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    // False (with the cause in errorString) when a write failed.
+    bool svuota()
+    {
+        const bool ok = scriviTutto(m_buffer.constData(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+    bool fallita() const { return m_errore != 0; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *dati, qint64 n) override
+    {
+        constexpr qsizetype Blocco = 256 * 1024;
+        if (m_errore != 0)
+            return -1;
+        // A large block goes out as it is, without a copy.
+        if (n >= Blocco) {
+            if (!svuota() || !scriviTutto(dati, n))
+                return -1;
+            return n;
+        }
+        m_buffer.append(dati, n);
+        if (m_buffer.size() >= Blocco && !svuota())
+            return -1;
+        return n;
+    }
+
+private:
+    bool scriviTutto(const char *p, qint64 n)
+    {
+        while (n > 0 && m_errore == 0) {
+            const ssize_t r = ::write(m_fd, p, static_cast<std::size_t>(n));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                m_errore = r < 0 ? errno : ENOSPC;
+                setErrorString(testoErrno(m_errore));
+                break;
+            }
+            p += r;
+            n -= r;
+        }
+        return m_errore == 0;
+    }
+
+    int m_fd;
+    int m_errore = 0;
+    QByteArray m_buffer;
+};
+
+// The temporary file, removed unless it was renamed into place.
+struct Temporaneo
+{
+    QByteArray nome;
+    int fd = -1;
+    bool rinominato = false;
+
+    ~Temporaneo()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!rinominato && !nome.isEmpty())
+            ::unlink(nome.constData());
+    }
+};
+
+// Hidden beside the file, so that the rename stays within one file system.
+void creaTemporaneo(Temporaneo &t, const QString &cartella, const QString &nomeFile, const QString &percorso)
+{
+    for (int tentativi = 0; tentativi < 100; ++tentativi) {
+        const QString nome = QStringLiteral("%1/.%2.%3.tmp")
+                                 .arg(cartella, nomeFile)
+                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        const QByteArray n = QFile::encodeName(nome);
+        int fd;
+        do
+            fd = ::open(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            t.nome = n;
+            t.fd = fd;
+            return;
+        }
+        if (errno != EEXIST)
+            throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, testoErrno(errno)));
+    }
+    throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, testoErrno(EEXIST)));
+}
+
+} // namespace
+
+void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevice &)> &scrivi)
+{
+    const QString file = destinazione(percorso);
+    const QByteArray nomeFile = QFile::encodeName(file);
+    // The file is replaced by renaming a new one over it: a pipe or a device
+    // in its place would be replaced, not written.
+    struct stat vecchio;
+    const bool esiste = ::stat(nomeFile.constData(), &vecchio) == 0;
+    if (esiste && !S_ISREG(vecchio.st_mode))
+        throw Errore(QStringLiteral("Impossibile usare %1: non è un file regolare").arg(percorso));
+
+    const QFileInfo info(file);
+    const QString cartella = info.path();
+    Temporaneo t;
+    creaTemporaneo(t, cartella, info.fileName(), percorso);
+
+    if (esiste) {
+        // Owner and group first: a change of owner clears the set-id bits
+        // that the mode then puts back.  Only root may give the file to
+        // another user; the owner may still give it one of its groups.
+        if (::fchown(t.fd, vecchio.st_uid, vecchio.st_gid) != 0)
+            ::fchown(t.fd, static_cast<uid_t>(-1), vecchio.st_gid);
+        if (::fchmod(t.fd, vecchio.st_mode & 07777) != 0)
+            throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, testoErrno(errno)));
+    }
+
+    {
+        UscitaFile uscita(t.fd);
+        scrivi(uscita);
+        if (!uscita.svuota() || uscita.fallita())
+            throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, uscita.errorString()));
+    }
+    if (riprova([&] { return ::fsync(t.fd); }) != 0)
+        throw Errore(QStringLiteral("Errore di scrittura del file %1: sincronizzazione del file sul disco non "
+                                    "riuscita (%2)")
+                         .arg(percorso, testoErrno(errno)));
+    const int fd = t.fd;
+    t.fd = -1;
+    if (::close(fd) != 0)
+        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, testoErrno(errno)));
+
+    const QByteArray nomeCartella = QFile::encodeName(cartella);
+    int fdCartella;
+    do
+        fdCartella = ::open(nomeCartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fdCartella < 0 && errno == EINTR);
+    if (fdCartella < 0)
+        throw Errore(QStringLiteral("Impossibile sostituire il file %1: %2").arg(percorso, testoErrno(errno)));
+    struct ChiudiCartella
+    {
+        int fd;
+        ~ChiudiCartella() { ::close(fd); }
+    } chiudi{fdCartella};
+
+    // With the names exchanged the old file stays under the temporary name
+    // until the folder is on the disk, and goes back should that fail.
+    bool scambiati = false;
+    if (esiste) {
+        if (::renameat2(AT_FDCWD, t.nome.constData(), AT_FDCWD, nomeFile.constData(), RENAME_EXCHANGE) == 0)
+            scambiati = true;
+        else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            throw Errore(QStringLiteral("Impossibile sostituire il file %1: %2").arg(percorso, testoErrno(errno)));
+    }
+    if (!scambiati && ::rename(t.nome.constData(), nomeFile.constData()) != 0)
+        throw Errore(QStringLiteral("Impossibile sostituire il file %1: %2").arg(percorso, testoErrno(errno)));
+
+    if (riprova([&] { return ::fsync(fdCartella); }) != 0) {
+        const int e = errno;
+        if (scambiati)
+            ::renameat2(AT_FDCWD, t.nome.constData(), AT_FDCWD, nomeFile.constData(), RENAME_EXCHANGE);
+        else if (!esiste)
+            ::unlink(nomeFile.constData());
+        // A plain rename (a file system that cannot exchange names) has
+        // already let the old file go: nothing to put back, and the message
+        // says the new one may not be on the disk.
+        t.rinominato = !scambiati && esiste;
+        throw Errore(QStringLiteral("Errore di scrittura del file %1: sincronizzazione della cartella sul disco "
+                                    "non riuscita (%2)")
+                         .arg(percorso, testoErrno(e)));
+    }
+    // The old file, now under the temporary name, goes (the destructor
+    // removes it); a plain rename left nothing behind.
+    t.rinominato = !scambiati;
+}
 
 void scriviFileAtomico(const QString &percorso, const QByteArray &dati)
 {
-    // The file is replaced by renaming a new one over it: a pipe or a device
-    // in its place would be replaced, not written.
-    struct stat st;
-    if (::stat(QFile::encodeName(percorso).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw Errore(QStringLiteral("Impossibile usare %1: non è un file regolare").arg(percorso));
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
-    if (file.write(dati) != dati.size() || !file.commit())
-        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+    scriviFileAtomico(percorso, [&](QIODevice &uscita) {
+        if (uscita.write(dati) != dati.size())
+            throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, uscita.errorString()));
+    });
 }

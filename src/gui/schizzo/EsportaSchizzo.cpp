@@ -11,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -43,43 +42,38 @@ QImage TelaSchizzo::immagine(QSize pixel) const
 void TelaSchizzo::salva(const QString &percorso, QSize pixel) const
 {
     const QString tipo = QFileInfo(percorso).suffix().toLower();
-    QByteArray dati;
-    QBuffer buffer(&dati);
-    buffer.open(QIODevice::WriteOnly);
-    const QSize dim = size();
-    if (tipo == QLatin1String("png")) {
-        if (!immagine(pixel).save(&buffer, "PNG"))
-            throw Errore(QStringLiteral("Impossibile preparare l'immagine PNG"));
-    } else if (tipo == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(dim);
-        svg.setViewBox(QRect(QPoint(0, 0), dim));
-        svg.setTitle(QStringLiteral("Schizzo"));
-        QPainter p(&svg);
-        disegnaSchizzo(p, m_disegno, m_vista);
-    } else if (tipo == QLatin1String("pdf")) {
-        // One point per pixel: the page is the drawing's size.
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(dim), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(QStringLiteral("Schizzo"));
-        QPainter p(&pdf);
-        disegnaSchizzo(p, m_disegno, m_vista);
-    } else {
+    if (tipo != QLatin1String("png") && tipo != QLatin1String("svg") && tipo != QLatin1String("pdf"))
         throw Errore(
             QStringLiteral("Tipo di file non riconosciuto in %1: usare l'estensione .png, .svg o .pdf").arg(percorso));
-    }
-    buffer.close();
-
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
-    if (file.write(dati) != dati.size() || !file.commit())
-        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+    // The PNG is drawn before anything is written, so that an image size out
+    // of range is refused with the old file untouched.
+    const QImage png = tipo == QLatin1String("png") ? immagine(pixel) : QImage();
+    const QSize dim = size();
+    // Each format streams straight into the atomic writer's temporary file.
+    scriviFileAtomico(percorso, [&](QIODevice &file) {
+        if (tipo == QLatin1String("png")) {
+            if (!png.save(&file, "PNG"))
+                throw Errore(QStringLiteral("Impossibile preparare l'immagine PNG"));
+        } else if (tipo == QLatin1String("svg")) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(dim);
+            svg.setViewBox(QRect(QPoint(0, 0), dim));
+            svg.setTitle(QStringLiteral("Schizzo"));
+            QPainter p(&svg);
+            disegnaSchizzo(p, m_disegno, m_vista);
+        } else {
+            // One point per pixel: the page is the drawing's size.
+            QPdfWriter pdf(&file);
+            pdf.setResolution(72);
+            pdf.setPageSize(QPageSize(QSizeF(dim), QPageSize::Point));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            pdf.setTitle(QStringLiteral("Schizzo"));
+            QPainter p(&pdf);
+            disegnaSchizzo(p, m_disegno, m_vista);
+        }
+    });
 }
-
 
 namespace {
 

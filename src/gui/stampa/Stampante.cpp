@@ -1,6 +1,7 @@
 #include "stampa/Stampante.h"
 
 #include "base/Errore.h"
+#include "file/FileAtomico.h"
 #include "stampa/PaginaStampa.h"
 #include "widget/Caratteri.h"
 
@@ -12,7 +13,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace stampante {
 namespace {
@@ -143,10 +143,8 @@ QPageLayout paginaPdf()
 
 void esportaPdf(const QString &percorso, const QStringList &righe, const RValoriStampa &valori)
 {
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Errore(QStringLiteral("Impossibile creare il file %1: %2").arg(percorso, file.errorString()));
-    {
+    // Page after page straight into the temporary file of the atomic writer.
+    scriviFileAtomico(percorso, [&](QIODevice &file) {
         QPdfWriter pdf(&file);
         pdf.setResolution(Risoluzione);
         pdf.setPageLayout(paginaPdf());
@@ -155,10 +153,9 @@ void esportaPdf(const QString &percorso, const QStringList &righe, const RValori
         if (!p.begin(&pdf))
             throw Errore(QStringLiteral("Impossibile creare il file %1").arg(percorso));
         disegna(p, pdf, righe, valori);
-        p.end();
-    }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+        if (!p.end())
+            throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, file.errorString()));
+    });
 }
 
 } // namespace stampante

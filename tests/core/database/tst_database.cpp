@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,24 +27,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// The database's syncs and truncations as they reach the system, in order.
-// These definitions take the place of the C library's in this executable
-// and make the same system calls.
-namespace {
-std::vector<std::string> g_chiamate;
-}
-
-extern "C" int fdatasync(int fd)
-{
-    g_chiamate.push_back("fdatasync");
-    return static_cast<int>(::syscall(SYS_fdatasync, fd));
-}
-
-extern "C" int ftruncate(int fd, off_t lunghezza)
-{
-    g_chiamate.push_back("ftruncate");
-    return static_cast<int>(::syscall(SYS_ftruncate, fd, lunghezza));
-}
+// The database's writes, syncs and truncations as they reach the system, in
+// order, and failures injected into them.
+#include "RegistroChiamate.h"
 
 namespace {
 
@@ -72,6 +58,7 @@ quint64 bit(double d)
 //   aiutante <folder|-> aggiungi <name>     one append; prints "ok" or "rifiutato"
 //   aiutante <folder|-> tieni               holds the file open until stdin closes
 //   aiutante <folder|-> gara <tag> <n>      appends and deletes in a loop, logging each
+//   aiutante <folder|-> importa <n>         appends n records in one batch, after printing "via"
 // "-" leaves the database in the executable's folder.
 int aiutante(int argc, char **argv)
 {
@@ -90,6 +77,17 @@ int aiutante(int argc, char **argv)
     try {
         if (comando == QLatin1String("aggiungi") && a.size() == 5) {
             AggiungiPunto(recordNumerato(a[4], 1));
+            std::printf("%s\n", rifiutato ? "rifiutato" : "ok");
+            return 0;
+        }
+        if (comando == QLatin1String("importa") && a.size() == 5) {
+            std::vector<TRecordPunto> record;
+            for (int i = 0; i < a[4].toInt(); ++i)
+                record.push_back(recordNumerato(QStringLiteral("I%1").arg(i), i));
+            // Ready: the kills fall within the append.
+            std::printf("via\n");
+            std::fflush(stdout);
+            AggiungiPunti(record);
             std::printf("%s\n", rifiutato ? "rifiutato" : "ok");
             return 0;
         }
@@ -163,6 +161,11 @@ private slots:
     void nonFileRegolare();
     void datiSuDiscoPrimaDelTaglio_data();
     void datiSuDiscoPrimaDelTaglio();
+    void guastoIniettato_data();
+    void guastoIniettato();
+    void giornaleLasciato_data();
+    void giornaleLasciato();
+    void importazioneInterrotta();
     void bloccoTraProcessi();
     void processiInsieme();
     void cartellaEseguibile();
@@ -191,6 +194,9 @@ void TestDatabase::init()
 
 void TestDatabase::cleanup()
 {
+    registro::attivo = false;
+    registro::fallisce.clear();
+    registro::fallisceDopo = 0;
     database::impostaCartella(QString());
     m_dir.reset();
 }
@@ -734,29 +740,213 @@ void TestDatabase::datiSuDiscoPrimaDelTaglio_data()
 {
     QTest::addColumn<QString>("operazione");
     QTest::addColumn<QStringList>("chiamate");
-    QTest::newRow("aggiunta") << "aggiungi" << QStringList{"fdatasync"};
+    QTest::newRow("aggiunta") << "aggiungi" << QStringList{"write", "fdatasync"};
     // The last record moved over the first reaches the disk before the cut,
-    // so a power failure cannot keep the cut and lose the record.
-    QTest::newRow("cancella il primo") << "A" << QStringList{"fdatasync", "ftruncate"};
+    // so a power failure cannot keep the cut and lose the record; the cut is
+    // on the disk before the deletion counts as done.
+    QTest::newRow("cancella il primo") << "A" << QStringList{"write", "fdatasync", "ftruncate", "fdatasync"};
     // Nothing to move: only the cut.
-    QTest::newRow("cancella l'ultimo") << "C" << QStringList{"ftruncate"};
+    QTest::newRow("cancella l'ultimo") << "C" << QStringList{"ftruncate", "fdatasync"};
+    // The journal (contents, then its name) is on the disk before the file
+    // changes; the records are, before the journal goes; its removal is,
+    // before the append counts as done.
+    QTest::newRow("importazione") << "importa"
+                                  << QStringList{"write", "fsync", "fsync cartella", "write", "fdatasync", "unlink",
+                                                 "fsync cartella"};
+    // A new file's name is on the disk before anything goes into it.
+    QTest::newRow("creazione") << "crea" << QStringList{"fsync cartella", "write", "fdatasync"};
 }
 
 void TestDatabase::datiSuDiscoPrimaDelTaglio()
 {
     QFETCH(QString, operazione);
     QFETCH(QStringList, chiamate);
-    scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    g_chiamate.clear();
-    if (operazione == QLatin1String("aggiungi"))
+    if (operazione != QLatin1String("crea"))
+        scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    registro::inizia();
+    if (operazione == QLatin1String("aggiungi") || operazione == QLatin1String("crea"))
         AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
+    else if (operazione == QLatin1String("importa"))
+        AggiungiPunti({recordNumerato(QStringLiteral("D"), 3), recordNumerato(QStringLiteral("E"), 4)});
     else
         CancellaPunto(operazione);
-    QStringList viste;
-    for (const std::string &c : g_chiamate)
-        viste << QString::fromStdString(c);
-    QCOMPARE(viste, chiamate);
-    QCOMPARE(QFileInfo(file()).size(), operazione == QLatin1String("aggiungi") ? 4 * 88 : 2 * 88);
+    QCOMPARE(registro::viste(), chiamate);
+    const qint64 attesa = operazione == QLatin1String("crea")      ? 88
+                          : operazione == QLatin1String("importa") ? 5 * 88
+                          : operazione == QLatin1String("aggiungi") ? 4 * 88
+                                                                    : 2 * 88;
+    QCOMPARE(QFileInfo(file()).size(), attesa);
+    QVERIFY(!QFile::exists(file() + QStringLiteral(".giornale")));
+}
+
+void TestDatabase::guastoIniettato_data()
+{
+    QTest::addColumn<QString>("operazione");
+    QTest::addColumn<QString>("chiamata");
+    QTest::addColumn<int>("volta"); // which call of that name fails, from 1
+    QTest::newRow("importazione: scrittura del giornale") << "importa" << "write" << 1;
+    QTest::newRow("importazione: sync del giornale") << "importa" << "fsync" << 1;
+    QTest::newRow("importazione: sync della cartella del giornale") << "importa" << "fsync cartella" << 1;
+    QTest::newRow("importazione: scrittura dei record") << "importa" << "write" << 2;
+    QTest::newRow("importazione: sync dei record") << "importa" << "fdatasync" << 1;
+    QTest::newRow("importazione: rimozione del giornale") << "importa" << "unlink" << 1;
+    QTest::newRow("importazione: sync della rimozione") << "importa" << "fsync cartella" << 2;
+    QTest::newRow("aggiunta: sync") << "aggiungi" << "fdatasync" << 1;
+    QTest::newRow("cancella: sync del record spostato") << "A" << "fdatasync" << 1;
+    QTest::newRow("cancella: taglio") << "A" << "ftruncate" << 1;
+    QTest::newRow("cancella: sync del taglio") << "A" << "fdatasync" << 2;
+    QTest::newRow("cancella l'ultimo: sync del taglio") << "C" << "fdatasync" << 1;
+}
+
+// A failed write, sync, cut or journal step shows "Stream write error" and
+// leaves the file exactly as it was, with no journal behind.
+void TestDatabase::guastoIniettato()
+{
+    QFETCH(QString, operazione);
+    QFETCH(QString, chiamata);
+    QFETCH(int, volta);
+    const QByteArray prima = scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    registro::inizia();
+    registro::fallisce = chiamata.toStdString();
+    registro::fallisceDopo = volta - 1;
+    registro::errore = EIO;
+    QString errore;
+    try {
+        if (operazione == QLatin1String("aggiungi"))
+            AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
+        else if (operazione == QLatin1String("importa"))
+            AggiungiPunti({recordNumerato(QStringLiteral("D"), 3), recordNumerato(QStringLiteral("E"), 4)});
+        else
+            CancellaPunto(operazione);
+    } catch (const Errore &e) {
+        errore = e.testo();
+    }
+    const QStringList chiamate = registro::viste();
+    QVERIFY2(registro::fallisce.empty(), qPrintable(chiamate.join(QLatin1Char(','))));
+    QCOMPARE(errore, QStringLiteral("Stream write error"));
+    QCOMPARE(leggiFile(file()), prima);
+    // A journal that could not be removed names the file as it is: the next
+    // opening finds nothing to undo and removes it.
+    QCOMPARE(QFile::exists(file() + QStringLiteral(".giornale")), chiamata == QLatin1String("unlink"));
+    QVERIFY(LeggiPunti());
+    QCOMPARE(leggiFile(file()), prima);
+    QVERIFY(!QFile::exists(file() + QStringLiteral(".giornale")));
+    QVERIFY(m_avvisi.isEmpty());
+}
+
+void TestDatabase::giornaleLasciato_data()
+{
+    QTest::addColumn<int>("coda");     // bytes of a cut-short record before the append
+    QTest::addColumn<int>("aggiunti"); // whole records the append got on the disk
+    QTest::addColumn<int>("taglio");   // bytes of a record it cut short
+    QTest::addColumn<bool>("valido");  // the journal itself complete
+    QTest::newRow("a metà, record tagliato") << 0 << 700 << 40 << true;
+    QTest::newRow("nulla ancora scritto") << 0 << 0 << 0 << true;
+    QTest::newRow("tutto scritto, giornale ancora lì") << 0 << 1000 << 0 << true;
+    QTest::newRow("sopra una coda tagliata") << 30 << 5 << 12 << true;
+    QTest::newRow("giornale tagliato") << 0 << 0 << 0 << false;
+}
+
+// A journal left by an append a crash cut short: the next opening, by any
+// routine, rolls the append back before it does anything else, and the
+// journal goes.
+void TestDatabase::giornaleLasciato()
+{
+    QFETCH(int, coda);
+    QFETCH(int, aggiunti);
+    QFETCH(int, taglio);
+    QFETCH(bool, valido);
+    const QByteArray prima =
+        scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) + QByteArray(coda, '\x5a');
+    scriviFile(file(), prima);
+
+    // The journal as an append writes it: a real one, left behind by an
+    // append whose removal of it failed (the append itself undone).
+    registro::inizia();
+    registro::fallisce = "unlink";
+    std::vector<TRecordPunto> nuovi;
+    for (int i = 0; i < 1000; ++i)
+        nuovi.push_back(recordNumerato(QStringLiteral("N%1").arg(i), i));
+    QVERIFY_THROWS_EXCEPTION(Errore, AggiungiPunti(nuovi));
+    registro::viste();
+    const QString nomeGiornale = file() + QStringLiteral(".giornale");
+    QVERIFY(QFile::exists(nomeGiornale));
+    QByteArray giornale = leggiFile(nomeGiornale);
+    if (!valido)
+        giornale.chop(3);
+    scriviFile(nomeGiornale, giornale);
+
+    // What the crash left: the file's complete records, then some of the
+    // new ones and a cut-short one (over the old tail, as the append writes).
+    QByteArray lasciato = prima.left(prima.size() - coda);
+    for (int i = 0; i < aggiunti; ++i)
+        lasciato += byteDi(nuovi[std::size_t(i)]);
+    if (taglio > 0)
+        lasciato += byteDi(nuovi[std::size_t(aggiunti)]).left(taglio);
+    if (valido)
+        scriviFile(file(), lasciato);
+    else
+        scriviFile(file(), prima);
+
+    QVERIFY(ApriDatabase());
+    QCOMPARE(leggiFile(file()), prima);
+    QVERIFY(!QFile::exists(nomeGiornale));
+    AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
+    QCOMPARE(leggiFile(file()), prima.left(3 * 88) + byteDi(recordNumerato(QStringLiteral("D"), 3)));
+}
+
+// An import of 100,000 points killed at random moments: the database holds
+// afterwards either its records as they were or those and every new one,
+// never part of the batch, once any routine has opened it.
+void TestDatabase::importazioneInterrotta()
+{
+    const int n = 100000;
+    const int prove = 100;
+    const QByteArray prima = scriviRecord({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    QByteArray nuovi;
+    for (int i = 0; i < n; ++i)
+        nuovi += byteDi(recordNumerato(QStringLiteral("I%1").arg(i), i));
+
+    // How long a whole append takes, from the moment the helper is ready.
+    QProcess *intero = avvia({QStringLiteral("importa"), QString::number(n)}, m_dir->path());
+    QVERIFY(intero->waitForReadyRead(10000));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(intero->waitForFinished(60000));
+    const qint64 durata = std::max<qint64>(t.elapsed(), 5);
+    QCOMPARE(leggiFile(file()), prima + nuovi);
+
+    int restaPrima = 0, tutti = 0, lasciatoGiornale = 0, strappati = 0;
+    for (int i = 0; i < prove; ++i) {
+        scriviFile(file(), prima);
+        QProcess *p = avvia({QStringLiteral("importa"), QString::number(n)}, m_dir->path());
+        QVERIFY(p->waitForReadyRead(10000));
+        const int attesa = int(QRandomGenerator::global()->bounded(durata + durata / 4));
+        if (!p->waitForFinished(attesa)) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            QVERIFY(p->waitForFinished(10000));
+        }
+        delete p;
+        const qint64 lunghezza = QFileInfo(file()).size();
+        if (QFile::exists(file() + QStringLiteral(".giornale")))
+            ++lasciatoGiornale;
+        if (lunghezza != prima.size() && lunghezza != prima.size() + nuovi.size())
+            ++strappati;
+        // Any routine's opening puts things right first.
+        const auto letti = LeggiPunti();
+        QVERIFY(letti);
+        const QByteArray dopo = leggiFile(file());
+        QVERIFY2(dopo == prima || dopo == prima + nuovi,
+                 qPrintable(QStringLiteral("prova %1: %2 byte").arg(i).arg(dopo.size())));
+        QCOMPARE(qint64(letti->size()) * 88, dopo.size());
+        QVERIFY(!QFile::exists(file() + QStringLiteral(".giornale")));
+        ++(dopo == prima ? restaPrima : tutti);
+    }
+    qInfo("%d imports of %d points killed within %lld ms: %d left the database as it was, %d fully appended; "
+          "%d had left the file part-appended and %d a journal, all rolled back on the next opening",
+          prove, n, durata, restaPrima, tutti, strappati, lasciatoGiornale);
+    QVERIFY(restaPrima > 0);
+    QCOMPARE(m_avvisi, QStringList());
 }
 
 // The lock holds between running copies, both ways, and lets go as soon

@@ -1,5 +1,7 @@
-// Where the database file lives: beside the executable while its folder can
-// be written, otherwise in the user's data folder.
+// Where the database file lives: in the user's data folder for an installed
+// program, whoever runs it and whether or not its folder can be written;
+// beside the executable for one run from its build folder or a folder of its
+// own.
 #include "Ambiente.h"
 #include "base/Avvisi.h"
 #include "database/DatabasePunti.h"
@@ -51,10 +53,13 @@ void TestPercorsoDatabase::cleanup()
 
 void TestPercorsoDatabase::doveSiCrea_data()
 {
+    QTest::addColumn<bool>("installato");
     QTest::addColumn<bool>("solaLettura");
     QTest::addColumn<bool>("nelleDati");
-    QTest::newRow("cartella del programma scrivibile") << false << false;
-    QTest::newRow("cartella del programma in sola lettura") << true << true;
+    QTest::newRow("cartella del programma scrivibile") << false << false << false;
+    // Root runs an installed program with /usr/bin writable to it.
+    QTest::newRow("installato, cartella scrivibile") << true << false << true;
+    QTest::newRow("installato, cartella in sola lettura") << true << true << true;
 }
 
 // The first database action creates the file (and the data folder) in the
@@ -62,8 +67,16 @@ void TestPercorsoDatabase::doveSiCrea_data()
 // the file, and the points read back.
 void TestPercorsoDatabase::doveSiCrea()
 {
+    QFETCH(bool, installato);
     QFETCH(bool, solaLettura);
     QFETCH(bool, nelleDati);
+    if (installato) {
+        // What the package installs beside bin/.
+        const QString voce = m_dir->filePath(QStringLiteral("share/applications/it.zeqombrex.ZeqOmbrex.desktop"));
+        QVERIFY(QDir().mkpath(QFileInfo(voce).path()));
+        QFile f(voce);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     std::unique_ptr<CartellaSolaLettura> protezione;
     if (solaLettura) {
         protezione = std::make_unique<CartellaSolaLettura>(m_programma);
@@ -108,9 +121,11 @@ void TestPercorsoDatabase::doveSiCrea()
 // nothing is written anywhere.
 void TestPercorsoDatabase::cartellaDatiImpossibile()
 {
-    CartellaSolaLettura protezione(m_programma);
-    if (!protezione.errore().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no read-only folder here: ") + protezione.errore()));
+    const QString voce = m_dir->filePath(QStringLiteral("share/metainfo/it.zeqombrex.ZeqOmbrex.metainfo.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(voce).path()));
+    QFile installato(voce);
+    QVERIFY(installato.open(QIODevice::WriteOnly));
+    installato.close();
     QFile ostacolo(m_dati); // a plain file where the data folder should be
     QVERIFY(ostacolo.open(QIODevice::WriteOnly));
     ostacolo.close();

@@ -11,6 +11,7 @@
 #include "fogli/FormPolarCart.h"
 #include "listato/Listato.h"
 #include "stampa/FormValoriStampa.h"
+#include "RegistroChiamate.h"
 #include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
 #include "widget/Controlli.h"
@@ -18,6 +19,7 @@
 #include "widget/ListaRighe.h"
 #include "widget/Messaggi.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -106,6 +108,8 @@ private slots:
     void comeLaStampa();
     void senzaStampante();
     void caratteriSenzaStampante();
+    void sulDisco_data();
+    void sulDisco();
 
 private:
     CupsPrivato &m_cups;
@@ -244,6 +248,52 @@ void TestStampaPdf::caratteriSenzaStampante()
 
     delete std::exchange(FormValoriStampa, dellAvvio);
     QVERIFY(m_cups.aggiungiCoda(CupsPrivato::Coda, true));
+void TestStampaPdf::sulDisco_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::newRow("tutto bene") << "";
+    QTest::newRow("sync del file") << "fsync";
+    QTest::newRow("rinomina") << "renameat2";
+    QTest::newRow("sync della cartella") << "fsync cartella";
+}
+
+// Over an old file the pages stream into a temporary file that reaches the
+// disk before it takes the old one's name, and the name reaches it before
+// the export counts as done.  A failure on the way is shown, with the old
+// file as it was.
+void TestStampaPdf::sulDisco()
+{
+    QFETCH(QString, guasto);
+    const QString file = m_dir.filePath(QStringLiteral("sopra.pdf"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("vecchio");
+    }
+    registro::inizia();
+    registro::fallisce = guasto.toStdString();
+    if (!guasto.isEmpty())
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esportaPdf(file);
+    const QStringList chiamate = registro::viste();
+    registro::fallisce.clear();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray dopo = f.readAll();
+    if (guasto.isEmpty()) {
+        // From the first write on: the print settings shown before may
+        // remove files of their own.
+        QCOMPARE(chiamate.mid(chiamate.indexOf(QStringLiteral("write"))),
+                 (QStringList{"write", "fsync", "renameat2", "fsync cartella", "unlink"}));
+        QVERIFY(dopo.startsWith("%PDF-"));
+    } else {
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        const QString testo = messaggi::ultimoRiquadro().testo;
+        QVERIFY2(testo.contains(file), qPrintable(testo));
+        QCOMPARE(dopo, QByteArray("vecchio"));
+    }
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".sopra.pdf*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,408 @@
+#include "database/FileDatabase.h"
+
+#include "base/Avvisi.h"
+#include "base/Errore.h"
+#include "base/Memoria.h"
+#include "database/PercorsoDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DimRecord = TRecordPunto::Dimensione;
+
+[[noreturn]] void erroreLettura()
+{
+    throw Errore(QStringLiteral("Stream read error"));
+}
+
+[[noreturn]] void erroreScrittura()
+{
+    throw Errore(QStringLiteral("Stream write error"));
+}
+
+// pread/pwrite until all n bytes are through; false on an error or end of file.
+template <typename Byte, typename Operazione>
+bool trasferisciTutto(Operazione op, int fd, Byte *dati, std::size_t n, off_t pos)
+{
+    while (n > 0) {
+        const ssize_t r = op(fd, dati, n, pos);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        dati += r;
+        n -= static_cast<std::size_t>(r);
+        pos += r;
+    }
+    return true;
+}
+
+bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
+{
+    return trasferisciTutto(::pwrite, fd, dati, n, pos);
+}
+
+bool leggiTutto(int fd, std::uint8_t *dati, std::size_t n, off_t pos)
+{
+    return trasferisciTutto(::pread, fd, dati, n, pos);
+}
+
+bool sincronizzaFd(int fd, bool soloDati)
+{
+    int r;
+    do
+        r = soloDati ? ::fdatasync(fd) : ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Syncs the folder holding the file, so that a name made or removed in it
+// is on the disk.
+bool sincronizzaCartella(const QByteArray &file)
+{
+    const QByteArray cartella = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+    int fd;
+    do
+        fd = ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool ok = sincronizzaFd(fd, false);
+    ::close(fd);
+    return ok;
+}
+
+// The journal of a batch append: the file's length before it and the bytes
+// of a cut-short tail the append writes over, so that an append a crash cut
+// short can be rolled back.  Layout: "ZQPTGIO1", the length (8 bytes,
+// little-endian), the tail's length (1 byte), the tail, and an FNV-1a hash of
+// all that (8 bytes).  A journal that does not check out was itself cut
+// short, before the append began.
+constexpr char FirmaGiornale[] = "ZQPTGIO1";
+
+quint64 hashFnv(const QByteArray &b)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (char c : b) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+QByteArray componiGiornale(qint64 lunghezza, const std::uint8_t *coda, std::size_t nCoda)
+{
+    QByteArray g(FirmaGiornale, 8);
+    const quint64 l = qToLittleEndian(quint64(lunghezza));
+    g.append(reinterpret_cast<const char *>(&l), 8);
+    g.append(char(nCoda));
+    g.append(reinterpret_cast<const char *>(coda), qsizetype(nCoda));
+    const quint64 h = qToLittleEndian(hashFnv(g));
+    g.append(reinterpret_cast<const char *>(&h), 8);
+    return g;
+}
+
+struct Giornale
+{
+    qint64 lunghezza = 0;
+    QByteArray coda;
+};
+
+std::optional<Giornale> leggiGiornale(const QByteArray &g)
+{
+    if (g.size() < 25 || !g.startsWith(QByteArray(FirmaGiornale, 8)))
+        return std::nullopt;
+    const int nCoda = static_cast<unsigned char>(g[16]);
+    if (nCoda >= DimRecord || g.size() != 25 + nCoda)
+        return std::nullopt;
+    quint64 h;
+    std::memcpy(&h, g.constData() + 17 + nCoda, 8);
+    if (qFromLittleEndian(h) != hashFnv(g.left(17 + nCoda)))
+        return std::nullopt;
+    quint64 l;
+    std::memcpy(&l, g.constData() + 8, 8);
+    return Giornale{qint64(qFromLittleEndian(l)), g.mid(17, nCoda)};
+}
+
+} // namespace
+
+QByteArray FileAperto::nomeGiornale() const
+{
+    return m_nome + ".giornale";
+}
+
+std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
+{
+    const QByteArray nome = QFile::encodeName(percorso);
+    // One open without O_TRUNC both opens an existing file and creates a
+    // missing one, so a file another copy has just created is never
+    // emptied.  O_NONBLOCK lets the open of a pipe return at once (it
+    // changes nothing for a regular file).
+    constexpr int Modo = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd;
+    bool creato = false;
+    do
+        fd = ::open(nome.constData(), Modo);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) {
+        // A missing file is made here; its name reaches the disk (the folder
+        // synced) before anything is written into it.  O_EXCL tells a file
+        // made by this open from one another copy made meanwhile; a link to
+        // a missing file (where O_EXCL refuses) is followed as before.
+        do
+            fd = ::open(nome.constData(), Modo | O_CREAT | O_EXCL, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST) {
+            do
+                fd = ::open(nome.constData(), Modo | O_CREAT, 0666);
+            while (fd < 0 && errno == EINTR);
+        }
+        creato = fd >= 0;
+    }
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // A pipe or a device in the file's place would block or never end.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Errore(QStringLiteral("Il database %1 non è un file regolare: impossibile usarlo").arg(percorso));
+    }
+    // The length counts only once the lock is held: until then another
+    // copy may still be changing it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<FileAperto> f(new FileAperto(fd, st.st_size, nome));
+    if (creato && !sincronizzaCartella(nome))
+        erroreScrittura();
+    // An append a crash cut short is undone before anything else.
+    f->ripristina();
+    return f;
+}
+
+void FileAperto::ripristina()
+{
+    const QByteArray giornale = nomeGiornale();
+    int fd;
+    do
+        fd = ::open(giornale.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return;
+        erroreLettura();
+    }
+    std::uint8_t dati[25 + DimRecord];
+    ssize_t n;
+    do
+        n = ::pread(fd, dati, sizeof dati, 0);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0)
+        erroreLettura();
+    if (const auto g = leggiGiornale(QByteArray(reinterpret_cast<const char *>(dati), n))) {
+        // The tail goes back first, then the length, then to the disk.
+        const auto nCoda = static_cast<std::size_t>(g->coda.size());
+        if (g->lunghezza <= m_lunghezza || nCoda > 0) {
+            if ((nCoda > 0 && !scriviTutto(m_fd, reinterpret_cast<const std::uint8_t *>(g->coda.constData()), nCoda,
+                                           g->lunghezza - qint64(nCoda))) ||
+                ::ftruncate(m_fd, g->lunghezza) != 0 || !sincronizza())
+                erroreScrittura();
+            m_lunghezza = g->lunghezza;
+        }
+    }
+    if (::unlink(giornale.constData()) != 0 || !sincronizzaCartella(giornale))
+        erroreScrittura();
+}
+
+// The user's data folder may not exist yet on first use; the executable's
+// folder is never made.
+std::unique_ptr<FileAperto> FileAperto::apriDatabase(bool segnala)
+{
+    const database::Posto posto = database::posto();
+    if (posto.neiDatiUtente)
+        QDir().mkpath(QFileInfo(posto.percorso).path());
+    auto f = apri(posto.percorso);
+    if (!f && segnala)
+        avvisi::erroreTipizzato(QString::fromLatin1(TestoErroreApertura));
+    return f;
+}
+
+FileAperto::~FileAperto()
+{
+    ::close(m_fd);
+}
+
+TRecordPunto FileAperto::leggi()
+{
+    TRecordPunto r;
+    std::memcpy(r.byte.data(), prossimo(), DimRecord);
+    return r;
+}
+
+void FileAperto::leggiTutti(QByteArray &record)
+{
+    const qint64 pos = posizione();
+    const qint64 completi = std::max<qint64>(m_lunghezza - pos, 0) / DimRecord * DimRecord;
+    const qsizetype prima = record.size();
+    record.resize(prima + completi);
+    auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
+    memoria::chiediPagineGrandi(dove, static_cast<std::size_t>(completi));
+    m_inizio = m_fine = 0;
+    if (!leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
+        record.resize(prima);
+        m_letto = pos;
+        erroreLettura();
+    }
+    m_letto = pos + completi;
+    if (m_letto < m_lunghezza)
+        erroreLettura();
+}
+
+const std::uint8_t *FileAperto::prossimo()
+{
+    if (m_fine - m_inizio < DimRecord)
+        riempi();
+    if (m_fine - m_inizio < DimRecord)
+        erroreLettura();
+    const std::uint8_t *p = m_buffer.data() + m_inizio;
+    m_inizio += DimRecord;
+    return p;
+}
+
+void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool conGiornale)
+{
+    const qint64 pos = m_lunghezza - m_lunghezza % DimRecord;
+    std::uint8_t coda[DimRecord];
+    const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
+    if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
+        erroreLettura();
+    // Puts back the length and the tail as they were.
+    auto annulla = [&] {
+        return ::ftruncate(m_fd, m_lunghezza) == 0 && (nCoda == 0 || scriviTutto(m_fd, coda, nCoda, pos)) &&
+               sincronizza();
+    };
+    const QByteArray giornale = nomeGiornale();
+    if (conGiornale) {
+        // The journal is on the disk, name and contents, before the file
+        // changes: a crash from here on leaves it for the next opening.
+        const QByteArray g = componiGiornale(m_lunghezza, coda, nCoda);
+        int fd;
+        do
+            fd = ::open(giornale.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            erroreScrittura();
+        const bool scritto = scriviTutto(fd, reinterpret_cast<const std::uint8_t *>(g.constData()),
+                                         static_cast<std::size_t>(g.size()), 0) &&
+                             sincronizzaFd(fd, false);
+        ::close(fd);
+        if (!scritto || !sincronizzaCartella(giornale)) {
+            ::unlink(giornale.constData());
+            erroreScrittura();
+        }
+    }
+    // On disk before the routine reports success.
+    if (!scriviTutto(m_fd, dati, n, pos) || !sincronizza()) {
+        // Undone, the journal has nothing left to do; should the undoing
+        // fail, the journal stays for the next opening.
+        if (annulla() && conGiornale)
+            ::unlink(giornale.constData());
+        erroreScrittura();
+    }
+    // The append counts once the journal's removal is on the disk: until
+    // then the next opening would roll it back, so a failure here undoes it.
+    if (conGiornale && (::unlink(giornale.constData()) != 0 || !sincronizzaCartella(giornale))) {
+        annulla();
+        erroreScrittura();
+    }
+    m_lunghezza = pos + static_cast<qint64>(n);
+}
+
+void FileAperto::togli(qint64 pos, const std::uint8_t *originale)
+{
+    const qint64 ultimo = m_lunghezza - m_lunghezza % DimRecord - DimRecord;
+    std::uint8_t r[DimRecord];
+    const bool sposta = ultimo != pos;
+    if (sposta) {
+        if (!leggiTutto(m_fd, r, DimRecord, ultimo))
+            erroreLettura();
+        // The moved record reaches the disk before the cut: a power
+        // failure in between must not keep the cut and lose the copy.
+        if (!scriviTutto(m_fd, r, DimRecord, pos) || !sincronizza()) {
+            scriviTutto(m_fd, originale, DimRecord, pos);
+            erroreScrittura();
+        }
+    }
+    // The cut, too, is on the disk before the deletion counts as done; where
+    // it fails, the file gets back its records (a cut-short tail excepted).
+    if (::ftruncate(m_fd, ultimo) != 0 || !sincronizza()) {
+        if (sposta)
+            scriviTutto(m_fd, r, DimRecord, ultimo);
+        else
+            scriviTutto(m_fd, originale, DimRecord, ultimo);
+        if (sposta)
+            scriviTutto(m_fd, originale, DimRecord, pos);
+        sincronizza();
+        erroreScrittura();
+    }
+    m_lunghezza = ultimo;
+}
+
+bool FileAperto::sincronizza()
+{
+    return sincronizzaFd(m_fd, true);
+}
+
+void FileAperto::riempi()
+{
+    // About 128 KiB of whole records, less for a small file.
+    constexpr qint64 MassimoBuffer = qint64(DimRecord) * 1489;
+    if (m_buffer.empty()) {
+        const qint64 resto = std::max<qint64>(m_lunghezza - m_letto, DimRecord);
+        m_buffer.resize(
+            static_cast<std::size_t>(std::min(MassimoBuffer, (resto + DimRecord - 1) / DimRecord * DimRecord)));
+    }
+    const qint64 rimasti = m_fine - m_inizio;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_inizio, static_cast<std::size_t>(rimasti));
+    m_inizio = 0;
+    m_fine = rimasti;
+    while (m_fine < DimRecord) {
+        const ssize_t r = ::pread(m_fd, m_buffer.data() + m_fine, m_buffer.size() - m_fine, m_letto);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return;
+        m_fine += r;
+        m_letto += r;
+    }
+}
+
+std::unique_ptr<FileDatabase> ApriDatabase()
+{
+    return FileAperto::apriDatabase(false);
+}
+
+std::unique_ptr<FileDatabase> ApriDatabaseOSegnala()
+{
+    return FileAperto::apriDatabase(true);
+}
