@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZEQ_FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${ZEQ_FUZZ_SECONDS:-25}
-TARGETS=(fuzz_database fuzz_listato fuzz_numeri fuzz_scrittura fuzz_csv fuzz_dxf fuzz_dialetti)
+TARGETS=(fuzz_database fuzz_listato fuzz_numeri fuzz_scrittura fuzz_csv fuzz_dxf fuzz_dialetti fuzz_gsi fuzz_sdr33)
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target "${TARGETS[@]}"
@@ -22,7 +22,7 @@ fi
 
 corpus="$BUILD_DIR/corpus"
 rm -rf "$corpus/seme"
-mkdir -p "$corpus/seme"/{fuzz_database,fuzz_listato,fuzz_numeri,fuzz_scrittura,fuzz_csv,fuzz_dxf,fuzz_dialetti}
+mkdir -p "$corpus/seme"/{fuzz_database,fuzz_listato,fuzz_numeri,fuzz_scrittura,fuzz_csv,fuzz_dxf,fuzz_dialetti,fuzz_gsi,fuzz_sdr33}
 
 # Database: three records, two with the same name; the same with a cut-short
 # tail; and 1500 records with a tail, past the reader's 1489-record buffer.
@@ -68,7 +68,13 @@ s="$corpus/seme/fuzz_dialetti"
 printf '\x00\x00\x02AB\x01\x00\x00\x00\x00\x00\x12\x34\x02\x00\x00\x00\x00\x00\x56\x78\x07\x01C' >"$s/italiano"
 printf '\x07\x2b\x01\xe0\x03\x3f\xf0\x00\x00\x00\x00\x00\x02\x40\x90\x00\x00\x00\x00\x00\x00\x00\x00' >"$s/utf16"
 
-declare -A max_len=([fuzz_database]=300000 [fuzz_listato]=65536 [fuzz_numeri]=256 [fuzz_scrittura]=21 [fuzz_csv]=65536 [fuzz_dxf]=4096 [fuzz_dialetti]=4096)
+# Raw files of total stations: the tests' own fixtures (set-ups, both faces,
+# every unit, broken words and records).
+cp tests/core/rilievo/dati/*.gsi "$corpus/seme/fuzz_gsi/"
+cp tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_sdr33/"
+
+declare -A max_len=([fuzz_database]=300000 [fuzz_listato]=65536 [fuzz_numeri]=256 [fuzz_scrittura]=21 [fuzz_csv]=65536 [fuzz_dxf]=4096 [fuzz_dialetti]=4096
+  [fuzz_gsi]=16384 [fuzz_sdr33]=16384)
 riassunto=()
 for t in "${TARGETS[@]}"; do
   echo "== $t (${SECONDS_EACH}s)"

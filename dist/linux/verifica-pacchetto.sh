@@ -56,7 +56,8 @@ mkdir "$tmp/share"
 cp -r "$root/usr/share/mime" "$tmp/share/mime"
 XDG_DATA_DIRS="$tmp/share" update-mime-database "$tmp/share/mime" 2>&1 | tee "$tmp/mime.log"
 [ ! -s "$tmp/mime.log" ] || fallito "update-mime-database ha da ridire"
-for atteso in 'text/x-zeqombrex-cp:\*\.zeqcp' 'text/x-zeqombrex-pc:\*\.zeqpc' 'application/x-zeqombrex-database:\*\.zqpt'; do
+for atteso in 'text/x-zeqombrex-cp:\*\.zeqcp' 'text/x-zeqombrex-pc:\*\.zeqpc' 'application/x-zeqombrex-database:\*\.zqpt' \
+  'text/x-leica-gsi:\*\.gsi' 'text/x-sokkia-sdr:\*\.sdr'; do
   grep -qE "^[0-9]+:$atteso\$" "$tmp/share/mime/globs2" || fallito "manca $atteso in globs2"
 done
 grep -qx 'text/x-zeqombrex-cp text/plain' "$tmp/share/mime/subclasses" || fallito "listato non sottotipo di text/plain"

@@ -11,6 +11,7 @@
 #include "widget/Icone.h"
 #include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
+#include "rilievo/ImportaStrumento.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -183,6 +184,10 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     rilievo->setObjectName(QStringLiteral("AzioneRilievo"));
     collega(rilievo, &QAction::triggered, this, [] { TFormRilievo::mostraPer(FormPolarCart); });
     addAction(rilievo);
+    auto *strumento = new QAction(QStringLiteral("Importa dati strumento…"), this);
+    strumento->setObjectName(QStringLiteral("AzioneDatiStrumento"));
+    collega(strumento, &QAction::triggered, this, [] { importaStrumento::importa(FormPolarCart); });
+    addAction(strumento);
 
     FormCreate();
 }

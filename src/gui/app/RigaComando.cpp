@@ -10,6 +10,8 @@
 #include "database/GrigliaPunti.h"
 #include "widget/ListaRighe.h"
 #include "widget/Protezione.h"
+#include "rilievo/ImportaStrumento.h"
+#include "rilievo/Osservazioni.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,6 +68,13 @@ void apriListato(const QStringList &argomenti)
             if (file.size() > 1)
                 throw Errore(QStringLiteral("Si apre un solo listato alla volta: nessuno dei %1 file è stato aperto")
                                  .arg(file.size()));
+            if (rilievo::estensioneDatiStrumento(file.first())) {
+                // An instrument's raw file: in "Rilievo celerimetrico" over
+                // the polar-to-cartesian worksheet.
+                foglio = FormPolarCart;
+                importaStrumento::apri(foglio, file.first());
+                return;
+            }
             foglio = foglioPer(file.first());
             foglio->apriListato(file.first());
         });

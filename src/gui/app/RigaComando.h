@@ -14,6 +14,9 @@ namespace rigaComando {
 // for any other file.
 FoglioLavoro *foglioPer(const QString &percorso);
 
+// A raw file of a total station (.gsi, .sdr, any case) opens instead in
+// "Rilievo celerimetrico" over the polar-to-cartesian worksheet.
+//
 // Once the event loop runs, reads the file named in argomenti (the program's
 // arguments, the program itself first) into its worksheet and shows that
 // worksheet modally.  A file that cannot be read gets the error report and

@@ -13,6 +13,7 @@
 #include "numeri/NumeriTesto.h"
 #include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
+#include "rilievo/ImportaStrumento.h"
 
 #include <QMenu>
 
@@ -127,6 +128,7 @@ void TFormPolarCart::costruisciMenuListato(QMenu &menu)
     FoglioLavoro::costruisciMenuListato(menu);
     voce(menu, QStringLiteral("Esporta punti in DXF…"), [this] { esportaPuntiDxf(); });
     voce(menu, QStringLiteral("Rilievo celerimetrico…"), [this] { TFormRilievo::mostraPer(this); });
+    voce(menu, QStringLiteral("Importa dati strumento…"), [this] { importaStrumento::importa(this); });
 }
 
 void TFormPolarCart::esportaPuntiDxf()

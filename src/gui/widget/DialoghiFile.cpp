@@ -73,6 +73,24 @@ QString salva(QWidget *genitore, const QString &descrizione, const QStringList &
     return mostra(genitore, QFileDialog::AcceptSave, descrizione, estensioni, titolo);
 }
 
+QString cartella(QWidget *genitore, const QString &titolo)
+{
+    ultima() = Richiesta{true, titolo, QString()};
+    if (!nomi().isEmpty())
+        return nomi().dequeue();
+    QFileDialog d(genitore);
+    d.setObjectName(QStringLiteral("DialogoCartella"));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    if (!titolo.isEmpty())
+        d.setWindowTitle(titolo);
+    d.setSizeGripEnabled(true);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
 void impostaProssimoNome(const QString &nome)
 {
     nomi().enqueue(nome);

@@ -18,6 +18,8 @@ QString salva(QWidget *genitore, const QString &descrizione, const QString &este
 // A save dialog offering several extensions under one type; the first is
 // added to a name typed without one.
 QString salva(QWidget *genitore, const QString &descrizione, const QStringList &estensioni, const QString &titolo);
+// A folder to write into, chosen with the program's dialog.
+QString cartella(QWidget *genitore, const QString &titolo);
 
 // What a dialog asked: recorded for every dialog, real or answered by the seam.
 struct Richiesta

@@ -168,7 +168,8 @@ void TestScambio::menuDeiListati_data()
                                                                     QStringLiteral("Mostra schizzo"),
                                                                     QStringLiteral("Elimina riga"),
                                                                     EsportaDxf,
-                                                                    QStringLiteral("Rilievo celerimetrico…")};
+                                                                    QStringLiteral("Rilievo celerimetrico…"),
+                                                                     QStringLiteral("Importa dati strumento…")};
     }
 }
 

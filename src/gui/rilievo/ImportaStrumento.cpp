@@ -1,0 +1,320 @@
+#include "rilievo/ImportaStrumento.h"
+
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "fogli/FoglioLavoro.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "rilievo/FormRilievo.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/Messaggi.h"
+#include "widget/Protezione.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+
+using namespace rilievo;
+
+namespace {
+
+const QString Rosso = QStringLiteral("color: #c00000");
+
+QString nomeStazione(const MessaInStazione &s)
+{
+    return s.nome.isEmpty() ? QStringLiteral("(senza nome)") : s.nome;
+}
+
+} // namespace
+
+PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioLavoro *foglio)
+{
+    if (auto *p = finestra->findChild<PannelloStrumento *>(QString(), Qt::FindDirectChildrenOnly))
+        return p;
+    auto *p = new PannelloStrumento(finestra, foglio);
+    if (auto *l = qobject_cast<QBoxLayout *>(finestra->layout()))
+        l->insertWidget(0, p);
+    return p;
+}
+
+PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioLavoro *foglio)
+    : QWidget(finestra), m_finestra(finestra), m_foglio(foglio)
+{
+    setObjectName(QStringLiteral("PannelloStrumento"));
+    auto *esterno = new QVBoxLayout(this);
+    esterno->setContentsMargins(0, 0, 0, 0);
+    auto *gruppo = new QGroupBox(QStringLiteral("Dati strumento"), this);
+    esterno->addWidget(gruppo);
+    auto *v = new QVBoxLayout(gruppo);
+
+    LabelFile = new QLabel(gruppo);
+    LabelFile->setObjectName(QStringLiteral("LabelFile"));
+    v->addWidget(LabelFile);
+
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Stazione"), gruppo));
+    ComboStazioni = new QComboBox(gruppo);
+    ComboStazioni->setObjectName(QStringLiteral("ComboStazioni"));
+    ComboStazioni->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    riga->addWidget(ComboStazioni);
+    CheckOrientate = new QCheckBox(QStringLiteral("Letture già orientate"), gruppo);
+    CheckOrientate->setObjectName(QStringLiteral("CheckOrientate"));
+    CheckOrientate->setToolTip(QStringLiteral("Il cerchio orizzontale era impostato sugli angoli di direzione"));
+    riga->addWidget(CheckOrientate);
+    BtnAggiungiOrientate = new QPushButton(QStringLiteral("Aggiungi al listato"), gruppo);
+    BtnAggiungiOrientate->setObjectName(QStringLiteral("BtnAggiungiOrientate"));
+    riga->addWidget(BtnAggiungiOrientate);
+    riga->addStretch();
+    BtnSalvaListati = new QPushButton(QStringLiteral("Salva listati…"), gruppo);
+    BtnSalvaListati->setObjectName(QStringLiteral("BtnSalvaListati"));
+    BtnSalvaListati->setAutoDefault(false);
+    riga->addWidget(BtnSalvaListati);
+    v->addLayout(riga);
+
+    LabelOrientamento = new QLabel(gruppo);
+    LabelOrientamento->setObjectName(QStringLiteral("LabelOrientamento"));
+    LabelOrientamento->setWordWrap(true);
+    v->addWidget(LabelOrientamento);
+
+    LabelScartate = new QLabel(gruppo);
+    LabelScartate->setObjectName(QStringLiteral("LabelScartate"));
+    v->addWidget(LabelScartate);
+    ListaScartate = new QListWidget(gruppo);
+    ListaScartate->setObjectName(QStringLiteral("ListaScartate"));
+    ListaScartate->setMaximumHeight(90);
+    v->addWidget(ListaScartate);
+
+    collega(ComboStazioni, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            scegliStazione(i);
+    });
+    collega(CheckOrientate, &QCheckBox::toggled, this, [this] { aggiornaOrientamento(); });
+    collega(BtnAggiungiOrientate, &QPushButton::clicked, this, &PannelloStrumento::BtnAggiungiOrientateClick);
+    collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
+}
+
+void PannelloStrumento::caricaNoti()
+{
+    m_database.clear();
+    if (const auto punti = LeggiPunti())
+        for (const TRecordPunto &r : *punti)
+            if (!m_database.contains(r.Nome()))
+                m_database.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
+    m_file.clear();
+    for (const PuntoNoto &p : m_dati.puntiNoti)
+        if (!m_file.contains(p.nome))
+            m_file.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+}
+
+CercaNoto PannelloStrumento::cercaNoto() const
+{
+    return [this](const QString &nome) -> std::optional<TPuntoXY> {
+        if (const auto i = m_database.constFind(nome); i != m_database.cend())
+            return *i;
+        if (const auto i = m_file.constFind(nome); i != m_file.cend())
+            return *i;
+        return std::nullopt;
+    };
+}
+
+void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
+{
+    m_dati = std::move(dati);
+    caricaNoti();
+    const char *formato = m_dati.formato == Formato::Sdr33   ? "Sokkia SDR33"
+                          : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
+                                                             : "Leica GSI-8";
+    LabelFile->setText(QStringLiteral("%1 (%2): %3 stazioni, %4 punti noti nel file")
+                           .arg(QFileInfo(percorso).fileName(), QLatin1String(formato))
+                           .arg(m_dati.stazioni.size())
+                           .arg(m_dati.puntiNoti.size()));
+    ListaScartate->clear();
+    for (const RigaScartata &r : m_dati.scartate)
+        ListaScartate->addItem(QStringLiteral("Riga %1: %2").arg(r.riga).arg(r.motivo));
+    LabelScartate->setText(m_dati.scartate.empty() ? QStringLiteral("Tutte le righe del file sono state lette.")
+                                                   : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
+    LabelScartate->setStyleSheet(m_dati.scartate.empty() ? QString() : Rosso);
+    ListaScartate->setVisible(!m_dati.scartate.empty());
+
+    const QSignalBlocker blocco(ComboStazioni);
+    ComboStazioni->clear();
+    for (const MessaInStazione &s : m_dati.stazioni)
+        ComboStazioni->addItem(QStringLiteral("%1 (%2 osservazioni)").arg(nomeStazione(s)).arg(s.osservazioni.size()));
+    ComboStazioni->setEnabled(m_dati.stazioni.size() > 1);
+    if (!m_dati.stazioni.empty())
+        scegliStazione(0);
+}
+
+void PannelloStrumento::scegliStazione(int i)
+{
+    if (i < 0 || i >= int(m_dati.stazioni.size()))
+        return;
+    if (ComboStazioni->currentIndex() != i) {
+        const QSignalBlocker blocco(ComboStazioni);
+        ComboStazioni->setCurrentIndex(i);
+    }
+    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    {
+        const QSignalBlocker blocco(CheckOrientate);
+        CheckOrientate->setChecked(false);
+    }
+    // The window takes as references only the points its database knows.
+    const CercaNoto nelDatabase = [this](const QString &nome) -> std::optional<TPuntoXY> {
+        const auto t = m_database.constFind(nome);
+        return t == m_database.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
+    };
+    const SuddivisioneStazione d = suddividi(s, nelDatabase);
+    TFormRilievo::Impostazione imp;
+    imp.nomeStazione = s.nome;
+    imp.stazione = d.stazione;
+    if (!imp.stazione && !s.nome.isEmpty())
+        if (const auto t = m_file.constFind(s.nome); t != m_file.cend())
+            imp.stazione = *t;
+    for (const LetturaStrumento &l : d.riferimenti)
+        imp.riferimenti.push_back({l.nome, l.Hz, l.distanza});
+    for (const LetturaStrumento &l : d.osservati)
+        imp.osservati.push_back({l.nome, l.Hz, l.distanza});
+    m_finestra->riempi(imp);
+    aggiornaOrientamento();
+}
+
+void PannelloStrumento::aggiornaOrientamento()
+{
+    m_orientato.reset();
+    const int i = ComboStazioni->currentIndex();
+    if (i < 0 || i >= int(m_dati.stazioni.size()))
+        return;
+    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    const SuddivisioneStazione d = suddividi(s, [this](const QString &nome) -> std::optional<TPuntoXY> {
+        const auto t = m_database.constFind(nome);
+        return t == m_database.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
+    });
+    QStringList testo;
+    bool avviso = false;
+    if (d.riferimenti.empty()) {
+        if (s.correzioneOrientamento) {
+            testo << QStringLiteral("Stazione %1 orientata dal file%2: correzione %3 gon.")
+                         .arg(nomeStazione(s),
+                              s.puntoOrientamento.isEmpty() ? QString()
+                                                            : QStringLiteral(" sul punto %1").arg(s.puntoOrientamento),
+                              numeri::fisso(*s.correzioneOrientamento, 4));
+        } else if (!CheckOrientate->isChecked()) {
+            testo << QStringLiteral("La stazione %1 non ha punti noti né orientamento nel file: le letture non sono "
+                                    "orientate. Aggiungere un punto noto nella tabella oppure spuntare «Letture già "
+                                    "orientate» se il cerchio era impostato sugli angoli di direzione.")
+                         .arg(nomeStazione(s));
+            avviso = true;
+        }
+        if (s.correzioneOrientamento || CheckOrientate->isChecked()) {
+            try {
+                m_orientato = listatoStazione(s, cercaNoto(), CheckOrientate->isChecked());
+                testo << QStringLiteral("%1 punti pronti per il listato.").arg(m_orientato->punti);
+            } catch (const Errore &e) {
+                testo << e.testo();
+                avviso = true;
+            }
+        }
+    }
+    testo << d.esclusi;
+    LabelOrientamento->setText(testo.join(QLatin1Char('\n')));
+    LabelOrientamento->setStyleSheet(avviso ? Rosso : QString());
+    LabelOrientamento->setVisible(!testo.isEmpty());
+    CheckOrientate->setVisible(d.riferimenti.empty() && !s.correzioneOrientamento);
+    BtnAggiungiOrientate->setVisible(d.riferimenti.empty());
+    BtnAggiungiOrientate->setEnabled(m_orientato.has_value());
+    // Enter adds to the listing, as the window's own button does once oriented.
+    BtnAggiungiOrientate->setDefault(m_orientato.has_value());
+    if (m_orientato)
+        BtnAggiungiOrientate->setFocus();
+}
+
+void PannelloStrumento::BtnAggiungiOrientateClick()
+{
+    if (!m_orientato)
+        throw Errore(LabelOrientamento->text());
+    const ListatoStazione &l = *m_orientato;
+    const QString rigaStazione = l.righe.first();
+    if (!m_foglio->RigaStazione.isEmpty() && m_foglio->RigaStazione != rigaStazione) {
+        // The worksheet's own question; on Cancel its listing stays.
+        m_foglio->LMDButton1Click();
+        if (!m_foglio->RigaStazione.isEmpty())
+            return;
+    }
+    m_foglio->EditNomeStaz->setTesto(l.nome);
+    m_foglio->EditStazX->setTesto(l.testoX);
+    m_foglio->EditStazY->setTesto(l.testoY);
+    for (const PuntoListato &p : l.testi) {
+        m_foglio->editNomePunto->setTesto(p.nome);
+        m_foglio->EditDistanza->setTesto(p.distanza);
+        m_foglio->EditAngolo->setTesto(p.angolo);
+        m_foglio->ButtonCalcolaClick();
+        m_foglio->LMDButton2Click();
+    }
+}
+
+void PannelloStrumento::BtnSalvaListatiClick()
+{
+    if (m_dati.stazioni.empty())
+        throw Errore(QStringLiteral("Nessuna stazione da salvare"));
+    const QString cartella = dialoghiFile::cartella(this, QStringLiteral("Salva listati…"));
+    if (cartella.isEmpty())
+        return;
+    caricaNoti();
+    QStringList scritti, saltati;
+    QSet<QString> nomi;
+    for (size_t i = 0; i < m_dati.stazioni.size(); ++i) {
+        const MessaInStazione &s = m_dati.stazioni[i];
+        const bool corrente = int(i) == ComboStazioni->currentIndex();
+        try {
+            const ListatoStazione l = listatoStazione(s, cercaNoto(), corrente && CheckOrientate->isChecked());
+            QString nome = nomeFileListato(s.nome, int(i) + 1);
+            // A station set up twice: the second listing beside the first.
+            for (int n = 2; nomi.contains(nome); ++n)
+                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
+                       QStringLiteral("-%1.zeqpc").arg(n);
+            nomi.insert(nome);
+            listato::salva(QDir(cartella).filePath(nome), l.righe);
+            scritti << QStringLiteral("%1 (%2 punti)").arg(nome).arg(l.punti);
+        } catch (const Errore &e) {
+            saltati << e.testo();
+        }
+    }
+    QStringList testo;
+    testo << QStringLiteral("Listati salvati in %1: %2.").arg(QDir::toNativeSeparators(cartella)).arg(scritti.size());
+    testo << scritti;
+    if (!saltati.isEmpty())
+        testo << QStringLiteral("Non salvati:") << saltati;
+    messaggi::tipizzato(saltati.isEmpty() ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso,
+                        testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+namespace importaStrumento {
+
+void apri(FoglioLavoro *foglio, const QString &percorso)
+{
+    // Read first: a file that is no raw file leaves the window as it was.
+    DatiStrumento dati = leggiDatiStrumento(percorso);
+    TFormRilievo *finestra = TFormRilievo::perFoglio(foglio);
+    PannelloStrumento *pannello = PannelloStrumento::di(finestra, foglio);
+    TFormRilievo::mostraPer(foglio);
+    pannello->imposta(std::move(dati), percorso);
+}
+
+void importa(FoglioLavoro *foglio)
+{
+    const QString percorso =
+        dialoghiFile::apri(foglio, QStringLiteral("Dati strumento"), QStringLiteral("gsi *.GSI *.sdr *.SDR"),
+                           QStringLiteral("Importa dati strumento…"));
+    if (!percorso.isEmpty())
+        apri(foglio, percorso);
+}
+
+} // namespace importaStrumento

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "numeri/Calcoli.h"
+#include "rilievo/ListatoStrumento.h"
+#include "rilievo/Osservazioni.h"
+
+#include <QHash>
+#include <QWidget>
+#include <optional>
+
+class FoglioLavoro;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TFormRilievo;
+
+// A total station's raw file in "Rilievo celerimetrico": the panel at the
+// top of the window lists the file's set-ups (a selector: name and number
+// of observations), the lines that could not be read with their reasons,
+// and, for a set-up with neither a known point nor an orientation in the
+// file, says so and offers "Letture già orientate".  The set-up chosen fills
+// the window: observations to points the database knows by name are its
+// references, the others its observed points; a station neither in the
+// file nor in the database is computed as a free station.
+class PannelloStrumento : public QWidget
+{
+    Q_OBJECT
+public:
+    // The panel of that survey window, made and put at its top on first use.
+    static PannelloStrumento *di(TFormRilievo *finestra, FoglioLavoro *foglio);
+
+    // Takes the file's contents and shows the first set-up.
+    void imposta(rilievo::DatiStrumento dati, const QString &percorso);
+    // Fills the window with the i-th set-up and computes.
+    void scegliStazione(int i);
+
+    QLabel *LabelFile;
+    QComboBox *ComboStazioni;
+    QLabel *LabelOrientamento;
+    QCheckBox *CheckOrientate;
+    QPushButton *BtnAggiungiOrientate;
+    QPushButton *BtnSalvaListati;
+    QLabel *LabelScartate;
+    QListWidget *ListaScartate;
+
+    // "Aggiungi al listato" for a set-up oriented by the file or as read.
+    void BtnAggiungiOrientateClick();
+    // "Salva listati…": every set-up's listing as a .zeqpc file of its own in
+    // a folder the user picks, named after the station.
+    void BtnSalvaListatiClick();
+
+    const rilievo::DatiStrumento &dati() const { return m_dati; }
+
+private:
+    PannelloStrumento(TFormRilievo *finestra, FoglioLavoro *foglio);
+
+    // Known points by name: the database's first, then the file's.
+    void caricaNoti();
+    rilievo::CercaNoto cercaNoto() const;
+    void aggiornaOrientamento();
+
+    TFormRilievo *m_finestra;
+    FoglioLavoro *m_foglio;
+    rilievo::DatiStrumento m_dati;
+    QHash<QString, TPuntoXY> m_database;
+    QHash<QString, TPuntoXY> m_file;
+    std::optional<rilievo::ListatoStazione> m_orientato;
+};
+
+namespace importaStrumento {
+
+// Reads the raw file and opens it in the worksheet's survey window, filled.
+// A file that is no raw survey file throws Errore (one message) and changes
+// nothing.
+void apri(FoglioLavoro *foglio, const QString &percorso);
+// "Importa dati strumento…": asks for the file, then as apri.
+void importa(FoglioLavoro *foglio);
+
+} // namespace importaStrumento

@@ -1,0 +1,297 @@
+// A total station's raw file in "Rilievo celerimetrico": the window filled
+// from the file with the database's known points as references, the set-up
+// selector, the refused lines, a set-up with no orientation said so and
+// "Letture già orientate", "Salva listati…", the menu entries and the
+// command line.  Real files (the core tests' fixtures), real windows.
+#include "Ambiente.h"
+#include "app/FormMain.h"
+#include "app/RigaComando.h"
+#include "database/DatabasePunti.h"
+#include "fogli/FormPolarCart.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "rilievo/FormRilievo.h"
+#include "rilievo/ImportaStrumento.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
+#include "widget/Protezione.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QString dati(const char *nome)
+{
+    return QStringLiteral(ZEQ_DATI_RILIEVO "/") + QLatin1String(nome);
+}
+
+void scriviDatabase(const QList<std::pair<QString, TPuntoXY>> &punti)
+{
+    std::vector<TRecordPunto> record;
+    for (const auto &[nome, p] : punti) {
+        TRecordPunto r;
+        r.setNome(nome);
+        r.setX(double(p.X));
+        r.setY(double(p.Y));
+        record.push_back(r);
+    }
+    QVERIFY(AggiungiPunti(record));
+}
+
+TFormRilievo *finestra()
+{
+    return TFormRilievo::perFoglio(FormPolarCart);
+}
+
+PannelloStrumento *pannello()
+{
+    return finestra()->findChild<PannelloStrumento *>();
+}
+
+QStringList colonna(QTableWidget *g, int c)
+{
+    QStringList v;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, c) && !g->item(r, c)->text().isEmpty())
+            v << g->item(r, c)->text();
+    return v;
+}
+
+} // namespace
+
+class TestImportaStrumento : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void riempieLaFinestra();
+    void selettoreDelleStazioni();
+    void senzaOrientamentoLoDice();
+    void righeRifiutate();
+    void nonDatiStrumento();
+    void salvaListati();
+    void dalMenuDelListatoEDellaFinestraPrincipale();
+    void rigaDiComando();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_cartella;
+};
+
+void TestImportaStrumento::init()
+{
+    m_cartella = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_cartella->isValid());
+    database::impostaCartella(m_cartella->path());
+    // K1 of the GSI fixture is known; its stations are not.
+    scriviDatabase({{"K1", {1197.538, 2031.287}}});
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    FormPolarCart->LMDButton1Click();
+    messaggi::azzeraUltimoRiquadro();
+}
+
+void TestImportaStrumento::cleanup()
+{
+    finestra()->hide();
+    FormPolarCart->hide();
+    database::impostaCartella(QString());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
+}
+
+// The first set-up: station from the file, K1 a reference (in the
+// database), the rest observed; oriented at once; Enter adds to the listing.
+void TestImportaStrumento::riempieLaFinestra()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    TFormRilievo *f = finestra();
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("S1"));
+    QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
+    QCOMPARE(f->EditStazY->text(), QStringLiteral("2000"));
+    QVERIFY(!f->CheckLibera->isChecked());
+    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"K1"}));
+    QCOMPARE(colonna(f->GrigliaOsservati, TFormRilievo::ONome), QStringList({"101", "102", "103"}));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QVERIFY(f->BtnAggiungi->isDefault());
+    QVERIFY(!pannello()->LabelOrientamento->isVisible() || pannello()->LabelOrientamento->text().isEmpty());
+
+    // Enter: "Aggiungi al listato"; the points where the instrument put them.
+    attiva(f);
+    QTest::keyClick(f, Qt::Key_Return);
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe.size(), 7);
+    QCOMPARE(righe[0], listato::rigaStazione("S1", 1000, 2000));
+    const listato::Campi p101 = listato::EstraiCampi(righe[2]);
+    QCOMPARE(p101.campo1, QStringLiteral("101"));
+    QVERIFY(std::abs(numeri::leggi(p101.campo2) - 1087.280L) <= 0.0015L);
+    QVERIFY(std::abs(numeri::leggi(p101.campo3) - 2087.280L) <= 0.0015L);
+}
+
+void TestImportaStrumento::selettoreDelleStazioni()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    QComboBox *c = pannello()->ComboStazioni;
+    QCOMPARE(c->count(), 2);
+    QCOMPARE(c->itemText(0), QStringLiteral("S1 (4 osservazioni)"));
+    QCOMPARE(c->itemText(1), QStringLiteral("S2 (2 osservazioni)"));
+    c->setCurrentIndex(1);
+    QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S2"));
+    QCOMPARE(finestra()->EditStazX->text(), QStringLiteral("1150"));
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList({"201", "202"}));
+    c->setCurrentIndex(0);
+    QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S1"));
+}
+
+// S2 has no known point and no orientation: not taken as oriented; the
+// user's "Letture già orientate" lets its points into the listing.
+void TestImportaStrumento::senzaOrientamentoLoDice()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    PannelloStrumento *p = pannello();
+    p->ComboStazioni->setCurrentIndex(1);
+    QVERIFY(!finestra()->risultato());
+    QVERIFY(p->LabelOrientamento->text().contains(QStringLiteral("le letture non sono orientate")));
+    QVERIFY(p->CheckOrientate->isVisibleTo(finestra()));
+    QVERIFY(!p->BtnAggiungiOrientate->isEnabled());
+
+    p->CheckOrientate->setChecked(true);
+    QVERIFY(p->BtnAggiungiOrientate->isEnabled());
+    QVERIFY(p->BtnAggiungiOrientate->isDefault());
+    p->BtnAggiungiOrientate->click();
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe.size(), 5);
+    QCOMPARE(righe[0], listato::rigaStazione("S2", 1150, 2100));
+    const listato::Campi p201 = listato::EstraiCampi(righe[2]);
+    QCOMPARE(p201.campo1, QStringLiteral("201"));
+    QVERIFY(std::abs(numeri::leggi(p201.campo2) - 1109.967L) <= 0.0015L);
+    QVERIFY(std::abs(numeri::leggi(p201.campo3) - 2059.811L) <= 0.0015L);
+}
+
+void TestImportaStrumento::righeRifiutate()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-rotta.gsi"));
+    QListWidget *l = pannello()->ListaScartate;
+    QCOMPARE(l->count(), 13);
+    QVERIFY(l->item(0)->text().startsWith(QStringLiteral("Riga 2: ")));
+    QVERIFY(l->item(12)->text().startsWith(QStringLiteral("Riga 15: ")));
+    QCOMPARE(pannello()->LabelScartate->text(), QStringLiteral("Righe non lette: 13"));
+    // The rest is read: the one good observation.
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList({"112"}));
+}
+
+// No raw file at all: one message and nothing changes.
+void TestImportaStrumento::nonDatiStrumento()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    const QString prima = finestra()->EditNomeStaz->text();
+    const QString testo = m_cartella->filePath("relazione.gsi");
+    QFile t(testo);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("Relazione tecnica del rilievo\n");
+    t.close();
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QVERIFY(!protetto([&] { importaStrumento::apri(FormPolarCart, testo); }));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("non contiene dati di uno strumento")));
+    QCOMPARE(finestra()->EditNomeStaz->text(), prima);
+    QCOMPARE(pannello()->ComboStazioni->count(), 2);
+}
+
+// Every set-up's listing in a folder, named after the station; a set-up
+// that cannot be oriented is named in the message and not written.
+void TestImportaStrumento::salvaListati()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    QTemporaryDir cartella;
+    dialoghiFile::impostaProssimoNome(cartella.path());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    pannello()->BtnSalvaListati->click();
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Salva listati…"));
+    QVERIFY(QFile::exists(cartella.filePath("S1.zeqpc")));
+    QVERIFY(!QFile::exists(cartella.filePath("S2.zeqpc")));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Stazione S2")));
+    // The file is what "Aggiungi al listato" puts in the listing.
+    const QStringList salvato = listato::carica(cartella.filePath("S1.zeqpc"));
+    finestra()->BtnAggiungi->click();
+    QCOMPARE(salvato, FormPolarCart->ListBox1->righe());
+
+    // With S2's readings said oriented, both are written.
+    pannello()->ComboStazioni->setCurrentIndex(1);
+    pannello()->CheckOrientate->setChecked(true);
+    dialoghiFile::impostaProssimoNome(cartella.path());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    pannello()->BtnSalvaListati->click();
+    QCOMPARE(listato::carica(cartella.filePath("S2.zeqpc")).size(), 5);
+}
+
+void TestImportaStrumento::dalMenuDelListatoEDellaFinestraPrincipale()
+{
+    // The worksheet listing's context menu.
+    QMenu menu;
+    FormPolarCart->costruisciMenuListato(menu);
+    QAction *voce = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Importa dati strumento…"))
+            voce = a;
+    QVERIFY(voce);
+    // A database without K1: the SDR33 file's backsight bearing orients S1.
+    QTemporaryDir vuota;
+    database::impostaCartella(vuota.path());
+    dialoghiFile::impostaProssimoNome(dati("sdr33-stazioni.sdr"));
+    voce->trigger();
+    QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Importa dati strumento…"));
+    QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S1"));
+    QVERIFY(pannello()->LabelFile->text().contains(QStringLiteral("Sokkia SDR33")));
+    // S1 there has no known point in the database but its backsight bearing.
+    QVERIFY(pannello()->LabelOrientamento->text().contains(QStringLiteral("orientata dal file sul punto K1")));
+    QVERIFY(pannello()->BtnAggiungiOrientate->isEnabled());
+
+    // The main window's context menu.
+    QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzioneDatiStrumento"));
+    QVERIFY(principale);
+    QCOMPARE(principale->text(), QStringLiteral("Importa dati strumento…"));
+    dialoghiFile::impostaProssimoNome(dati("gsi16-facce.gsi"));
+    principale->trigger();
+    QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("ST7"));
+}
+
+// zeqombrex FILE.GSI: the survey window over the polar-to-cartesian worksheet.
+void TestImportaStrumento::rigaDiComando()
+{
+    const QString maiuscolo = m_cartella->filePath("GIORNO.GSI");
+    QVERIFY(QFile::copy(dati("gsi8-stazioni.gsi"), maiuscolo));
+    // The worksheet comes up modally under the survey window: closed again
+    // once it is up, so that the test goes on.
+    QTimer chiudi;
+    connect(&chiudi, &QTimer::timeout, FormPolarCart, [&chiudi] {
+        if (FormPolarCart->isVisible()) {
+            chiudi.stop();
+            FormPolarCart->hide();
+        }
+    });
+    chiudi.start(20);
+    rigaComando::apriListato({QStringLiteral("zeqombrex"), maiuscolo});
+    QTRY_VERIFY(finestra()->isVisible());
+    QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S1"));
+    QCOMPARE(pannello()->ComboStazioni->count(), 2);
+    QTRY_VERIFY(!chiudi.isActive());
+    QTRY_VERIFY(!FormPolarCart->isVisible());
+}
+
+ZEQ_TEST_MAIN(TestImportaStrumento)
+#include "tst_importastrumento.moc"
