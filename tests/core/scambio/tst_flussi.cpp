@@ -2,10 +2,10 @@
 // memory, in writes no larger than the block, and a device that stops
 // taking bytes half way is an error, never a short file.
 
+#include "LimiteFile.h"
 #include "base/Errore.h"
 #include "database/RecordPunto.h"
 #include "file/FileAtomico.h"
-#include "LimiteFile.h"
 #include "scambio/CsvPunti.h"
 #include "scambio/Dxf.h"
 #include "scambio/UscitaABlocchi.h"
@@ -28,7 +28,10 @@ namespace {
 class DispositivoLimitato final : public QIODevice
 {
 public:
-    explicit DispositivoLimitato(qint64 limite) : m_limite(limite) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit DispositivoLimitato(qint64 limite) : m_limite(limite)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
 
     QByteArray presi;
     qint64 scritturaMassima = 0;
