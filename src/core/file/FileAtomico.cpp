@@ -179,9 +179,20 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
 
     {
         UscitaFile uscita(t.fd);
-        scrivi(uscita);
+        const auto erroreScrittura = [&] {
+            return Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, uscita.errorString()));
+        };
+        try {
+            scrivi(uscita);
+        } catch (const Errore &) {
+            // The callback gave up on a write the file refused: the file's
+            // own error, with its name, is the one to tell.
+            if (uscita.fallita())
+                throw erroreScrittura();
+            throw;
+        }
         if (!uscita.svuota() || uscita.fallita())
-            throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, uscita.errorString()));
+            throw erroreScrittura();
     }
     if (riprova([&] { return ::fsync(t.fd); }) != 0)
         throw Errore(QStringLiteral("Errore di scrittura del file %1: sincronizzazione del file sul disco non "

@@ -4,10 +4,13 @@
 #include "base/Errore.h"
 #include "database/ControlloPunto.h"
 #include "scambio/ScritturaNumeri.h"
+#include "scambio/UscitaABlocchi.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -325,35 +328,54 @@ QString coordinata(double valore)
 
 QByteArray esporta(const std::vector<TRecordPunto> &record)
 {
-    const QChar sep = QLatin1Char(';');
-    // Straight into UTF-8, one allocation: no text of the whole file on the way.
     QByteArray t;
+    // About 60 bytes a point: one allocation, no copies on the way.
     t.reserve(qsizetype(record.size()) * 64 + 64);
-    t += "\xEF\xBB\xBF";
-    t += csv::riga({QStringLiteral("Nome"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Foglio"),
-                    QStringLiteral("Note")},
-                   sep)
-             .toUtf8();
-    char numero[scritturaNumeri::LunghezzaMassima];
-    for (const TRecordPunto &r : record) {
-        const QString nome = r.Nome();
+    QBuffer buffer(&t);
+    buffer.open(QIODevice::WriteOnly);
+    esporta(buffer, record);
+    return t;
+}
+
+void esporta(QIODevice &dispositivo, const std::vector<TRecordPunto> &record)
+{
+    // Every coordinate checked before a byte is written.
+    for (const TRecordPunto &r : record)
         if (!std::isfinite(r.X()) || !std::isfinite(r.Y()))
             throw Errore(QStringLiteral("Il punto «%1» ha una coordinata che non è un numero: nessun file scritto")
-                             .arg(nome));
-        t += nome.isEmpty() ? QByteArray() : csv::campo(nome, sep).toUtf8();
-        t += ';';
-        t.append(numero, scriviCoordinata(numero, r.X()));
-        t += ';';
-        t.append(numero, scriviCoordinata(numero, r.Y()));
-        t += ';';
-        t += QByteArray::number(r.Foglio());
-        t += ';';
-        const QString note = r.Note();
-        if (!note.isEmpty())
-            t += csv::campo(note, sep).toUtf8();
-        t += "\r\n";
+                             .arg(r.Nome()));
+
+    const QChar sep = QLatin1Char(';');
+    UscitaABlocchi uscita(dispositivo);
+    uscita.aggiungi("\xEF\xBB\xBF", 3);
+    const QByteArray intestazione = csv::riga({QStringLiteral("Nome"), QStringLiteral("X"), QStringLiteral("Y"),
+                                               QStringLiteral("Foglio"), QStringLiteral("Note")},
+                                              sep)
+                                        .toUtf8();
+    uscita.aggiungi(intestazione.constData(), intestazione.size());
+    // Straight into UTF-8, a field at a time.
+    const auto testo = [&](const QString &s) {
+        if (s.isEmpty())
+            return;
+        const QByteArray b = csv::campo(s, sep).toUtf8();
+        uscita.aggiungi(b.constData(), b.size());
+    };
+    for (const TRecordPunto &r : record) {
+        testo(r.Nome());
+        uscita.aggiungi(';');
+        char *p = uscita.spazio(2 * scritturaNumeri::LunghezzaMassima + 8);
+        char *q = p;
+        q += scriviCoordinata(q, r.X());
+        *q++ = ';';
+        q += scriviCoordinata(q, r.Y());
+        *q++ = ';';
+        q = std::to_chars(q, q + 4, unsigned(r.Foglio())).ptr;
+        *q++ = ';';
+        uscita.avanza(q - p);
+        testo(r.Note());
+        uscita.aggiungi("\r\n", 2);
     }
-    return t;
+    uscita.svuota();
 }
 
 } // namespace csvPunti

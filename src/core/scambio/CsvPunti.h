@@ -5,6 +5,7 @@
 #include "scambio/LetturaNumeri.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -103,8 +104,12 @@ Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale,
 // ";" separated, decimal comma, UTF-8 with BOM, CR LF.  Each coordinate has
 // the fewest digits that read back as the identical double, and reads one
 // way only: "1,234" is written "1,2340".  Throws Errore for a coordinate
-// that is no finite number.
+// that is no finite number, before writing anything.
 QByteArray esporta(const std::vector<TRecordPunto> &record);
+// The same written into `uscita` a block at a time: memory stays bounded
+// whatever the number of points.  A write the device refuses throws Errore
+// (what was written until then is an incomplete file).
+void esporta(QIODevice &uscita, const std::vector<TRecordPunto> &record);
 
 // A coordinate as the export writes it, with the decimal comma.
 QString coordinata(double valore);

@@ -3,9 +3,12 @@
 #include "base/Cp1252.h"
 #include "base/Errore.h"
 #include "scambio/ScritturaNumeri.h"
+#include "scambio/UscitaABlocchi.h"
 
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <charconv>
@@ -18,50 +21,61 @@
 namespace dxf {
 namespace {
 
-// dxflib's writer wants a file of its own; this one keeps the text in memory
-// (so the caller saves it through a temporary file and a rename) and writes
-// every real through the exports' one number writer: the fewest digits that
-// read back as the same double, whatever finite double it is.
-class ScrittoreMemoria final : public DL_WriterA
+// dxflib's writer wants a file of its own; this one hands its lines to the
+// exports' bounded output (so the caller streams them into a temporary file
+// and renames it) and writes every real through the exports' one number
+// writer: the fewest digits that read back as the same double, whatever
+// finite double it is.  Numbers are written in place, with no string made
+// on the way.
+class ScrittoreFlusso final : public DL_WriterA
 {
 public:
-    // An empty name opens no file: the stream stays unused.
-    ScrittoreMemoria() : DL_WriterA("", DL_Codes::AC1009) {}
+    // An empty name opens no file: dxflib's own stream stays unused.
+    explicit ScrittoreFlusso(UscitaABlocchi &uscita) : DL_WriterA("", DL_Codes::AC1009), m_uscita(uscita) {}
 
     void dxfReal(int gc, double value) const override
     {
-        char buf[scritturaNumeri::LunghezzaMassima];
+        codice(gc);
+        char *p = m_uscita.spazio(scritturaNumeri::LunghezzaMassima + 2);
         // Readers take "1" for a real as well, but a decimal point says what it is.
-        const int n = scritturaNumeri::scrivi(buf, value, '.', true);
-        riga(gc, std::string_view(buf, size_t(n)));
+        const int n = scritturaNumeri::scrivi(p, value, '.', true);
+        p[n] = '\r';
+        p[n + 1] = '\n';
+        m_uscita.avanza(n + 2);
     }
-    void dxfInt(int gc, int value) const override { riga(gc, std::to_string(value)); }
+    void dxfInt(int gc, int value) const override
+    {
+        codice(gc);
+        char *p = m_uscita.spazio(16);
+        const auto r = std::to_chars(p, p + 14, value);
+        r.ptr[0] = '\r';
+        r.ptr[1] = '\n';
+        m_uscita.avanza(r.ptr + 2 - p);
+    }
     void dxfHex(int gc, int value) const override
     {
-        char buf[16];
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16);
-        std::string s(buf, r.ptr);
-        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'a' && c <= 'f' ? char(c - 32) : c; });
-        riga(gc, s);
+        codice(gc);
+        char *p = m_uscita.spazio(16);
+        const auto r = std::to_chars(p, p + 14, static_cast<unsigned>(value), 16);
+        std::transform(p, r.ptr, p, [](char c) { return c >= 'a' && c <= 'f' ? char(c - 32) : c; });
+        r.ptr[0] = '\r';
+        r.ptr[1] = '\n';
+        m_uscita.avanza(r.ptr + 2 - p);
     }
     void dxfString(int gc, const char *value) const override { riga(gc, value); }
     void dxfString(int gc, const std::string &value) const override { riga(gc, value); }
 
-    QByteArray testo;
-
 private:
     void riga(int gc, std::string_view valore) const
     {
-        auto &t = const_cast<QByteArray &>(testo);
-        const std::string &c = codice(gc);
-        t.append(c.data(), qsizetype(c.size()));
-        t.append(valore.data(), qsizetype(valore.size()));
-        t.append("\r\n", 2);
+        codice(gc);
+        m_uscita.aggiungi(valore);
+        m_uscita.aggiungi("\r\n", 2);
     }
 
     // "  0\r\n" and its kind: group codes right-aligned in three columns, as
     // AutoCAD writes them, formatted once.
-    static const std::string &codice(int gc)
+    void codice(int gc) const
     {
         static const std::vector<std::string> codici = [] {
             std::vector<std::string> c(1100);
@@ -73,12 +87,15 @@ private:
             }
             return c;
         }();
-        static thread_local std::string altro;
-        if (gc >= 0 && gc < int(codici.size()))
-            return codici[gc];
-        altro = std::to_string(gc) + "\r\n";
-        return altro;
+        if (gc >= 0 && gc < int(codici.size())) {
+            m_uscita.aggiungi(codici[size_t(gc)]);
+        } else {
+            m_uscita.aggiungi(std::to_string(gc));
+            m_uscita.aggiungi("\r\n", 2);
+        }
     }
+
+    UscitaABlocchi &m_uscita;
 };
 
 std::string cp1252(const QString &s)
@@ -125,13 +142,24 @@ struct Estensione
 
 QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<PuntoDisegno> &stazione)
 {
+    QByteArray testo;
+    // About 300 bytes a named point: one allocation, no copies on the way.
+    testo.reserve(qsizetype(punti.size()) * 320 + 4096);
+    QBuffer buffer(&testo);
+    buffer.open(QIODevice::WriteOnly);
+    disegno(buffer, punti, stazione);
+    return testo;
+}
+
+void disegno(QIODevice &dispositivo, const std::vector<PuntoDisegno> &punti,
+             const std::optional<PuntoDisegno> &stazione)
+{
     DL_Dxf dxf;
     // out() is the only way to tell dxflib the version; with an empty name it
     // opens nothing and returns no writer.
     delete dxf.out("", DL_Codes::AC1009);
-    ScrittoreMemoria dw;
-    // About 300 bytes a named point: one allocation, no copies on the way.
-    dw.testo.reserve(qsizetype(punti.size()) * 320 + 4096);
+    UscitaABlocchi uscita(dispositivo);
+    ScrittoreFlusso dw(uscita);
 
     const auto finito = [](const PuntoDisegno &p) {
         if (!std::isfinite(p.nord) || !std::isfinite(p.est))
@@ -210,8 +238,7 @@ QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<P
         scrivi(p, attributiPunti, attributiNomi);
     dw.sectionEnd();
     dw.dxfEOF();
-
-    return std::move(dw.testo);
+    uscita.svuota();
 }
 
 } // namespace dxf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -30,7 +31,15 @@ struct PuntoDisegno
     double est = 0;
 };
 
-// The whole file, CR LF ended, text in Windows-1252 ($DWGCODEPAGE ANSI_1252).
+// The whole file, CR LF ended, text in Windows-1252 ($DWGCODEPAGE ANSI_1252),
+// written into `uscita` a block at a time: memory stays bounded whatever the
+// number of points.  Throws Errore, before writing anything, for a point
+// whose coordinates are no finite numbers, and for a write the device
+// refuses (what was written until then is an incomplete file).
+void disegno(QIODevice &uscita, const std::vector<PuntoDisegno> &punti,
+             const std::optional<PuntoDisegno> &stazione = {});
+
+// The same file in memory.
 QByteArray disegno(const std::vector<PuntoDisegno> &punti, const std::optional<PuntoDisegno> &stazione = {});
 
 } // namespace dxf

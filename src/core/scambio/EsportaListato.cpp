@@ -5,6 +5,9 @@
 #include "base/Errore.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
+#include "scambio/UscitaABlocchi.h"
+
+#include <QBuffer>
 
 #include <cmath>
 
@@ -30,43 +33,69 @@ double coordinata(const QString &testo, int riga)
 
 QByteArray csv(const QStringList &righe)
 {
+    QByteArray t;
+    QBuffer buffer(&t);
+    buffer.open(QIODevice::WriteOnly);
+    csv(buffer, righe);
+    return t;
+}
+
+void csv(QIODevice &dispositivo, const QStringList &righe)
+{
     const QChar sep = QLatin1Char(';');
+    // The header names the numbers by every label the lines carry: one pass
+    // for them, one for the rows.
     QStringList prima, seconda;
-    QString corpo;
+    for (const QString &riga : righe) {
+        const listato::RigaListato r = listato::leggiRiga(riga);
+        if (r.tipo == listato::RigaListato::Tipo::Separatore)
+            continue;
+        aggiungiEtichetta(prima, r.etichetta2);
+        aggiungiEtichetta(seconda, r.etichetta3);
+    }
+    UscitaABlocchi uscita(dispositivo);
+    const auto scrivi = [&](const QString &testo) {
+        const QByteArray b = testo.toUtf8();
+        uscita.aggiungi(b.constData(), b.size());
+    };
+    uscita.aggiungi("\xEF\xBB\xBF", 3);
+    scrivi(csv::riga({QStringLiteral("Tipo"), QStringLiteral("Nome"), prima.join(QStringLiteral(" / ")),
+                      seconda.join(QStringLiteral(" / "))},
+                     sep));
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const listato::RigaListato r = listato::leggiRiga(righe[i]);
         if (r.tipo == listato::RigaListato::Tipo::Separatore)
             continue;
         const listato::Campi &c = r.campi;
-        aggiungiEtichetta(prima, r.etichetta2);
-        aggiungiEtichetta(seconda, r.etichetta3);
-        corpo += csv::riga({i == 0 ? QStringLiteral("Stazione") : QStringLiteral("Punto"), c.campo1, c.campo2.trimmed(),
-                            c.campo3.trimmed()},
-                           sep);
+        scrivi(csv::riga({i == 0 ? QStringLiteral("Stazione") : QStringLiteral("Punto"), c.campo1, c.campo2.trimmed(),
+                          c.campo3.trimmed()},
+                         sep));
     }
-    const QString intestazione = csv::riga({QStringLiteral("Tipo"), QStringLiteral("Nome"),
-                                            prima.join(QStringLiteral(" / ")), seconda.join(QStringLiteral(" / "))},
-                                           sep);
-    return csv::utf8ConBom(intestazione + corpo);
+    uscita.svuota();
 }
 
-QByteArray dxf(const QStringList &righe)
+PuntiListato punti(const QStringList &righe)
 {
-    std::optional<dxf::PuntoDisegno> stazione;
-    std::vector<dxf::PuntoDisegno> punti;
+    PuntiListato p;
     for (qsizetype i = 0; i < righe.size(); ++i) {
         const listato::RigaListato r = listato::leggiRiga(righe[i]);
         if (r.tipo == listato::RigaListato::Tipo::Separatore)
             continue;
         const listato::Campi &c = r.campi;
         const int n = int(i + 1);
-        dxf::PuntoDisegno p{c.campo1, coordinata(c.campo2, n), coordinata(c.campo3, n)};
+        dxf::PuntoDisegno punto{c.campo1, coordinata(c.campo2, n), coordinata(c.campo3, n)};
         if (i == 0)
-            stazione = p;
+            p.stazione = punto;
         else
-            punti.push_back(p);
+            p.punti.push_back(punto);
     }
-    return dxf::disegno(punti, stazione);
+    return p;
+}
+
+QByteArray dxf(const QStringList &righe)
+{
+    const PuntiListato p = punti(righe);
+    return dxf::disegno(p.punti, p.stazione);
 }
 
 } // namespace esportaListato

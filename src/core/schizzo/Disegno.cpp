@@ -39,6 +39,24 @@ Esteso angoloNormale(Esteso a)
 
 } // namespace
 
+const Elemento *Disegno::stazioneNumero(std::int32_t numero) const
+{
+    if (numero == 0)
+        return haStazione ? &stazione : nullptr;
+    if (numero > 0 && size_t(numero) <= altreStazioni.size())
+        return &altreStazioni[size_t(numero) - 1];
+    return nullptr;
+}
+
+bool Disegno::eStazione(const Elemento *e) const
+{
+    if (!e)
+        return false;
+    if (e == &stazione)
+        return haStazione;
+    return !altreStazioni.empty() && e >= altreStazioni.data() && e < altreStazioni.data() + altreStazioni.size();
+}
+
 QRectF Disegno::limiti() const
 {
     bool primo = true;
@@ -55,8 +73,7 @@ QRectF Disegno::limiti() const
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
     };
-    if (haStazione)
-        includi(stazione.terreno);
+    perOgniStazione([&](const Elemento &s) { includi(s.terreno); });
     for (const Elemento &e : punti)
         includi(e.terreno);
     if (primo)
@@ -98,20 +115,41 @@ Disegno daListato(const QStringList &righe)
     if (righe.isEmpty())
         return d;
 
+    // The station the next points belong to: its number and its place; -1
+    // after a station line that cannot be read.
+    std::int32_t corrente = -1;
+    TPuntoXY stazione{0, 0};
     const listato::Campi s = listato::EstraiCampi(righe.first());
     double sx = 0, sy = 0;
     if (leggiNumero(s.campo2, sx) && leggiNumero(s.campo3, sy)) {
         d.haStazione = true;
         d.stazione.nome = s.campo1;
         d.stazione.terreno = suTerreno(sx, sy);
+        corrente = 0;
+        stazione = TPuntoXY{sx, sy};
     }
-    const TPuntoXY stazione{sx, sy};
 
     for (qsizetype i = 1; i < righe.size(); ++i) {
         const listato::RigaListato riga = listato::leggiRiga(righe[i]);
+        const listato::Campi &c = riga.campi;
+        if (riga.tipo == listato::RigaListato::Tipo::Stazione) {
+            // A later set-up: the points after it are its own, never the
+            // station's before it.
+            corrente = -1;
+            if (!leggiNumero(c.campo2, sx) || !leggiNumero(c.campo3, sy)) {
+                ++d.nonDisegnati;
+                continue;
+            }
+            Elemento st;
+            st.nome = c.campo1;
+            st.terreno = suTerreno(sx, sy);
+            d.altreStazioni.push_back(std::move(st));
+            corrente = std::int32_t(d.altreStazioni.size());
+            stazione = TPuntoXY{sx, sy};
+            continue;
+        }
         if (!riga.punto())
             continue;
-        const listato::Campi &c = riga.campi;
         Elemento e;
         e.nome = c.campo1;
         double a = 0, b = 0;
@@ -119,13 +157,15 @@ Disegno daListato(const QStringList &righe)
             ++d.nonDisegnati;
             continue;
         }
-        e.haPolari = d.haStazione;
+        const bool conStazione = corrente >= 0;
+        e.haPolari = conStazione;
+        e.daStazione = corrente;
         if (riga.tipo == listato::RigaListato::Tipo::PuntoPolare) {
-            if (!d.haStazione) {
+            if (!conStazione) {
                 ++d.nonDisegnati;
                 continue;
             }
-            // Placed as the listing shows it: from the station by the
+            // Placed as the listing shows it: from its station by the
             // distance and angle written in the line.
             const TPuntoXY p = PolariCartesiane(stazione, TPolare{a, angoloNormale(b)});
             e.terreno = suTerreno(static_cast<double>(p.X), static_cast<double>(p.Y));
@@ -133,7 +173,7 @@ Disegno daListato(const QStringList &righe)
             e.angolo = b;
         } else {
             e.terreno = suTerreno(a, b);
-            if (d.haStazione) {
+            if (conStazione) {
                 const TPolare p = CartesianePolari(stazione, TPuntoXY{a, b});
                 e.distanza = static_cast<double>(p.Distanza);
                 e.angolo = static_cast<double>(p.Angolo);
@@ -180,7 +220,7 @@ Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati)
 
 QString nota(const Disegno &d)
 {
-    if (!d.haStazione && d.punti.empty())
+    if (d.quanteStazioni() == 0 && d.punti.empty())
         return d.daListato ? QStringLiteral("Nessuna stazione e nessun punto da disegnare")
                            : QStringLiteral("Nessun punto da disegnare");
     if (d.nonDisegnati == 0)
@@ -191,14 +231,31 @@ QString nota(const Disegno &d)
     return QStringLiteral("Punti non disegnati (coordinate non valide o record incompleto): %1").arg(d.nonDisegnati);
 }
 
-QString testoSuggerimento(const Elemento &e)
+namespace {
+
+QString suggerimento(const Elemento &e, const Elemento *stazione)
 {
     QString t = e.nome + QStringLiteral("\nX=Nord: ") + numeri::fisso(e.terreno.y(), 3) + QStringLiteral("\nY=Est: ") +
                 numeri::fisso(e.terreno.x(), 3);
-    if (e.haPolari)
+    if (e.haPolari) {
+        if (stazione)
+            t += QStringLiteral("\nStazione: ") + stazione->nome;
         t += QStringLiteral("\nDistanza: ") + numeri::fisso(e.distanza, 3) + QStringLiteral("\nAngolo: ") +
              numeri::fisso(e.angolo, 4);
+    }
     return t;
+}
+
+} // namespace
+
+QString testoSuggerimento(const Elemento &e)
+{
+    return suggerimento(e, nullptr);
+}
+
+QString testoSuggerimento(const Disegno &d, const Elemento &e)
+{
+    return suggerimento(e, d.quanteStazioni() > 1 ? d.stazioneDi(e) : nullptr);
 }
 
 } // namespace schizzo

@@ -13,8 +13,8 @@
 
 class FileDatabase;
 
-// What the sketch draws: a station and its points as places on the ground,
-// read from a worksheet listing or from the known-point database.
+// What the sketch draws: the stations and their points as places on the
+// ground, read from a worksheet listing or from the known-point database.
 //
 // Ground positions are QPointF(Y east, X north), so that x grows to the right
 // and y upwards as on a map; the view turns y downwards for the screen.
@@ -32,6 +32,9 @@ struct Elemento
     bool evidenziato = false;
     // From a listing: distance and angle (gon) from the station.
     bool haPolari = false;
+    // From a listing: the station the point belongs to (the station line
+    // before it), numbered as Disegno::stazioneNumero; -1 for none.
+    std::int32_t daStazione = -1;
     double distanza = 0;
     double angolo = 0;
     // The name's size on screen in pixels; the window measures it.
@@ -41,14 +44,37 @@ struct Elemento
 struct Disegno
 {
     bool daListato = false;
+    // The listing's first line, its station, when it can be read.
     bool haStazione = false;
     Elemento stazione;
+    // Every later "Stazione:" line that can be read, in listing order (a
+    // listing from a raw file with several set-ups, or joined by hand).
+    std::vector<Elemento> altreStazioni;
     std::vector<Elemento> punti;
-    // Lines or records that hold a point but give no place to draw it.
+    // Lines or records that hold a point or a station but give no place to
+    // draw it.
     int nonDisegnati = 0;
 
-    // The smallest rectangle holding the station and every point; null when
-    // there is nothing to draw.
+    // Station number 0 is the first line's, 1 and on altreStazioni's;
+    // nullptr for a number with no station drawn.
+    const Elemento *stazioneNumero(std::int32_t numero) const;
+    // The station a point was placed from or is measured from, or nullptr.
+    const Elemento *stazioneDi(const Elemento &punto) const { return stazioneNumero(punto.daStazione); }
+    // Whether e is one of this drawing's stations.
+    bool eStazione(const Elemento *e) const;
+    // How many stations are drawn.
+    size_t quanteStazioni() const { return (haStazione ? 1 : 0) + altreStazioni.size(); }
+    // Calls f on every station drawn, in listing order.
+    template <class F> void perOgniStazione(F &&f) const
+    {
+        if (haStazione)
+            f(stazione);
+        for (const Elemento &s : altreStazioni)
+            f(s);
+    }
+
+    // The smallest rectangle holding every station and every point; null
+    // when there is nothing to draw.
     QRectF limiti() const;
 
     // The points in order of east (place, index, highlight), side by side
@@ -72,9 +98,13 @@ struct Disegno
 
 inline constexpr size_t PuntiDaIndicizzare = 20000;
 
-// From the lines of a worksheet listing: the first line is the station; a
-// point line with "Distanza" and "Angolo" is placed from the station by
-// PolariCartesiane, one with "X=Nord" and "Y=Est" at its coordinates.
+// From the lines of a worksheet listing: the first line is the station, and
+// so is every later "Stazione:" line; each point belongs to the station line
+// before it.  A point line with "Distanza" and "Angolo" is placed from its
+// station by PolariCartesiane, one with "X=Nord" and "Y=Est" at its
+// coordinates.  A point after a station line that cannot be read is never
+// placed from an earlier station: a polar one is not drawn, a cartesian one
+// is drawn without a station.
 Disegno daListato(const QStringList &righe);
 // Every record of the open database file; records bearing a name in
 // evidenziati are highlighted.
@@ -86,5 +116,8 @@ QString nota(const Disegno &d);
 
 // Name, X and Y (and distance and angle for a listing) as the hint shows them.
 QString testoSuggerimento(const Elemento &e);
+// The same for an element of d; where d has more than one station, a point's
+// distance and angle come after the name of the station they are from.
+QString testoSuggerimento(const Disegno &d, const Elemento &e);
 
 } // namespace schizzo

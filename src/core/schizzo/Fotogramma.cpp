@@ -122,11 +122,20 @@ Fotogramma componi(const Disegno &d, const Vista &v)
     std::vector<QRectF> rettangoli = f.sopraposti();
     const size_t quantiSopraposti = rettangoli.size();
     std::vector<const Elemento *> nomi(quantiSopraposti, nullptr);
-    if (d.haStazione) {
-        f.haStazione = true;
-        f.stazione = v.aSchermo(d.stazione.terreno);
-        rettangoli.push_back(rettangoloNome(f.stazione, d.stazione));
-        nomi.push_back(&d.stazione);
+    // Where each station number stands on screen, for the points' lines.
+    std::vector<QPointF> origini;
+    if (d.quanteStazioni() > 0) {
+        origini.resize(d.altreStazioni.size() + 1);
+        if (d.haStazione)
+            origini[0] = v.aSchermo(d.stazione.terreno);
+        for (size_t k = 0; k < d.altreStazioni.size(); ++k)
+            origini[k + 1] = v.aSchermo(d.altreStazioni[k].terreno);
+        f.stazioni.reserve(d.quanteStazioni());
+        d.perOgniStazione([&](const Elemento &s) {
+            f.stazioni.push_back(v.aSchermo(s.terreno));
+            rettangoli.push_back(rettangoloNome(f.stazioni.back(), s));
+            nomi.push_back(&s);
+        });
     }
 
     // The points to visit: with an index, only those in the strip of east
@@ -139,9 +148,13 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         oltre = size_t(std::upper_bound(d.est.begin(), d.est.end(), destra) - d.est.begin());
     }
 
-    if (d.haStazione && d.daListato)
+    // Each point's line from its own station.
+    if (!origini.empty() && d.daListato)
         for (const Elemento &e : d.punti) {
-            QLineF l(f.stazione, v.aSchermo(e.terreno));
+            const auto n = static_cast<std::uint32_t>(e.daStazione); // none (-1): out of range
+            if (n >= origini.size())
+                continue;
+            QLineF l(origini[n], v.aSchermo(e.terreno));
             if (ritaglia(l, ampliata))
                 f.linee.push_back(l);
         }
@@ -203,7 +216,7 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         const Elemento *e = nomi[i];
         if (!e)
             continue;
-        f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, e == &d.stazione});
+        f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, d.eStazione(e)});
     }
     return f;
 }
@@ -220,8 +233,7 @@ const Elemento *piuVicino(const Disegno &d, const Vista &v, QPointF schermo, dou
             migliore = &e;
         }
     };
-    if (d.haStazione)
-        prova(d.stazione);
+    d.perOgniStazione(prova);
     for (const Elemento &e : d.punti)
         prova(e);
     return migliore;

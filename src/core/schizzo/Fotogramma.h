@@ -36,8 +36,8 @@ struct Fotogramma
         bool evidenziata = false;
         bool stazione = false;
     };
-    bool haStazione = false;
-    QPointF stazione;
+    // Every station's place, in listing order.
+    std::vector<QPointF> stazioni;
     std::vector<Simbolo> simboli;
     std::vector<QLineF> linee;
     std::vector<Etichetta> etichette;

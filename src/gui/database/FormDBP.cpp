@@ -289,7 +289,7 @@ void TFormDBP::esportaPuntiCsv()
     if (percorso.isEmpty())
         return;
     if (const auto record = LeggiPunti())
-        scriviFileAtomico(percorso, csvPunti::esporta(*record));
+        scriviFileAtomico(percorso, [&](QIODevice &file) { csvPunti::esporta(file, *record); });
 }
 
 void TFormDBP::esportaPuntiDxf()
@@ -305,7 +305,7 @@ void TFormDBP::esportaPuntiDxf()
     punti.reserve(record->size());
     for (const TRecordPunto &r : *record)
         punti.push_back({r.Nome(), r.X(), r.Y()});
-    scriviFileAtomico(percorso, dxf::disegno(punti));
+    scriviFileAtomico(percorso, [&](QIODevice &file) { dxf::disegno(file, punti); });
 }
 
 void TFormDBP::mostraSchizzoPunti()

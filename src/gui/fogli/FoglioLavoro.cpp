@@ -455,11 +455,11 @@ QStringList FoglioLavoro::righeDaEsportare() const
 
 void FoglioLavoro::esportaListatoCsv()
 {
-    const QByteArray dati = esportaListato::csv(righeDaEsportare());
+    const QStringList righe = righeDaEsportare();
     const QString percorso = dialoghiFile::salva(this, QStringLiteral("File CSV"), QStringLiteral("csv"),
                                                  QStringLiteral("Esporta listato in CSV"));
     if (!percorso.isEmpty())
-        scriviFileAtomico(percorso, dati);
+        scriviFileAtomico(percorso, [&](QIODevice &file) { esportaListato::csv(file, righe); });
 }
 
 void FoglioLavoro::esportaStampaPdf()

@@ -133,9 +133,11 @@ void TFormPolarCart::costruisciMenuListato(QMenu &menu)
 
 void TFormPolarCart::esportaPuntiDxf()
 {
-    const QByteArray dati = esportaListato::dxf(righeDaEsportare());
+    // The coordinates are read before the file is asked for: a listing that
+    // cannot be drawn says so at once.
+    const esportaListato::PuntiListato p = esportaListato::punti(righeDaEsportare());
     const QString percorso = dialoghiFile::salva(this, QStringLiteral("Disegno DXF"), QStringLiteral("dxf"),
                                                  QStringLiteral("Esporta punti in DXF"));
     if (!percorso.isEmpty())
-        scriviFileAtomico(percorso, dati);
+        scriviFileAtomico(percorso, [&](QIODevice &file) { dxf::disegno(file, p.punti, p.stazione); });
 }

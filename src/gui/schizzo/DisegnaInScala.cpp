@@ -151,11 +151,14 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
     }
 
     const QRectF ampliato = cornice.adjusted(-5, -5, 5, 5);
-    if (d.haStazione && d.daListato) {
-        const QPointF s = pagina.aPagina(d.stazione.terreno);
+    if (d.quanteStazioni() > 0 && d.daListato) {
+        // Each point's line from its own station.
         p.setPen(QPen(ColoreLinea, mm(0.15)));
         for (const Elemento &e : d.punti) {
-            QLineF l(s, pagina.aPagina(e.terreno));
+            const Elemento *stazione = d.stazioneDi(e);
+            if (!stazione)
+                continue;
+            QLineF l(pagina.aPagina(stazione->terreno), pagina.aPagina(e.terreno));
             if (ritaglia(l, ampliato))
                 p.drawLine(QLineF(mm(l.p1()), mm(l.p2())));
         }
@@ -186,13 +189,15 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
         p.setBrush(e->evidenziato ? ColoreEvidenziato : ColorePunto);
         p.drawEllipse(mm(pagina.aPagina(e->terreno)), mm(r), mm(r));
     }
-    if (d.haStazione && cornice.contains(pagina.aPagina(d.stazione.terreno))) {
-        const QPointF s = pagina.aPagina(d.stazione.terreno);
+    d.perOgniStazione([&](const Elemento &stazione) {
+        const QPointF s = pagina.aPagina(stazione.terreno);
+        if (!cornice.contains(s))
+            return;
         const QPointF vertici[3] = {mm(s + QPointF(0, -2.2)), mm(s + QPointF(1.9, 1.2)), mm(s + QPointF(-1.9, 1.2))};
         p.setPen(QPen(ColoreStazione.darker(120), mm(0.1)));
         p.setBrush(ColoreStazione);
         p.drawPolygon(vertici, 3);
-    }
+    });
 
     // Names 2.5 mm high, thinned so that none overlaps another or the
     // overlays.
@@ -210,8 +215,7 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
         rettangoli.push_back(QRectF(s + QPointF(1.2, -dim.height() - 0.5), dim));
         nomi.push_back(&e);
     };
-    if (d.haStazione)
-        candidato(d.stazione, true);
+    d.perOgniStazione([&](const Elemento &s) { candidato(s, true); });
     if (conNome) {
         for (const Elemento *e : simboli)
             if (e->evidenziato)
@@ -224,7 +228,7 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
         const Elemento *e = nomi[size_t(i)];
         if (!e)
             continue;
-        const bool stazione = e == &d.stazione;
+        const bool stazione = d.eStazione(e);
         const bool marcato = stazione || e->evidenziato;
         p.setFont(marcato ? grassetto : normale);
         p.setPen(stazione ? ColoreStazione : e->evidenziato ? ColoreEvidenziato.darker(150) : ColoreTesto);

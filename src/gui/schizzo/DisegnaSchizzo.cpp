@@ -178,11 +178,12 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         }
     }
 
-    if (f.haStazione) {
-        const QPointF s = f.stazione;
-        const QPointF vertici[3] = {s + QPointF(0, -9), s + QPointF(8, 5), s + QPointF(-8, 5)};
+    if (!f.stazioni.empty()) {
         p.setPen(QPen(ColoreStazione.darker(120), 1));
         p.setBrush(ColoreStazione);
+    }
+    for (const QPointF &s : f.stazioni) {
+        const QPointF vertici[3] = {s + QPointF(0, -9), s + QPointF(8, 5), s + QPointF(-8, 5)};
         p.drawPolygon(vertici, 3);
     }
 

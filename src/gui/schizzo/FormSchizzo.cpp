@@ -198,8 +198,18 @@ void FormSchizzo::costruisciMenu(QMenu &menu)
 QString FormSchizzo::titoloProposto() const
 {
     const Disegno &d = Tela->disegno();
-    if (d.haStazione)
-        return QStringLiteral("Stazione ") + d.stazione.nome;
+    // Every station of the listing, the first few by name.
+    constexpr int NomiNelTitolo = 4;
+    QStringList nomi;
+    d.perOgniStazione([&](const Elemento &s) {
+        if (nomi.size() < NomiNelTitolo)
+            nomi << s.nome;
+    });
+    if (d.quanteStazioni() == 1)
+        return QStringLiteral("Stazione ") + nomi.first();
+    if (d.quanteStazioni() > 1)
+        return QStringLiteral("Stazioni ") + nomi.join(QStringLiteral(", ")) +
+               (d.quanteStazioni() > size_t(NomiNelTitolo) ? QStringLiteral(", …") : QString());
     if (m_database)
         return QFileInfo(database::percorso()).fileName();
     return {};

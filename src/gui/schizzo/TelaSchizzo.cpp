@@ -84,6 +84,8 @@ void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
 {
     // Names are measured once here, not in every frame.
     d.stazione.etichetta = misura(true)(d.stazione.nome);
+    for (Elemento &s : d.altreStazioni)
+        s.etichetta = misura(true)(s.nome);
     m_evidenziati.clear();
     for (size_t i = 0; i < d.punti.size(); ++i) {
         Elemento &e = d.punti[i];
@@ -195,7 +197,7 @@ void TelaSchizzo::leaveEvent(QEvent *)
 void TelaSchizzo::aggiornaSuggerimento(QPointF posizione, QPoint globale)
 {
     const Elemento *e = piuVicino(m_disegno, m_vista, posizione, RaggioSuggerimento);
-    const QString testo = e ? testoSuggerimento(*e) : QString();
+    const QString testo = e ? testoSuggerimento(m_disegno, *e) : QString();
     if (testo == m_suggerimento)
         return;
     m_suggerimento = testo;

@@ -32,6 +32,8 @@ QString cartesiano(const QString &nome, const QString &x, const QString &y)
     return listato::rigaPuntoCartesiano(nome, x, y);
 }
 
+const QString StazioneS2 = QStringLiteral("Stazione: S2;   X=Nord: 1500,000;  Y=Est: 2500,000");
+
 QStringList listatoDi(const QStringList &punti)
 {
     QStringList r{StazioneS1};
@@ -65,6 +67,9 @@ private slots:
     void puntoDalListatoSulloSchermo_data();
     void puntoDalListatoSulloSchermo();
     void righeSenzaPosto();
+    void dueStazioni_data();
+    void dueStazioni();
+    void stazioneSuccessivaIllegibile();
     void puntiDelDatabase();
     void suggerimento_data();
     void suggerimento();
@@ -168,6 +173,125 @@ void TestSchizzo::righeSenzaPosto()
     QVERIFY(d.limiti().isNull());
 
     QVERIFY(daListato({}).punti.empty());
+}
+
+// A listing with a second station line (a raw file of two set-ups, or two
+// listings joined by hand): the points after it belong to the second
+// station, are placed from it and have their lines drawn from it.
+void TestSchizzo::dueStazioni_data()
+{
+    QTest::addColumn<QString>("prima");   // a point measured from S1
+    QTest::addColumn<QString>("seconda"); // a point measured from S2
+    QTest::addColumn<double>("nord");     // the second point's expected X
+    QTest::addColumn<double>("est");      // and Y
+    QTest::addColumn<double>("distanza"); // from S2
+    QTest::addColumn<double>("angolo");
+
+    // Placed from S1 instead, the polar point would be at 1000, 2100.
+    QTest::newRow("distanza e angolo") << polare("P1", "100,000", "0,0000") << polare("P2", "100,000", "100,0000")
+                                       << 1500.0 << 2600.0 << 100.0 << 100.0;
+    // Measured from S1 instead, it would read 640,312 m.
+    QTest::newRow("X e Y") << cartesiano("P1", "1100,000", "2000,000") << cartesiano("P2", "1400,000", "2500,000")
+                           << 1400.0 << 2500.0 << 100.0 << 200.0;
+}
+
+void TestSchizzo::dueStazioni()
+{
+    QFETCH(QString, prima);
+    QFETCH(QString, seconda);
+    QFETCH(double, nord);
+    QFETCH(double, est);
+    QFETCH(double, distanza);
+    QFETCH(double, angolo);
+
+    QStringList righe = listatoDi({prima});
+    righe << StazioneS2 << listato::rigaSeparatore() << seconda;
+    const Disegno d = daListato(righe);
+    QCOMPARE(d.nonDisegnati, 0);
+    QVERIFY(nota(d).isEmpty());
+
+    // Both stations in the drawing, each point with its own.
+    QVERIFY(d.haStazione);
+    QCOMPARE(d.quanteStazioni(), size_t(2));
+    QCOMPARE(d.altreStazioni.size(), size_t(1));
+    const Elemento &s1 = d.stazione, &s2 = d.altreStazioni[0];
+    QCOMPARE(s1.nome, QStringLiteral("S1"));
+    QCOMPARE(s2.nome, QStringLiteral("S2"));
+    QCOMPARE(s2.terreno, suTerreno(1500, 2500));
+    QVERIFY(d.eStazione(&s1) && d.eStazione(&s2));
+    QCOMPARE(d.punti.size(), size_t(2));
+    const Elemento &p1 = d.punti[0], &p2 = d.punti[1];
+    QCOMPARE(d.stazioneDi(p1), &s1);
+    QCOMPARE(d.stazioneDi(p2), &s2);
+    QVERIFY(!d.eStazione(&p2));
+
+    // The point after S2 is where S2 puts it, and measured from S2.
+    QVERIFY(vicino(p1.terreno.y(), 1100, 1e-6) && vicino(p1.terreno.x(), 2000, 1e-6));
+    QVERIFY2(vicino(p2.terreno.y(), nord, 1e-6) && vicino(p2.terreno.x(), est, 1e-6),
+             qPrintable(QStringLiteral("X %1 Y %2").arg(p2.terreno.y(), 0, 'f', 6).arg(p2.terreno.x(), 0, 'f', 6)));
+    QVERIFY(p2.haPolari);
+    QVERIFY(vicino(p2.distanza, distanza, 1e-9) && vicino(p2.angolo, angolo, 1e-9));
+
+    // The hint names the station its distance and angle are from.
+    QVERIFY2(testoSuggerimento(d, p2).endsWith(QStringLiteral("\nStazione: S2\nDistanza: 100,000\nAngolo: ") +
+                                               numeri::fisso(angolo, 4)),
+             qPrintable(testoSuggerimento(d, p2)));
+    QVERIFY(testoSuggerimento(d, p1).contains(QStringLiteral("\nStazione: S1\nDistanza: 100,000")));
+    QCOMPARE(testoSuggerimento(d, s2), testoSuggerimento(s2));
+
+    // The fitted view holds every station and point, well inside.
+    Vista v(QSizeF(400, 300));
+    v.adatta(d.limiti());
+    const QRectF dentro = QRectF(0, 0, 400, 300).adjusted(20, 20, -20, -20);
+    for (const Elemento *e : {&s1, &s2, &p1, &p2})
+        QVERIFY2(dentro.contains(v.aSchermo(e->terreno)), qPrintable(e->nome));
+
+    // The frame: a triangle and a name for each station, each point's line
+    // from its own station.
+    const Fotogramma f = componi(d, v);
+    QCOMPARE(f.stazioni.size(), size_t(2));
+    QCOMPARE(f.stazioni[0], v.aSchermo(s1.terreno));
+    QCOMPARE(f.stazioni[1], v.aSchermo(s2.terreno));
+    QCOMPARE(f.linee.size(), size_t(2));
+    QCOMPARE(f.linee[0], QLineF(v.aSchermo(s1.terreno), v.aSchermo(p1.terreno)));
+    QCOMPARE(f.linee[1], QLineF(v.aSchermo(s2.terreno), v.aSchermo(p2.terreno)));
+    QStringList nomiStazioni;
+    for (const auto &e : f.etichette)
+        if (e.stazione)
+            nomiStazioni << e.testo;
+    QCOMPARE(nomiStazioni, QStringList({QStringLiteral("S1"), QStringLiteral("S2")}));
+
+    // Pointing at the second station finds it.
+    QCOMPARE(schizzo::piuVicino(d, v, v.aSchermo(s2.terreno), 6), &s2);
+}
+
+// A later station line that cannot be read: the points after it are never
+// placed from the station before it.  A polar one is not drawn, a cartesian
+// one stands at its X and Y with no station; the note says lines are missing.
+void TestSchizzo::stazioneSuccessivaIllegibile()
+{
+    QStringList righe = listatoDi({polare("P1", "10", "0")});
+    righe << QStringLiteral("Stazione: S2;   X=Nord: ?;  Y=Est: 2500,000") << listato::rigaSeparatore()
+          << polare("P2", "10", "0") << listato::rigaSeparatore() << cartesiano("P3", "1200", "2100") << StazioneS2
+          << listato::rigaSeparatore() << polare("P4", "10", "0");
+    const Disegno d = daListato(righe);
+    QCOMPARE(d.nonDisegnati, 2); // the station line and P2
+    QVERIFY(!nota(d).isEmpty());
+    QCOMPARE(d.quanteStazioni(), size_t(2));
+    QCOMPARE(d.altreStazioni.at(0).nome, QStringLiteral("S2"));
+    QCOMPARE(d.punti.size(), size_t(3));
+    const Elemento &p3 = d.punti[1], &p4 = d.punti[2];
+    QCOMPARE(p3.nome, QStringLiteral("P3"));
+    QVERIFY(!d.stazioneDi(p3) && !p3.haPolari);
+    QCOMPARE(testoSuggerimento(d, p3), QStringLiteral("P3\nX=Nord: 1200,000\nY=Est: 2100,000"));
+    QCOMPARE(d.stazioneDi(p4), &d.altreStazioni[0]);
+    QVERIFY(vicino(p4.terreno.y(), 1510, 1e-9) && vicino(p4.terreno.x(), 2500, 1e-9));
+
+    Vista v(QSizeF(400, 300));
+    v.adatta(d.limiti());
+    const Fotogramma f = componi(d, v);
+    QCOMPARE(f.linee.size(), size_t(2)); // P1 and P4, none for P3
+    QCOMPARE(f.linee[1].p1(), v.aSchermo(d.altreStazioni[0].terreno));
 }
 
 void TestSchizzo::puntiDelDatabase()

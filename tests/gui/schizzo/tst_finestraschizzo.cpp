@@ -132,6 +132,7 @@ private slots:
     void puntiDoveStannoSulloSchermo();
     void distanzeInProporzioneAllaBarra();
     void stazioneSolaVistaSensata();
+    void ogniStazioneDisegnata();
     void sopraIPuntiLeggibili_data();
     void sopraIPuntiLeggibili();
 
@@ -222,6 +223,26 @@ void TestFinestraSchizzo::distanzeInProporzioneAllaBarra()
     QVERIFY2(std::abs(barraPixel - b.pixel) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(barraPixel).arg(b.pixel)));
     const double atteso = 100 / b.metri * barraPixel;
     QVERIFY2(std::abs(schermo - atteso) <= 3, qPrintable(QStringLiteral("%1 vs %2").arg(schermo).arg(atteso)));
+}
+
+void TestFinestraSchizzo::ogniStazioneDisegnata()
+{
+    // Two set-ups in one listing: a triangle at each station.
+    QStringList righe = listatoDi(StazioneS1, {listato::rigaPuntoPolare("A", "50", "0")});
+    righe << QStringLiteral("Stazione: S2;   X=Nord: 1000,000;  Y=Est: 2200,000") << listato::rigaSeparatore()
+          << listato::rigaPuntoPolare("B", "50", "200");
+    const Disegno d = daListato(righe);
+    QCOMPARE(d.quanteStazioni(), size_t(2));
+    Vista v(QSizeF(480, 360));
+    v.adatta(d.limiti());
+    const QImage img = disegna(d, v);
+    d.perOgniStazione([&](const Elemento &s) {
+        // The triangle reaches 9 pixels above the station, 8 either side
+        // and 5 below.
+        const QPoint q = v.aSchermo(s.terreno).toPoint();
+        const Macchia m = cerca(img.copy(QRect(q - QPoint(8, 9), QSize(17, 15))), RossoStazione);
+        QVERIFY2(m.pixel > 40, qPrintable(QStringLiteral("%1: %2 pixel").arg(s.nome).arg(m.pixel)));
+    });
 }
 
 void TestFinestraSchizzo::stazioneSolaVistaSensata()
