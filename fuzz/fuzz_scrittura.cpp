@@ -65,7 +65,10 @@ void generale(double d, QChar sep)
     VERIFICA(numeri::prova(testo, letto));
     // Fifteen significant digits.
     VERIFICA(std::fabs(letto - d) <= 5.000001e-15L * std::fabs(Esteso(d)));
-    if (std::fabs(d) >= DBL_MIN)
+    // Written again from the double nearest to what was read, the same text;
+    // except within half a unit of the fifteenth digit of the largest
+    // double, where that text rounds to a value beyond any double.
+    if (std::fabs(d) >= DBL_MIN && std::fabs(letto) <= DBL_MAX)
         VERIFICA(numeri::generale(static_cast<double>(letto)) == testo);
 }
 
