@@ -248,6 +248,8 @@ void TestStampaPdf::caratteriSenzaStampante()
 
     delete std::exchange(FormValoriStampa, dellAvvio);
     QVERIFY(m_cups.aggiungiCoda(CupsPrivato::Coda, true));
+}
+
 void TestStampaPdf::sulDisco_data()
 {
     QTest::addColumn<QString>("guasto");
