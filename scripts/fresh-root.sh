@@ -224,12 +224,15 @@ cd /root/zeqombrex
 bash scripts/run.sh >/tmp/run.log 2>&1 &
 pid=$!
 for _ in $(seq 600); do
-  id=$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Zeq Ombrex [^"]*".*/\1/p' | head -n 1)
-  if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
-    xwininfo -id "$id" | sed -n 's/^xwininfo: //p; /Width\|Height\|Map State/p'
-    kill "$pid"; wait "$pid" 2>/dev/null
-    exit 0
-  fi
+  # Qt's hidden group leader bears the caption too: look at every window
+  # so captioned for the one that is mapped.
+  for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Zeq Ombrex [^"]*".*/\1/p'); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+      xwininfo -id "$id" | sed -n 's/^xwininfo: //p; /Width\|Height\|Map State/p'
+      kill "$pid"; wait "$pid" 2>/dev/null
+      exit 0
+    fi
+  done
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "scripts/run.sh ended with no window:"; cat /tmp/run.log; exit 1
   fi
