@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "DatiStrumento.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -19,20 +21,6 @@
 using namespace rilievo;
 
 namespace {
-
-QString dati(const char *nome)
-{
-    return QStringLiteral(ZEQ_DATI_RILIEVO "/") + QLatin1String(nome);
-}
-
-const Osservazione *cerca(const DatiStrumento &d, const QString &punto)
-{
-    for (const MessaInStazione &s : d.stazioni)
-        for (const Osservazione &o : s.osservazioni)
-            if (o.punto == punto)
-                return &o;
-    return nullptr;
-}
 
 // The point at an observation's horizontal distance and bearing from the
 // station, computed as the worksheets do.

@@ -9,6 +9,8 @@
 #include "rilievo/Osservazioni.h"
 #include "rilievo/Sdr33.h"
 
+#include "DatiStrumento.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -16,20 +18,6 @@
 using namespace rilievo;
 
 namespace {
-
-QString dati(const char *nome)
-{
-    return QStringLiteral(ZEQ_DATI_RILIEVO "/") + QLatin1String(nome);
-}
-
-const Osservazione *cerca(const DatiStrumento &d, const QString &punto)
-{
-    for (const MessaInStazione &s : d.stazioni)
-        for (const Osservazione &o : s.osservazioni)
-            if (o.punto == punto)
-                return &o;
-    return nullptr;
-}
 
 bool vicini(double a, double b, double tolleranza = 1e-9)
 {
