@@ -16,6 +16,8 @@ public:
     virtual ~FileDatabase() = default;
     // True when the position is at (or past) the end of the file.
     virtual bool allaFine() const = 0;
+    // The file's length in bytes.
+    virtual qint64 lunghezza() const = 0;
     // Reads the next record; throws Errore("Stream read error") when fewer
     // than 88 bytes are left.
     virtual TRecordPunto leggi() = 0;
@@ -66,7 +68,7 @@ public:
     void leggiTutti(QByteArray &record) override;
 
     qint64 posizione() const { return m_letto - (m_fine - m_inizio); }
-    qint64 lunghezza() const { return m_lunghezza; }
+    qint64 lunghezza() const override { return m_lunghezza; }
 
     // The next record's bytes, valid until the next call.
     const std::uint8_t *prossimo();

@@ -3,6 +3,7 @@
 #include "numeri/Calcoli.h"
 #include "database/DatabasePunti.h"
 #include "base/Errore.h"
+#include "base/Memoria.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
 
@@ -81,31 +82,14 @@ QRectF Disegno::limiti() const
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
 
-void Disegno::indicizza()
+void Disegno::evidenziaSoltanto(const std::vector<std::uint32_t> &indici)
 {
-    perEst.clear();
-    est.clear();
-    rango.clear();
-    if (punti.size() <= PuntiDaIndicizzare)
-        return;
-    perEst.resize(punti.size());
-    for (size_t i = 0; i < punti.size(); ++i)
-        perEst[i] = {punti[i].terreno, std::uint32_t(i), punti[i].evidenziato};
-    std::sort(perEst.begin(), perEst.end(),
-              [](const InOrdine &a, const InOrdine &b) { return a.terreno.x() < b.terreno.x(); });
-    est.resize(punti.size());
-    rango.resize(punti.size());
-    for (size_t k = 0; k < perEst.size(); ++k) {
-        est[k] = perEst[k].terreno.x();
-        rango[perEst[k].indice] = std::uint32_t(k);
-    }
-}
-
-void Disegno::evidenzia(size_t i, bool acceso)
-{
-    punti[i].evidenziato = acceso;
-    if (rango.size() == punti.size())
-        perEst[rango[i]].evidenziato = acceso;
+    for (Elemento &e : punti)
+        e.evidenziato = false;
+    for (const std::uint32_t i : indici)
+        if (i < punti.size())
+            punti[i].evidenziato = true;
+    indice.evidenziaSoltanto(indici);
 }
 
 Disegno daListato(const QStringList &righe)
@@ -191,29 +175,29 @@ Disegno daListato(const QStringList &righe)
 Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati)
 {
     Disegno d;
-    // The whole file in one read, then record by record from memory.
-    QByteArray dati;
+    // Record by record through the file's buffer of whole records: the
+    // points are all the memory a large file needs, not its bytes besides.
+    const auto quanti = size_t(std::max<qint64>(file.lunghezza(), 0) / TRecordPunto::Dimensione);
+    d.punti.reserve(quanti);
+    memoria::chiediPagineGrandi(d.punti.data(), quanti * sizeof(Elemento));
+    TRecordPunto r;
     try {
-        file.leggiTutti(dati);
+        while (!file.allaFine()) {
+            r = file.leggi();
+            if (!disegnabile(r.X()) || !disegnabile(r.Y())) {
+                ++d.nonDisegnati;
+                continue;
+            }
+            Elemento e;
+            e.nome = r.Nome();
+            e.terreno = suTerreno(r.X(), r.Y());
+            e.evidenziato = !evidenziati.isEmpty() && evidenziati.contains(e.nome);
+            d.punti.push_back(std::move(e));
+        }
     } catch (const Errore &) {
         // A cut-short record at the end of a damaged file: the database
         // window reports it; the sketch shows the whole records before it.
         ++d.nonDisegnati;
-    }
-    const qsizetype quanti = dati.size() / TRecordPunto::Dimensione;
-    d.punti.reserve(size_t(quanti));
-    TRecordPunto r;
-    for (qsizetype i = 0; i < quanti; ++i) {
-        std::memcpy(r.byte.data(), dati.constData() + i * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
-        if (!disegnabile(r.X()) || !disegnabile(r.Y())) {
-            ++d.nonDisegnati;
-            continue;
-        }
-        Elemento e;
-        e.nome = r.Nome();
-        e.terreno = suTerreno(r.X(), r.Y());
-        e.evidenziato = !evidenziati.isEmpty() && evidenziati.contains(e.nome);
-        d.punti.push_back(std::move(e));
     }
     return d;
 }

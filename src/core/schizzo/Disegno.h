@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schizzo/IndicePunti.h"
 #include "schizzo/Vista.h"
 
 #include <QPointF>
@@ -77,26 +78,15 @@ struct Disegno
     // when there is nothing to draw.
     QRectF limiti() const;
 
-    // The points in order of east (place, index, highlight), side by side
-    // in memory, and those east values: a frame then reads only the strip
-    // of ground it shows, in order.  Made by indicizza() for a drawing of
-    // more than PuntiDaIndicizzare points; empty otherwise, and a frame
-    // visits every point in order.
-    struct InOrdine
-    {
-        QPointF terreno;
-        std::uint32_t indice = 0;
-        bool evidenziato = false;
-    };
-    std::vector<InOrdine> perEst;
-    std::vector<double> est;
-    std::vector<std::uint32_t> rango; // where each point stands in perEst
-    void indicizza();
-    // Highlights point i or not, in the index too.
-    void evidenzia(size_t i, bool acceso);
+    // The points filed by place, for a drawing of more than
+    // IndicePunti::PuntiMinimi points: made by indicizza(), after which a
+    // highlight changes only through evidenziaSoltanto().  Without it a
+    // frame visits every point in order.
+    IndicePunti indice;
+    void indicizza() { indice.costruisci(punti); }
+    // Highlights exactly the points with these indices, in the index too.
+    void evidenziaSoltanto(const std::vector<std::uint32_t> &indici);
 };
-
-inline constexpr size_t PuntiDaIndicizzare = 20000;
 
 // From the lines of a worksheet listing: the first line is the station, and
 // so is every later "Stazione:" line; each point belongs to the station line

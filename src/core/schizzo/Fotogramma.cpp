@@ -3,43 +3,87 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <limits>
 
 namespace schizzo {
 
-std::vector<int> etichetteLibere(const std::vector<QRectF> &rettangoli, const QRectF &area)
-{
-    // Accepted rectangles are filed under every cell of a coarse grid they
-    // touch, so each test looks at its neighbours only.
-    constexpr double lato = 48;
-    const int colonne = std::max(1, static_cast<int>(std::ceil(area.width() / lato)));
-    const int righe = std::max(1, static_cast<int>(std::ceil(area.height() / lato)));
-    std::vector<std::vector<int>> celle(static_cast<size_t>(colonne) * righe);
-    auto cella = [&](double v, double origine, int n) {
-        return std::clamp(static_cast<int>(std::floor((v - origine) / lato)), 0, n - 1);
-    };
+namespace {
 
-    std::vector<int> presi;
-    for (int i = 0; i < static_cast<int>(rettangoli.size()); ++i) {
-        const QRectF &r = rettangoli[i];
-        if (!r.intersects(area))
-            continue;
-        const int c0 = cella(r.left(), area.left(), colonne), c1 = cella(r.right(), area.left(), colonne);
-        const int r0 = cella(r.top(), area.top(), righe), r1 = cella(r.bottom(), area.top(), righe);
-        bool libero = true;
-        for (int rr = r0; rr <= r1 && libero; ++rr)
-            for (int cc = c0; cc <= c1 && libero; ++cc)
-                for (int j : celle[static_cast<size_t>(rr) * colonne + cc])
-                    if (rettangoli[j].intersects(r)) {
-                        libero = false;
-                        break;
-                    }
-        if (!libero)
-            continue;
-        presi.push_back(i);
+// The names placed so far, filed under every cell of a coarse grid they
+// touch, so that each test looks at its neighbours only.
+class PostiNomi
+{
+public:
+    explicit PostiNomi(const QRectF &area)
+        : m_area(area), m_colonne(std::max(1, static_cast<int>(std::ceil(area.width() / Lato)))),
+          m_righe(std::max(1, static_cast<int>(std::ceil(area.height() / Lato)))),
+          m_celle(static_cast<size_t>(m_colonne) * m_righe)
+    {
+    }
+
+    // Whether r lies (partly) in the area and overlaps no name placed.
+    bool libero(const QRectF &r) const { return r.intersects(m_area) && !coperto(r); }
+    // Whether r overlaps a name placed.
+    bool coperto(const QRectF &r) const
+    {
+        bool coperto = false;
+        perCella(r, [&](const std::vector<QRectF> &cella) {
+            for (const QRectF &preso : cella)
+                if (preso.intersects(r))
+                    return !(coperto = true);
+            return true;
+        });
+        return coperto;
+    }
+
+    void prendi(const QRectF &r)
+    {
+        perCella(r, [&](std::vector<QRectF> &cella) {
+            cella.push_back(r);
+            return true;
+        });
+    }
+
+private:
+    static constexpr double Lato = 48;
+
+    int cella(double v, double origine, int n) const
+    {
+        return std::clamp(static_cast<int>(std::floor((v - origine) / Lato)), 0, n - 1);
+    }
+    template <class F> void perCella(const QRectF &r, F &&f) const
+    {
+        const int c0 = cella(r.left(), m_area.left(), m_colonne), c1 = cella(r.right(), m_area.left(), m_colonne);
+        const int r0 = cella(r.top(), m_area.top(), m_righe), r1 = cella(r.bottom(), m_area.top(), m_righe);
         for (int rr = r0; rr <= r1; ++rr)
             for (int cc = c0; cc <= c1; ++cc)
-                celle[static_cast<size_t>(rr) * colonne + cc].push_back(i);
+                if (!f(m_celle[static_cast<size_t>(rr) * m_colonne + cc]))
+                    return;
     }
+    template <class F> void perCella(const QRectF &r, F &&f)
+    {
+        std::as_const(*this).perCella(r, [&](const std::vector<QRectF> &c) {
+            return f(const_cast<std::vector<QRectF> &>(c));
+        });
+    }
+
+    QRectF m_area;
+    int m_colonne, m_righe;
+    std::vector<std::vector<QRectF>> m_celle;
+};
+
+} // namespace
+
+std::vector<int> etichetteLibere(const std::vector<QRectF> &rettangoli, const QRectF &area)
+{
+    PostiNomi posti(area);
+    std::vector<int> presi;
+    for (int i = 0; i < static_cast<int>(rettangoli.size()); ++i)
+        if (posti.libero(rettangoli[i])) {
+            posti.prendi(rettangoli[i]);
+            presi.push_back(i);
+        }
     return presi;
 }
 
@@ -138,15 +182,9 @@ Fotogramma componi(const Disegno &d, const Vista &v)
         });
     }
 
-    // The points to visit: with an index, only those in the strip of east
-    // values the window shows; otherwise all, in order.
-    size_t primo = 0, oltre = d.punti.size();
-    const bool indicizzato = d.perEst.size() == d.punti.size() && d.est.size() == d.punti.size();
-    if (indicizzato) {
-        const double sinistra = v.aTerreno(ampliata.topLeft()).x(), destra = v.aTerreno(ampliata.bottomRight()).x();
-        primo = size_t(std::lower_bound(d.est.begin(), d.est.end(), sinistra) - d.est.begin());
-        oltre = size_t(std::upper_bound(d.est.begin(), d.est.end(), destra) - d.est.begin());
-    }
+    // With an index only the cells of ground the window shows are read.
+    const bool indicizzato = !d.indice.vuoto();
+    const QRectF terrenoAmpliato = QRectF(v.aTerreno(ampliata.bottomLeft()), v.aTerreno(ampliata.topRight())).normalized();
 
     // Each point's line from its own station.
     if (!origini.empty() && d.daListato)
@@ -159,13 +197,13 @@ Fotogramma componi(const Disegno &d, const Vista &v)
                 f.linee.push_back(l);
         }
     // Without an index (a small drawing) the points on screen are counted
-    // first; with one, the strip's count stands for them, and they are
+    // first; with one, the cells' count stands for them, and they are
     // counted in the one pass below.
     if (!indicizzato)
         for (const Elemento &e : d.punti)
             if (ampliata.contains(v.aSchermo(e.terreno)))
                 ++f.puntiVisibili;
-    const size_t affollamento = indicizzato ? oltre - primo : size_t(f.puntiVisibili);
+    const size_t affollamento = indicizzato ? d.indice.quantiVicino(terrenoAmpliato) : size_t(f.puntiVisibili);
 
     // One symbol per cell of 2 x 2 pixels (3 x 3 in a crowded view) looks
     // the same as all of them and costs far less.  A point left without a
@@ -177,46 +215,72 @@ Fotogramma componi(const Disegno &d, const Vista &v)
     std::vector<int> normali;
     std::vector<int> evidenziati;
     std::vector<QPointF> schermoNormali, schermoEvidenziati;
-    auto prova = [&](QPointF terreno, bool acceso, int i) {
-        const QPointF s = v.aSchermo(terreno);
-        if (!ampliata.contains(s))
+    // Every point visited passes here, so all it needs is held in local
+    // values: the cell bytes it writes could otherwise stand for anything,
+    // and the view and the bounds would be read again for every point.
+    const double sinistra = ampliata.left(), destra = ampliata.right();
+    const double alto = ampliata.top(), basso = ampliata.bottom();
+    const double perCella = 1 / lato;
+    const double mezzaLarghezza = dim.width() / 2, mezzaAltezza = dim.height() / 2;
+    const double centroEst = v.centro().x(), centroNord = v.centro().y(), scala = v.scala();
+    std::uint8_t *const celle = occupato.data();
+    size_t visitati = 0;
+    auto prova = [&](QPointF terreno, bool acceso, std::uint32_t i, std::uint32_t quanti) {
+        // As Vista::aSchermo.
+        const double x = mezzaLarghezza + (terreno.x() - centroEst) * scala;
+        const double y = mezzaAltezza - (terreno.y() - centroNord) * scala;
+        if (!(x >= sinistra && x <= destra && y >= alto && y <= basso))
             return;
-        if (indicizzato)
-            ++f.puntiVisibili;
-        const size_t c = static_cast<size_t>((s.y() - ampliata.top()) / lato) * colonne +
-                         static_cast<size_t>((s.x() - ampliata.left()) / lato);
+        visitati += quanti;
+        const size_t c = static_cast<size_t>((y - alto) * perCella) * size_t(colonne) +
+                         static_cast<size_t>((x - sinistra) * perCella);
         const std::uint8_t bit = acceso ? 2 : 1;
-        if (occupato[c] & bit)
+        if (celle[c] & bit)
             return;
-        occupato[c] |= bit;
+        celle[c] |= bit;
+        const QPointF s(x, y);
         f.simboli.push_back({s, acceso});
-        (acceso ? evidenziati : normali).push_back(i);
+        (acceso ? evidenziati : normali).push_back(int(i));
         (acceso ? schermoEvidenziati : schermoNormali).push_back(s);
     };
-    if (indicizzato)
-        for (size_t k = primo; k < oltre; ++k)
-            prova(d.perEst[k].terreno, d.perEst[k].evidenziato, int(d.perEst[k].indice));
-    else
+    if (indicizzato) {
+        d.indice.visita(terrenoAmpliato, 1 / scala, [&](const IndicePunti::Voce &p, std::uint32_t quanti) {
+            prova(p.terreno, p.evidenziato, p.indice, quanti);
+        });
+        f.puntiVisibili = int(std::min<size_t>(visitati, size_t(std::numeric_limits<int>::max())));
+    } else {
         for (size_t i = 0; i < d.punti.size(); ++i)
-            prova(d.punti[i].terreno, d.punti[i].evidenziato, int(i));
+            prova(d.punti[i].terreno, d.punti[i].evidenziato, std::uint32_t(i), 1);
+    }
     f.affollato = f.simboli.size() > SimboliDettagliati;
     // Highlighted symbols on top, and their names before the others'.
     std::stable_partition(f.simboli.begin(), f.simboli.end(), [](const auto &s) { return !s.evidenziato; });
-    rettangoli.reserve(rettangoli.size() + evidenziati.size() + normali.size());
+    // Names in order of precedence, each where no earlier one lies.  A
+    // point's name is looked up only when a pixel just beside the point
+    // is free: in a crowded frame most are not, and reading every name
+    // would cost more than the rest of the frame.
+    PostiNomi posti(finestra);
+    for (size_t i = 0; i < rettangoli.size(); ++i)
+        if (posti.libero(rettangoli[i])) {
+            posti.prendi(rettangoli[i]);
+            if (const Elemento *e = nomi[i])
+                f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, d.eStazione(e)});
+        }
     for (int g = 0; g < 2; ++g) {
         const std::vector<int> &gruppo = g == 0 ? evidenziati : normali;
-        const std::vector<QPointF> &posti = g == 0 ? schermoEvidenziati : schermoNormali;
+        const std::vector<QPointF> &luoghi = g == 0 ? schermoEvidenziati : schermoNormali;
         for (size_t j = 0; j < gruppo.size(); ++j) {
-            rettangoli.push_back(rettangoloNome(posti[j], d.punti[size_t(gruppo[j])]));
-            nomi.push_back(&d.punti[size_t(gruppo[j])]);
+            // The name's corner at the point: inside any name's rectangle.
+            const QPointF angolo = luoghi[j] + QPointF(6, -3);
+            if (posti.coperto(QRectF(angolo, QSizeF(1, 1))))
+                continue;
+            const Elemento &e = d.punti[size_t(gruppo[j])];
+            const QRectF r = rettangoloNome(luoghi[j], e);
+            if (!posti.libero(r))
+                continue;
+            posti.prendi(r);
+            f.etichette.push_back({r, e.nome, e.evidenziato, false});
         }
-    }
-
-    for (int i : etichetteLibere(rettangoli, finestra)) {
-        const Elemento *e = nomi[i];
-        if (!e)
-            continue;
-        f.etichette.push_back({rettangoli[i], e->nome, e->evidenziato, d.eStazione(e)});
     }
     return f;
 }
@@ -234,8 +298,25 @@ const Elemento *piuVicino(const Disegno &d, const Vista &v, QPointF schermo, dou
         }
     };
     d.perOgniStazione(prova);
-    for (const Elemento &e : d.punti)
-        prova(e);
+    if (d.indice.vuoto()) {
+        for (const Elemento &e : d.punti)
+            prova(e);
+        return migliore;
+    }
+    // Only the cells about the pointer; of points at the same distance the
+    // last in the drawing wins, as it does in order.
+    const QPointF a = v.aTerreno(schermo - QPointF(raggio, raggio)), b = v.aTerreno(schermo + QPointF(raggio, raggio));
+    std::uint32_t ultimo = 0;
+    d.indice.visita(QRectF(a, b).normalized(), 0, [&](const IndicePunti::Voce &p, std::uint32_t) {
+        const QPointF s = v.aSchermo(p.terreno) - schermo;
+        const double d2 = s.x() * s.x() + s.y() * s.y();
+        const bool puntoPrima = migliore && !d.eStazione(migliore);
+        if (d2 < meglio || (d2 == meglio && (!puntoPrima || p.indice > ultimo))) {
+            meglio = d2;
+            migliore = &d.punti[p.indice];
+            ultimo = p.indice;
+        }
+    });
     return migliore;
 }
 

@@ -113,18 +113,6 @@ void Vista::sposta(QPointF delta)
     limita();
 }
 
-QPointF Vista::aSchermo(QPointF t) const
-{
-    return {m_dimensione.width() / 2 + (t.x() - m_centro.x()) * m_scala,
-            m_dimensione.height() / 2 - (t.y() - m_centro.y()) * m_scala};
-}
-
-QPointF Vista::aTerreno(QPointF s) const
-{
-    return {m_centro.x() + (s.x() - m_dimensione.width() / 2) / m_scala,
-            m_centro.y() - (s.y() - m_dimensione.height() / 2) / m_scala};
-}
-
 QRectF Vista::terrenoVisibile() const
 {
     const QPointF a = aTerreno(QPointF(0, m_dimensione.height()));

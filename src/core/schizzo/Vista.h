@@ -57,8 +57,17 @@ public:
     // Moves the drawing by delta pixels.
     void sposta(QPointF delta);
 
-    QPointF aSchermo(QPointF terreno) const;
-    QPointF aTerreno(QPointF schermo) const;
+    // Inline: a frame maps every point it visits.
+    QPointF aSchermo(QPointF terreno) const
+    {
+        return {m_dimensione.width() / 2 + (terreno.x() - m_centro.x()) * m_scala,
+                m_dimensione.height() / 2 - (terreno.y() - m_centro.y()) * m_scala};
+    }
+    QPointF aTerreno(QPointF schermo) const
+    {
+        return {m_centro.x() + (schermo.x() - m_dimensione.width() / 2) / m_scala,
+                m_centro.y() - (schermo.y() - m_dimensione.height() / 2) / m_scala};
+    }
     // The ground the window shows (east left to right, north bottom to top).
     QRectF terrenoVisibile() const;
 

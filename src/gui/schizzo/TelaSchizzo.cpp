@@ -104,20 +104,18 @@ void TelaSchizzo::impostaDisegno(Disegno d, bool adattaVista)
 
 void TelaSchizzo::evidenzia(const QSet<QString> &nomi)
 {
-    for (int i : m_evidenziati) {
-        m_disegno.evidenzia(size_t(i), false);
-        misuraNome(m_disegno.punti[size_t(i)]);
-    }
-    m_evidenziati.clear();
+    std::vector<std::uint32_t> accesi;
     if (!nomi.isEmpty())
-        for (size_t i = 0; i < m_disegno.punti.size(); ++i) {
-            Elemento &e = m_disegno.punti[i];
-            if (!nomi.contains(e.nome))
-                continue;
-            m_disegno.evidenzia(i, true);
-            misuraNome(e);
-            m_evidenziati.push_back(int(i));
-        }
+        for (size_t i = 0; i < m_disegno.punti.size(); ++i)
+            if (nomi.contains(m_disegno.punti[i].nome))
+                accesi.push_back(std::uint32_t(i));
+    m_disegno.evidenziaSoltanto(accesi);
+    // A highlighted name is bold, and so wider.
+    for (int i : m_evidenziati)
+        misuraNome(m_disegno.punti[size_t(i)]);
+    m_evidenziati.assign(accesi.begin(), accesi.end());
+    for (int i : m_evidenziati)
+        misuraNome(m_disegno.punti[size_t(i)]);
     update();
 }
 
