@@ -15,11 +15,12 @@
 
 using namespace schizzo;
 
-FormEsportaInScala::FormEsportaInScala(QPointF centro, const QString &titolo, QWidget *genitore)
+FormEsportaInScala::FormEsportaInScala(QPointF centro, const QString &titolo, QWidget *genitore, Uso uso)
     : QDialog(genitore), m_centro(centro)
 {
+    const bool stampa = uso == Uso::Stampa;
     setObjectName(QStringLiteral("FormEsportaInScala"));
-    setWindowTitle(QStringLiteral("Esporta in scala"));
+    setWindowTitle(stampa ? QStringLiteral("Stampa in scala") : QStringLiteral("Esporta in scala"));
     setFont(caratteri::msSansSerif(13, false));
 
     ComboScala = new QComboBox(this);
@@ -48,8 +49,9 @@ FormEsportaInScala::FormEsportaInScala(QPointF centro, const QString &titolo, QW
     modulo->addRow(LabelArea);
 
     auto *pulsanti = new QDialogButtonBox(this);
-    BtnEsporta = pulsanti->addButton(QStringLiteral("Esporta…"), QDialogButtonBox::AcceptRole);
-    BtnEsporta->setObjectName(QStringLiteral("BtnEsporta"));
+    BtnEsporta = pulsanti->addButton(stampa ? QStringLiteral("Stampa") : QStringLiteral("Esporta…"),
+                                     QDialogButtonBox::AcceptRole);
+    BtnEsporta->setObjectName(stampa ? QStringLiteral("BtnStampa") : QStringLiteral("BtnEsporta"));
     BtnEsporta->setDefault(true);
     BtnAnnulla = pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
     BtnAnnulla->setObjectName(QStringLiteral("BtnAnnulla"));

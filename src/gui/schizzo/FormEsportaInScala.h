@@ -9,21 +9,24 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// "Esporta in scala": the map scale, the paper and its orientation, and
-// the title of a sheet showing the sketch's view to scale.
+// "Esporta in scala" and "Stampa in scala": the map scale, the paper and
+// its orientation, and the title of a sheet showing the sketch's view to
+// scale, for a file or for the default printer.
 class FormEsportaInScala : public QDialog
 {
     Q_OBJECT
 public:
     // centro: the ground at the middle of the sheet; titolo: proposed for
     // the title block.
-    FormEsportaInScala(QPointF centro, const QString &titolo, QWidget *genitore);
+    enum class Uso { Esporta, Stampa };
+    FormEsportaInScala(QPointF centro, const QString &titolo, QWidget *genitore, Uso uso = Uso::Esporta);
 
     QComboBox *ComboScala;
     QComboBox *ComboCarta;
     QComboBox *ComboOrientamento;
     QLineEdit *EditTitolo;
     QLabel *LabelArea;
+    // "Esporta…", or "Stampa" (objectName BtnStampa) for the printer.
     QPushButton *BtnEsporta;
     QPushButton *BtnAnnulla;
 

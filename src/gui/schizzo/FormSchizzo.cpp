@@ -11,7 +11,9 @@
 #include "widget/Protezione.h"
 #include "schizzo/EsportaSchizzo.h"
 #include "schizzo/FormEsportaInScala.h"
+#include "schizzo/StampaInScala.h"
 #include "schizzo/TelaSchizzo.h"
+#include "widget/Messaggi.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -193,6 +195,8 @@ void FormSchizzo::costruisciMenu(QMenu &menu)
 {
     QAction *a = menu.addAction(QStringLiteral("Esporta in scala…"));
     collega(a, &QAction::triggered, this, &FormSchizzo::esportaInScala);
+    a = menu.addAction(QStringLiteral("Stampa in scala…"));
+    collega(a, &QAction::triggered, this, &FormSchizzo::stampaInScala);
 }
 
 QString FormSchizzo::titoloProposto() const
@@ -231,6 +235,25 @@ void FormSchizzo::esportaInScala()
         return;
     ::esportaInScala(percorso, Tela->disegno(), PaginaInScala(impostazioni, Tela->vista().centro()),
                      CartiglioScala{dialogo.titolo(), QDate::currentDate()});
+}
+
+void FormSchizzo::stampaInScala()
+{
+    FormEsportaInScala dialogo(Tela->vista().centro(), titoloProposto(), this, FormEsportaInScala::Uso::Stampa);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    ImpostazioniScala impostazioni;
+    QString motivo;
+    if (!dialogo.impostazioni(impostazioni, motivo))
+        throw Errore(motivo);
+    const stampaInScala::Verifica v = stampaInScala::verifica(impostazioni);
+    if (!v.taglio.isEmpty() &&
+        messaggi::domanda(messaggi::Tipo::Conferma, v.taglio + QStringLiteral("\nStampare comunque?"),
+                          {{QMessageBox::Yes, QStringLiteral("Stampa")}, {QMessageBox::No, QStringLiteral("Annulla")}},
+                          QMessageBox::No) != QMessageBox::Yes)
+        return;
+    stampaInScala::stampa(Tela->disegno(), PaginaInScala(impostazioni, Tela->vista().centro()),
+                          CartiglioScala{dialogo.titolo(), QDate::currentDate()});
 }
 
 void FormSchizzo::mostraAccanto()

@@ -38,6 +38,9 @@ public:
     void costruisciMenu(QMenu &menu);
     // "Esporta in scala…": the view's centre on a sheet at a map scale.
     void esportaInScala();
+    // "Stampa in scala…": the same sheet on the default printer; where the
+    // printer cannot print all of it, it says how much is lost and asks.
+    void stampaInScala();
     // What the title block of a sheet proposes: the station, or the file.
     QString titoloProposto() const;
     // Reads the points again; the view fits them unless the user has moved

@@ -3,6 +3,7 @@
 // (pdftotext -bbox for the PDF, the SVG's own text): points 10 m apart on
 // the ground are 10 m / scale apart on the paper.
 #include "Ambiente.h"
+#include "LetturaFoglio.h"
 #include "Modali.h"
 #include "fogli/FoglioLavoro.h"
 #include "listato/Listato.h"
@@ -28,37 +29,6 @@
 #include <map>
 
 namespace {
-
-constexpr double PuntiPerMm = 72 / 25.4;
-
-// Where each word's text begins on the page, in millimetres from the top
-// left, and the page's size.
-struct Lettura
-{
-    QSizeF foglio;
-    std::map<QString, QPointF> parole;
-};
-
-Lettura leggiPdf(const QString &percorso)
-{
-    Lettura l;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), percorso, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return l;
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpression pagina(QStringLiteral(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"));
-    const QRegularExpressionMatch m = pagina.match(html);
-    if (m.hasMatch())
-        l.foglio = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) / PuntiPerMm;
-    const QRegularExpression parola(
-        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re"));
-    for (auto i = parola.globalMatch(html); i.hasNext();) {
-        const QRegularExpressionMatch w = i.next();
-        l.parole[w.captured(3)] = QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()) / PuntiPerMm;
-    }
-    return l;
-}
 
 // The SVG's text elements at their x and y, in the page's millimetres
 // (width and height are given in mm, the view box in its own units).
