@@ -158,7 +158,18 @@ int misuraDimensione(int quantiPunti)
     for (int i = 0; i < 30; ++i)
         fuori.push_back(fotogramma([&] { ruota(t, fuoco, -1); }));
 
+    // A new selection in the database window: the names looked up, the
+    // highlight changed and the frame painted.
+    tempiCpu = nullptr;
+    std::vector<double> selezione;
+    for (int i = 0; i < 5; ++i)
+        selezione.push_back(misura([&] {
+            t->evidenzia({QStringLiteral("P%1").arg(i * 7919), QStringLiteral("P%1").arg(i * 104729 % quantiPunti)});
+            t->repaint();
+        }));
+
     misure::stampa("frame data only, fitted (componi)", soloDati, 0);
+    misure::stampa("new selection of two points", selezione, 0);
     tempiCpu = nullptr;
     std::printf("wall time per frame:\n");
     misure::stampa("  fitted (all points in view)", fitted, ObiettivoMs);
