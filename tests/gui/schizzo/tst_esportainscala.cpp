@@ -5,8 +5,8 @@
 #include "Ambiente.h"
 #include "LetturaFoglio.h"
 #include "Modali.h"
+#include "SchizzoInScala.h"
 #include "fogli/FoglioLavoro.h"
-#include "listato/Listato.h"
 #include "schizzo/FormEsportaInScala.h"
 #include "schizzo/FormSchizzo.h"
 #include "schizzo/TelaSchizzo.h"
@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -114,10 +113,7 @@ void TestEsportaInScala::distanzeSullaCarta()
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     // PA to PB: 10 m east; PA to PC: 10 m north.
-    f->ListBox1->imposta({QStringLiteral("Stazione: S1;   X=Nord: 5001000,000;  Y=Est: 1502000,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("PA", "5000996,000", "1501995,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("PB", "5000996,000", "1502005,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("PC", "5001006,000", "1501995,000")});
+    puntiDieciMetri(f, "PA", "PB", "PC");
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     QVERIFY(QTest::qWaitForWindowActive(s));
 
@@ -136,14 +132,7 @@ void TestEsportaInScala::distanzeSullaCarta()
         clic(d->BtnEsporta);
         return true;
     });
-    QMenu menu;
-    s->costruisciMenu(menu);
-    QAction *voce = nullptr;
-    for (QAction *a : menu.actions())
-        if (a->text() == QStringLiteral("Esporta in scala…"))
-            voce = a;
-    QVERIFY(voce);
-    voce->trigger();
+    QVERIFY(comandoDelMenu(s, QStringLiteral("Esporta in scala…")));
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(titolo, QStringLiteral("Stazione S1"));
     QCOMPARE(dialoghiFile::ultimaRichiesta().titolo, QStringLiteral("Esporta in scala"));
@@ -187,9 +176,7 @@ void TestEsportaInScala::scalaIllegibileRifiutata()
         clic(d->BtnAnnulla);
         return true;
     });
-    QMenu menu;
-    s->costruisciMenu(menu);
-    menu.actions().first()->trigger();
+    QVERIFY(comandoDelMenu(s, QStringLiteral("Esporta in scala…")));
     QVERIFY(modali::tuttiEseguiti());
     QVERIFY(rimastoAperto);
     QVERIFY(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Scala non valida")));

@@ -7,10 +7,10 @@
 #include "CupsPrivato.h"
 #include "LetturaFoglio.h"
 #include "Modali.h"
+#include "SchizzoInScala.h"
 #include "app/Applicazione.h"
 #include "app/Finestre.h"
 #include "fogli/FoglioLavoro.h"
-#include "listato/Listato.h"
 #include "schizzo/FormEsportaInScala.h"
 #include "schizzo/EsportaSchizzo.h"
 #include "schizzo/FormSchizzo.h"
@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -72,10 +71,7 @@ void TestStampaInScala::stampa(const QString &scala, int carta, int orientamento
 {
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
-    f->ListBox1->imposta({QStringLiteral("Stazione: S1;   X=Nord: 5001000,000;  Y=Est: 1502000,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("P1", "5000996,000", "1501995,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("P2", "5000996,000", "1502005,000"),
-                          listato::rigaSeparatore(), listato::rigaPuntoCartesiano("P3", "5001006,000", "1501995,000")});
+    puntiDieciMetri(f, "P1", "P2", "P3");
     FormSchizzo *s = FormSchizzo::mostraListato(f);
     QVERIFY(QTest::qWaitForWindowActive(s));
     QString pulsante, titolo;
@@ -97,14 +93,7 @@ void TestStampaInScala::stampa(const QString &scala, int carta, int orientamento
         clic(d->BtnEsporta);
         return true;
     });
-    QMenu menu;
-    s->costruisciMenu(menu);
-    QAction *voce = nullptr;
-    for (QAction *a : menu.actions())
-        if (a->text() == QStringLiteral("Stampa in scala…"))
-            voce = a;
-    QVERIFY(voce);
-    voce->trigger();
+    QVERIFY(comandoDelMenu(s, QStringLiteral("Stampa in scala…")));
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(titolo, QStringLiteral("Stampa in scala"));
     QCOMPARE(pulsante, QStringLiteral("BtnStampa Stampa"));
