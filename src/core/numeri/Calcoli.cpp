@@ -5,10 +5,6 @@
 #include <cfenv>
 #include <cmath>
 
-TPuntoXY Stazione;
-TPuntoXY Punto;
-TPolare Polare;
-
 namespace {
 
 constexpr int Eccezioni = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;

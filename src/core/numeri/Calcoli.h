@@ -19,11 +19,6 @@ struct TPolare
     Esteso Angolo = 0; // gon
 };
 
-// Operands and result of the most recent "Calcola", in either worksheet.
-extern TPuntoXY Stazione;
-extern TPuntoXY Punto;
-extern TPolare Polare;
-
 // The extended value nearest to pi.
 inline constexpr Esteso PiGreco = 3.14159265358979323846264338327950288L;
 

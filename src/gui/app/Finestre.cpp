@@ -8,8 +8,6 @@
 #include "stampa/FormValoriStampa.h"
 #include "widget/Protezione.h"
 
-#include <QScreen>
-
 void creaFinestreProgramma()
 {
     FormMain = new TFormMain();
@@ -18,6 +16,20 @@ void creaFinestreProgramma()
     FormDBP = new TFormDBP(FormMain);
     FormAggiungi = new TFormAggiungi(FormMain);
     FormValoriStampa = new TFormValoriStampa(FormMain);
+
+    FormMain->consentiUscita = consentiUscita;
+    // The database window knows no worksheet: what it transfers goes to the
+    // one its NomeChiamante names, the worksheet that opened it.
+    QObject::connect(FormDBP, &TFormDBP::stazioneScelta, FormDBP,
+                     [](const QString &nome, const QString &x, const QString &y) {
+                         if (FoglioLavoro *f = foglioDiNome(FormDBP->NomeChiamante))
+                             f->prendiStazioneDalDatabase(nome, x, y);
+                     });
+    QObject::connect(FormDBP, &TFormDBP::puntoScelto, FormDBP,
+                     [](const QString &nome, const QString &x, const QString &y) {
+                         if (FoglioLavoro *f = foglioDiNome(FormDBP->NomeChiamante))
+                             f->prendiPuntoDalDatabase(nome, x, y);
+                     });
 }
 
 FoglioLavoro *foglioDiNome(const QString &nome)
@@ -58,10 +70,4 @@ bool consentiUscita()
     for (FoglioLavoro *f : scartati)
         f->scartaListato();
     return true;
-}
-
-void centraSulloSchermo(QWidget *finestra)
-{
-    if (QScreen *s = finestra->screen())
-        finestra->move(s->availableGeometry().center() - finestra->rect().center());
 }

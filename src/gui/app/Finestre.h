@@ -23,6 +23,3 @@ void offriListatiNonSalvati();
 // whether to save it, discard it or stay.  True when the program may end;
 // the listings discarded then lose their recovery copies.
 bool consentiUscita();
-
-// Moves a window to the middle of the available area of its screen.
-void centraSulloSchermo(QWidget *finestra);

@@ -2,20 +2,20 @@
 
 #include "app/AboutDlg.h"
 #include "app/Applicazione.h"
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
 #include "base/Costruzione.h"
-#include "app/Finestre.h"
 #include "fogli/FormCartPolar.h"
 #include "fogli/FormPolarCart.h"
-#include "widget/Icone.h"
-#include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
 #include "rilievo/ImportaStrumento.h"
+#include "widget/Caratteri.h"
+#include "widget/Collocazione.h"
+#include "widget/Controlli.h"
+#include "widget/Icone.h"
+#include "widget/Protezione.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -218,7 +218,7 @@ void TFormMain::showEvent(QShowEvent *e)
 
 void TFormMain::closeEvent(QCloseEvent *e)
 {
-    if (!consentiUscita()) {
+    if (consentiUscita && !consentiUscita()) {
         e->ignore();
         return;
     }

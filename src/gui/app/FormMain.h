@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class AboutDlg;
 class QToolButton;
@@ -19,6 +20,10 @@ public:
     QWidget *Panel1;
     QPushButton *BitBtn1;
     AboutDlg *AboutDlg1;
+
+    // Asked when the program is to end: false keeps it running.  Whoever
+    // makes the program's windows says what holds it back; unset, nothing.
+    std::function<bool()> consentiUscita;
 
     void FormCreate();
     void SpeedButtonCartPolarClick();

@@ -1,24 +1,21 @@
 #include "database/FormDBP.h"
 
-#include "database/AnteprimaImportazione.h"
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
-#include "scambio/CsvPunti.h"
-#include "database/DatabasePunti.h"
-#include "widget/DialoghiFile.h"
-#include "scambio/Dxf.h"
 #include "base/Errore.h"
+#include "database/AnteprimaImportazione.h"
+#include "database/DatabasePunti.h"
+#include "database/FormAggiungi.h"
+#include "database/GrigliaPunti.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
-#include "app/Finestre.h"
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
+#include "numeri/NumeriTesto.h"
+#include "scambio/CsvPunti.h"
+#include "scambio/Dxf.h"
 #include "schizzo/FormSchizzo.h"
-#include "database/GrigliaPunti.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
 #include "widget/Icone.h"
 #include "widget/Messaggi.h"
-#include "numeri/NumeriTesto.h"
 #include "widget/Protezione.h"
 #include "widget/Suggerimenti.h"
 #include "widget/TastiDialogo.h"
@@ -84,6 +81,11 @@ TFormDBP::TFormDBP(QWidget *genitore)
     collega(BtnCancella, &QPushButton::clicked, this, &TFormDBP::BtnCancellaClick);
     collega(BtnOrdinaNome, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaNomeClick);
     collega(BtnOrdinaFoglio, &QPushButton::clicked, this, &TFormDBP::BtnOrdinaFoglioClick);
+    // The sketch of the known points follows the file.
+    collega(this, &TFormDBP::grigliaRicaricata, this, [this] {
+        if (FormSchizzo *s = FormSchizzo::di(this))
+            s->databaseCambiato();
+    });
 
     SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     collega(SGrid, &QWidget::customContextMenuRequested, this, &TFormDBP::SGridContextMenu);
@@ -175,12 +177,7 @@ void TFormDBP::BtnTrasferStazClick()
     TRecordPunto record;
     if (!CercaPunto(nomeSelezionato(), record))
         return;
-    FoglioLavoro *foglio = foglioDiNome(NomeChiamante);
-    if (!foglio)
-        return;
-    foglio->EditNomeStaz->setTesto(record.Nome());
-    foglio->EditStazX->setTesto(numeri::generale(record.X()));
-    foglio->EditStazY->setTesto(numeri::generale(record.Y()));
+    emit stazioneScelta(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
 
 void TFormDBP::BitBtn3BtnTrasferPuntClick()
@@ -188,15 +185,13 @@ void TFormDBP::BitBtn3BtnTrasferPuntClick()
     TRecordPunto record;
     const bool trovato = CercaPunto(nomeSelezionato(), record);
     // Only the cartesian-to-polar worksheet has point coordinates to fill.
-    if (foglioDiNome(NomeChiamante) != FormCartPolar) {
+    if (NomeChiamante != QLatin1String("FormCartPolar")) {
         messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
         return;
     }
     if (!trovato)
         return;
-    FormCartPolar->editNomePunto->setTesto(record.Nome());
-    FormCartPolar->EditPuntoX->setTesto(numeri::generale(record.X()));
-    FormCartPolar->EditPuntoY->setTesto(numeri::generale(record.Y()));
+    emit puntoScelto(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
 
 void TFormDBP::BtnOrdinaNomeClick()
@@ -230,10 +225,11 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
 
 void TFormDBP::importaPuntiCsv()
 {
-    const QString percorso = dialoghiFile::apri(
-        this, QStringList{QStringLiteral("File CSV (*.csv)"), QStringLiteral("File di testo (*.txt *.tsv)"),
-                          QStringLiteral("Tutti i file (*)")},
-        QStringLiteral("Importa punti da CSV"));
+    const QString percorso = dialoghiFile::apri(this,
+                                                QStringList{QStringLiteral("File CSV (*.csv)"),
+                                                            QStringLiteral("File di testo (*.txt *.tsv)"),
+                                                            QStringLiteral("Tutti i file (*)")},
+                                                QStringLiteral("Importa punti da CSV"));
     if (!percorso.isEmpty())
         importaDaFile(percorso);
 }
@@ -310,5 +306,5 @@ void TFormDBP::esportaPuntiDxf()
 
 void TFormDBP::mostraSchizzoPunti()
 {
-    FormSchizzo::mostraDatabase(this);
+    FormSchizzo::mostraDatabase(this, SGrid);
 }

@@ -32,7 +32,8 @@ public:
     QPushButton *BtnOrdinaFoglio;
 
     // Form name of the worksheet that opened the window: "FormCartPolar" or
-    // "FormPolarCart".  Set by the worksheet, only read here.
+    // "FormPolarCart".  Set by the worksheet; it says whether a point may be
+    // transferred, and whoever connects the transfers may route them by it.
     QString NomeChiamante;
 
     void FormShow();
@@ -57,6 +58,12 @@ public:
     void mostraSchizzoPunti();
 
 signals:
+    // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name
+    // and coordinates as the fields show them.  Only the cartesian-to-polar
+    // worksheet takes points: for another caller the window refuses and
+    // sends nothing.
+    void stazioneScelta(const QString &nome, const QString &x, const QString &y);
+    void puntoScelto(const QString &nome, const QString &x, const QString &y);
     // After every reload of the grid from the file ("Aggiungi", "Cancella",
     // an import, each showing), whether or not the file could be read.
     void grigliaRicaricata();

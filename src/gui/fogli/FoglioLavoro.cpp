@@ -1,10 +1,10 @@
 #include "fogli/FoglioLavoro.h"
 
-#include "app/Finestre.h"
 #include "base/Errore.h"
 #include "database/FormDBP.h"
 #include "file/FileAtomico.h"
 #include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 #include "scambio/EsportaListato.h"
 #include "schizzo/FormSchizzo.h"
 #include "stampa/FormValoriStampa.h"
@@ -12,6 +12,7 @@
 #include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
 #include "widget/Caratteri.h"
+#include "widget/Collocazione.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"
 #include "widget/ListaRighe.h"
@@ -35,7 +36,7 @@ const QString FoglioLavoro::TestoNuovaStazione =
 FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
     : QDialog(genitore,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      m_tipo(tipo)
+      RigaStazione(m_listato.RigaStazione), m_tipo(tipo), m_listato([this] { return percorsoRecupero(); })
 {
     setObjectName(tipo.nomeFinestra);
     setAutoFillBackground(true);
@@ -73,7 +74,7 @@ FoglioLavoro::FoglioLavoro(const Tipo &tipo, QWidget *genitore)
                            static_cast<QPushButton *>(BtnSalva), static_cast<QPushButton *>(BtnApri)})
         b->setFont(caratteri::msSansSerif(13));
 
-    collega(ButtonCalcola, &QPushButton::clicked, this, [this] { ButtonCalcolaClick(); });
+    collega(ButtonCalcola, &QPushButton::clicked, this, &FoglioLavoro::ButtonCalcolaClick);
     collega(LMDButton1, &QPushButton::clicked, this, &FoglioLavoro::LMDButton1Click);
     collega(LMDButton2, &QPushButton::clicked, this, &FoglioLavoro::LMDButton2Click);
     collega(BtnSalva, &QPushButton::clicked, this, &FoglioLavoro::BtnSalvaClick);
@@ -167,7 +168,7 @@ void FoglioLavoro::keyPressEvent(QKeyEvent *e)
     }
 }
 
-void FoglioLavoro::LMDButton1Click()
+void FoglioLavoro::nuovaStazione()
 {
     if (messaggi::tipizzato(messaggi::Tipo::Avviso, TestoNuovaStazione, QMessageBox::Ok | QMessageBox::Cancel) !=
         QMessageBox::Ok)
@@ -176,16 +177,13 @@ void FoglioLavoro::LMDButton1Click()
          {EditNomeStaz, EditStazX, EditStazY, editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
     EditNomeStaz->setFocus(Qt::TabFocusReason);
-    m_testiCalcolati.clear();
-    RigaStazione.clear();
     ListBox1->svuota();
-    listatoSalvato();
+    m_listato.svuotato();
 }
 
 void FoglioLavoro::calcoloRiuscito()
 {
-    m_stazioneCalcolata = Stazione;
-    m_testiCalcolati = testiCalcolo();
+    m_listato.calcolato(testiCalcolo(), Stazione);
 }
 
 QStringList FoglioLavoro::testiCalcolo() const
@@ -194,62 +192,67 @@ QStringList FoglioLavoro::testiCalcolo() const
             EditPuntoY->text(), EditDistanza->text(), EditAngolo->text()};
 }
 
-bool FoglioLavoro::risultatiAttuali() const
-{
-    return !m_testiCalcolati.isEmpty() && m_testiCalcolati == testiCalcolo();
-}
-
-QString FoglioLavoro::rigaStazioneDeiCampi() const
-{
-    return listato::rigaStazione(EditNomeStaz->text(), m_stazioneCalcolata.X, m_stazioneCalcolata.Y);
-}
-
-void FoglioLavoro::LMDButton2Click()
+void FoglioLavoro::nuovoPunto()
 {
     // Only a computed point joins the listing: results that do not come from
     // the fields as they stand are computed first, exactly as "Calcola"
     // does, and what "Calcola" refuses adds nothing.
-    if (!risultatiAttuali()) {
-        ButtonCalcolaClick();
-        if (!risultatiAttuali())
+    if (!m_listato.risultatiAttuali(testiCalcolo())) {
+        calcola();
+        if (!m_listato.risultatiAttuali(testiCalcolo()))
             return;
     }
     // One listing, one station: a point measured from another station would
     // be read back from the listing's station line.
-    if (!RigaStazione.isEmpty() && rigaStazioneDeiCampi() != RigaStazione) {
-        rifiutaAltraStazione();
+    const QString rigaDeiCampi = m_listato.rigaStazioneCalcolata(EditNomeStaz->text());
+    if (const QString rifiuto = m_listato.rifiutoAltraStazione(rigaDeiCampi); !rifiuto.isEmpty()) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso, rifiuto, QMessageBox::Ok);
         return;
     }
-    if (RigaStazione.isEmpty()) {
-        RigaStazione = rigaStazioneDeiCampi();
-        ListBox1->aggiungi(RigaStazione);
-    }
-    const QString punto = rigaPunto();
-    ListBox1->aggiungi(listato::rigaSeparatore());
-    ListBox1->aggiungi(punto);
+    for (const QString &riga : m_listato.righeNuovoPunto(rigaDeiCampi, rigaPunto()))
+        ListBox1->aggiungi(riga);
     for (CampoTesto *c : {editNomePunto, EditPuntoX, EditPuntoY, EditDistanza, EditAngolo})
         c->setTesto(QStringLiteral("0"));
-    m_testiCalcolati.clear();
     editNomePunto->setFocus(Qt::TabFocusReason);
     listatoCambiato();
 }
 
-void FoglioLavoro::rifiutaAltraStazione() const
+bool FoglioLavoro::prendiStazione(const QString &nome, const QString &x, const QString &y)
 {
-    const listato::Campi delListato = listato::EstraiCampi(RigaStazione);
-    const listato::Campi deiCampi = listato::EstraiCampi(rigaStazioneDeiCampi());
-    auto descrivi = [](const listato::Campi &c) {
-        return QStringLiteral("\"%1\" (X=Nord %2; Y=Est %3)").arg(c.campo1, c.campo2.trimmed(), c.campo3.trimmed());
-    };
-    messaggi::tipizzato(
-        messaggi::Tipo::Avviso,
-        QStringLiteral("Il punto non è stato aggiunto: il listato è della stazione %1, "
-                       "i campi della stazione indicano la stazione %2.\r\n"
-                       "Un listato ha una sola stazione. Per continuare questo listato rimettere nei campi "
-                       "la stazione %1; per misurare dalla nuova stazione salvare il listato e iniziarne "
-                       "uno nuovo con \"Nuova Stazione\".")
-            .arg(descrivi(delListato), descrivi(deiCampi)),
-        QMessageBox::Ok);
+    const QString riga = listato::rigaStazione(nome, numeri::leggi(x), numeri::leggi(y));
+    if (!RigaStazione.isEmpty() && RigaStazione != riga) {
+        // The worksheet's own question; on Cancel its listing stays.
+        nuovaStazione();
+        if (!RigaStazione.isEmpty())
+            return false;
+    }
+    EditNomeStaz->setTesto(nome);
+    EditStazX->setTesto(x);
+    EditStazY->setTesto(y);
+    return true;
+}
+
+void FoglioLavoro::aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo)
+{
+    editNomePunto->setTesto(nome);
+    EditDistanza->setTesto(distanza);
+    EditAngolo->setTesto(angolo);
+    calcola();
+    nuovoPunto();
+}
+
+void FoglioLavoro::prendiStazioneDalDatabase(const QString &nome, const QString &x, const QString &y)
+{
+    EditNomeStaz->setTesto(nome);
+    EditStazX->setTesto(x);
+    EditStazY->setTesto(y);
+}
+
+void FoglioLavoro::prendiPuntoDalDatabase(const QString &nome, const QString &x, const QString &y)
+{
+    editNomePunto->setTesto(nome);
+    EditPuntoX->setTesto(x);
+    EditPuntoY->setTesto(y);
 }
 
 void FoglioLavoro::BtnSalvaClick()
@@ -262,7 +265,7 @@ void FoglioLavoro::BtnSalvaClick()
 void FoglioLavoro::salvaListato(const QString &percorso)
 {
     listato::salva(percorso, ListBox1->righe());
-    listatoSalvato();
+    m_listato.salvato();
 }
 
 void FoglioLavoro::BtnApriClick()
@@ -275,19 +278,24 @@ void FoglioLavoro::BtnApriClick()
 void FoglioLavoro::apriListato(const QString &percorso)
 {
     const QStringList righe = listato::carica(percorso);
-    if (righe.isEmpty())
-        throw Errore(QStringLiteral("Il file %1 è vuoto: manca la riga della stazione").arg(percorso));
+    m_listato.prendiRighe(righe, percorso);
+    mostraRighe(righe);
+    m_listato.salvato();
+}
+
+void FoglioLavoro::mostraRighe(const QStringList &righe)
+{
     ListBox1->imposta(righe);
-    RigaStazione = righe.first();
     const listato::Campi campi = listato::EstraiCampi(RigaStazione);
     EditNomeStaz->setTesto(campi.campo1);
     EditStazX->setTesto(campi.campo2);
     EditStazY->setTesto(campi.campo3);
-    listatoSalvato();
 }
 
 void FoglioLavoro::BtnDataBaseClick()
 {
+    // What the window transfers reaches this worksheet through the
+    // connections its maker gave it, by this name.
     FormDBP->NomeChiamante = objectName();
     FormDBP->exec();
 }
@@ -309,40 +317,19 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
 {
     voce(menu, QStringLiteral("Esporta listato in CSV…"), [this] { esportaListatoCsv(); });
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
-    voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this); });
+    voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this, ListBox1); });
     voce(menu, QStringLiteral("Elimina riga"), [this] { eliminaRiga(); });
 }
 
 void FoglioLavoro::eliminaRiga()
 {
-    const int i = ListBox1->indiceSelezionato();
-    if (i < 0) {
-        messaggi::tipizzato(messaggi::Tipo::Avviso,
-                            QStringLiteral("Nessuna riga selezionata: selezionare il punto da eliminare."),
-                            QMessageBox::Ok);
+    const listato::StatoListato::Tratto tratto =
+        listato::StatoListato::daEliminare(ListBox1->righe(), ListBox1->indiceSelezionato());
+    if (!tratto.rifiuto.isEmpty()) {
+        messaggi::tipizzato(messaggi::Tipo::Avviso, tratto.rifiuto, QMessageBox::Ok);
         return;
     }
-    if (i == 0) {
-        messaggi::tipizzato(messaggi::Tipo::Avviso,
-                            QStringLiteral("La riga della stazione non si può eliminare: ogni punto del listato "
-                                           "è misurato da questa stazione.\r\n"
-                                           "Per iniziare un listato nuovo usare \"Nuova Stazione\"."),
-                            QMessageBox::Ok);
-        return;
-    }
-    // A point is its line and the separator before it; a separator chosen
-    // stands for the point it opens.
-    const QString &separatore = listato::rigaSeparatore();
-    int primo = i;
-    int quante = 1;
-    if (ListBox1->riga(i) == separatore) {
-        if (i + 1 < ListBox1->conta() && ListBox1->riga(i + 1) != separatore)
-            quante = 2;
-    } else if (i > 1 && ListBox1->riga(i - 1) == separatore) {
-        primo = i - 1;
-        quante = 2;
-    }
-    ListBox1->rimuovi(primo, quante);
+    ListBox1->rimuovi(tratto.primo, tratto.quante);
     ListBox1->clearSelection();
     listatoCambiato();
 }
@@ -355,30 +342,12 @@ QString FoglioLavoro::percorsoRecupero() const
 
 void FoglioLavoro::listatoCambiato()
 {
-    m_nonSalvato = true;
-    // Written whole through a rename: a crash leaves the previous copy or
-    // this one, never half of one.
-    const QString percorso = percorsoRecupero();
-    try {
-        if (!QDir().mkpath(QFileInfo(percorso).absolutePath()))
-            throw Errore(QStringLiteral("impossibile creare la cartella %1").arg(QFileInfo(percorso).absolutePath()));
-        scriviFileAtomico(percorso, listato::codificaFile(ListBox1->righe()));
-    } catch (const Errore &e) {
-        throw Errore(QStringLiteral("La copia di recupero del listato non è stata scritta (%1): "
-                                    "salvare il listato con \"Salva\"")
-                         .arg(e.testo()));
-    }
-}
-
-void FoglioLavoro::listatoSalvato()
-{
-    m_nonSalvato = false;
-    QFile::remove(percorsoRecupero());
+    m_listato.cambiato(ListBox1->righe());
 }
 
 FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
 {
-    if (!m_nonSalvato)
+    if (!m_listato.nonSalvato())
         return Uscita::Prosegui;
     const QMessageBox::StandardButton risposta =
         messaggi::domanda(messaggi::Tipo::Conferma,
@@ -392,7 +361,7 @@ FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
     switch (risposta) {
     case QMessageBox::Save:
         protetto([this] { BtnSalvaClick(); });
-        return m_nonSalvato ? Uscita::Resta : Uscita::Prosegui;
+        return m_listato.nonSalvato() ? Uscita::Resta : Uscita::Prosegui;
     case QMessageBox::Discard:
         return Uscita::Scarta;
     default:
@@ -402,42 +371,27 @@ FoglioLavoro::Uscita FoglioLavoro::chiediPrimaDiUscire()
 
 void FoglioLavoro::scartaListato()
 {
-    listatoSalvato();
+    m_listato.salvato();
 }
 
 void FoglioLavoro::offriRecupero()
 {
-    const QString percorso = percorsoRecupero();
-    if (!QFileInfo::exists(percorso))
+    const QStringList righe = m_listato.righeRecupero();
+    if (righe.isEmpty())
         return;
-    const QStringList righe = listato::carica(percorso);
-    if (righe.isEmpty()) {
-        QFile::remove(percorso);
-        return;
-    }
-    const int punti = int(righe.count(listato::rigaSeparatore()));
     const QMessageBox::StandardButton risposta = messaggi::domanda(
-        messaggi::Tipo::Conferma,
-        QStringLiteral("È rimasto un listato di \"%1\" non salvato (%2), dalla sessione precedente che non è "
-                       "terminata regolarmente.\r\n%3\r\n"
-                       "Ripristinarlo?")
-            .arg(windowTitle(), punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti),
-                 righe.first()),
+        messaggi::Tipo::Conferma, listato::StatoListato::testoRecupero(windowTitle(), righe),
         {{QMessageBox::Yes, QStringLiteral("Ripristina")}, {QMessageBox::Discard, QStringLiteral("Scarta")}},
         QMessageBox::Yes);
     if (risposta == QMessageBox::Discard) {
-        QFile::remove(percorso);
+        QFile::remove(m_listato.percorsoRecupero());
         return;
     }
     // Only "Scarta" throws the copy away: a box closed otherwise restores it.
-    ListBox1->imposta(righe);
-    RigaStazione = righe.first();
-    const listato::Campi campi = listato::EstraiCampi(RigaStazione);
-    EditNomeStaz->setTesto(campi.campo1);
-    EditStazX->setTesto(campi.campo2);
-    EditStazY->setTesto(campi.campo3);
-    m_testiCalcolati.clear();
-    m_nonSalvato = true;
+    m_listato.prendiRighe(righe, m_listato.percorsoRecupero());
+    mostraRighe(righe);
+    m_listato.campiAzzerati();
+    m_listato.ripristinato();
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)

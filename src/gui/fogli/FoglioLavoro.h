@@ -1,6 +1,8 @@
 #pragma once
 
+#include "listato/StatoListato.h"
 #include "numeri/Calcoli.h"
+#include "rilievo/FoglioPunti.h"
 
 #include <QDialog>
 #include <functional>
@@ -16,8 +18,9 @@ class QPushButton;
 // the listing with its station line, "Nuova Stazione", "Nuovo Punto",
 // "Salva", "Apri", the numeric key filter and Enter moving to the next field.
 // Each worksheet lays the controls out and says how it computes and how its
-// point line reads.
-class FoglioLavoro : public QDialog
+// point line reads.  The listing's rules are its StatoListato's; the set-up
+// windows fill it through FoglioPunti alone.
+class FoglioLavoro : public QDialog, public FoglioPunti
 {
     Q_OBJECT
 public:
@@ -41,13 +44,19 @@ public:
     PulsanteFigura *BtnSalva;
     PulsanteFigura *BtnApri;
 
+    // The operands and result of this worksheet's last "Calcola", as far as
+    // it read them before a field that was no number stopped it.
+    TPuntoXY Stazione;
+    TPuntoXY Punto;
+    TPolare Polare;
+
     // The listing's station line; empty while the listing has none.
-    QString RigaStazione;
+    QString &RigaStazione;
 
     // Whether the listing holds lines that no file has: changed by "Nuovo
     // Punto" or "Elimina riga" since the last "Salva", "Apri" or "Nuova
     // Stazione".
-    bool listatoNonSalvato() const { return m_nonSalvato; }
+    bool listatoNonSalvato() const { return m_listato.nonSalvato(); }
 
     // What the end of the program does with an unsaved listing.
     enum class Uscita { Prosegui, Scarta, Resta };
@@ -70,9 +79,26 @@ public:
     // Shown modally, centred on the desktop; returns when it is closed.
     void mostraModale();
 
-    virtual void ButtonCalcolaClick() = 0;
-    void LMDButton1Click();
-    void LMDButton2Click();
+    // What the buttons do, by name for the windows that act on a worksheet.
+    // "Nuova Stazione": asks, then empties the fields and the listing.
+    void nuovaStazione();
+    // "Calcola": the results of the fields as they stand.
+    virtual void calcola() = 0;
+    // "Nuovo Punto": the computed point into the listing.
+    void nuovoPunto();
+
+    // FoglioPunti: the set-up windows' way in.
+    QWidget *finestra() override { return this; }
+    bool prendiStazione(const QString &nome, const QString &x, const QString &y) override;
+    void aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo) override;
+
+    // The database window's transfers into this worksheet's fields.
+    void prendiStazioneDalDatabase(const QString &nome, const QString &x, const QString &y);
+    void prendiPuntoDalDatabase(const QString &nome, const QString &x, const QString &y);
+
+    void ButtonCalcolaClick() { calcola(); }
+    void LMDButton1Click() { nuovaStazione(); }
+    void LMDButton2Click() { nuovoPunto(); }
     void BtnSalvaClick();
     void BtnApriClick();
     void BtnDataBaseClick();
@@ -115,7 +141,7 @@ protected:
 
     // The point line for the current fields.
     virtual QString rigaPunto() const = 0;
-    // Called by ButtonCalcolaClick when it went through: "Nuovo Punto" writes
+    // Called by calcola when it went through: "Nuovo Punto" writes
     // this worksheet's own station, and knows the results shown belong to
     // the fields as they now stand.
     void calcoloRiuscito();
@@ -135,22 +161,11 @@ protected:
 private:
     // The six number fields, given and computed, as text.
     QStringList testiCalcolo() const;
-    // Whether the result fields come from a "Calcola" of the fields as they
-    // stand: nothing has been typed or transferred into them since.
-    bool risultatiAttuali() const;
-    // The station line the station fields give, from their last computation.
-    QString rigaStazioneDeiCampi() const;
-    // Says why a point of another station does not join this listing.
-    void rifiutaAltraStazione() const;
+    // The listing's lines into the list and the station fields.
+    void mostraRighe(const QStringList &righe);
 
     // The listing changed: unsaved, its recovery copy written.
     void listatoCambiato();
-    // The listing is a file's, or empty: saved, no recovery copy.
-    void listatoSalvato();
 
-    bool m_nonSalvato = false;
-    TPuntoXY m_stazioneCalcolata;
-    // testiCalcolo() as the last "Calcola" left them; empty when the fields
-    // were reset since.
-    QStringList m_testiCalcolati;
+    listato::StatoListato m_listato;
 };

@@ -1,10 +1,10 @@
 #include "fogli/FormCartPolar.h"
 
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 #include "widget/Caratteri.h"
 #include "widget/Controlli.h"
 #include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "numeri/NumeriTesto.h"
 #include "widget/Protezione.h"
 
 TFormCartPolar *FormCartPolar = nullptr;
@@ -67,7 +67,7 @@ TFormCartPolar::TFormCartPolar(QWidget *genitore)
     completa();
 }
 
-void TFormCartPolar::ButtonCalcolaClick()
+void TFormCartPolar::calcola()
 {
     Stazione.X = numeri::leggi(EditStazX->text());
     Stazione.Y = numeri::leggi(EditStazY->text());

@@ -11,7 +11,7 @@ public:
 
     PulsanteFigura *BtnStampa;
 
-    void ButtonCalcolaClick() override;
+    void calcola() override;
     void BtnStampaClick() { stampa(); }
 
 protected:

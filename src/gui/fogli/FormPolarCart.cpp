@@ -1,19 +1,19 @@
 #include "fogli/FormPolarCart.h"
 
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
 #include "database/DatabasePunti.h"
-#include "widget/DialoghiFile.h"
-#include "scambio/EsportaListato.h"
-#include "file/FileAtomico.h"
 #include "database/FormAggiungi.h"
-#include "widget/ListaRighe.h"
+#include "file/FileAtomico.h"
 #include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/Protezione.h"
 #include "rilievo/FormRilievo.h"
 #include "rilievo/ImportaStrumento.h"
+#include "scambio/EsportaListato.h"
+#include "widget/Caratteri.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
+#include "widget/Protezione.h"
 
 #include <QMenu>
 
@@ -82,7 +82,7 @@ TFormPolarCart::TFormPolarCart(QWidget *genitore)
     completa();
 }
 
-void TFormPolarCart::ButtonCalcolaClick()
+void TFormPolarCart::calcola()
 {
     Stazione.X = numeri::leggi(EditStazX->text());
     Stazione.Y = numeri::leggi(EditStazY->text());

@@ -11,7 +11,7 @@ public:
 
     PulsanteFigura *BitBtn2;
 
-    void ButtonCalcolaClick() override;
+    void calcola() override;
     void BitBtn2Click() { stampa(); }
     // Offers the selected listing line's point for storing in the database.
     void ListBox1DblClick();

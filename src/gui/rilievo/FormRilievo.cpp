@@ -2,9 +2,9 @@
 
 #include "base/Errore.h"
 #include "database/ControlloPunto.h"
-#include "fogli/FoglioLavoro.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
+#include "rilievo/FoglioPunti.h"
 #include "rilievo/ListatoStrumento.h"
 #include "widget/Controlli.h"
 #include "widget/Messaggi.h"
@@ -125,14 +125,14 @@ Esteso leggiLettura(const QString &testo, const QString &cosa)
 
 } // namespace
 
-TFormRilievo *TFormRilievo::perFoglio(FoglioLavoro *foglio)
+TFormRilievo *TFormRilievo::perFoglio(FoglioPunti *foglio)
 {
-    if (auto *esistente = foglio->findChild<TFormRilievo *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *esistente = foglio->finestra()->findChild<TFormRilievo *>(QString(), Qt::FindDirectChildrenOnly))
         return esistente;
     return new TFormRilievo(foglio);
 }
 
-void TFormRilievo::mostraPer(FoglioLavoro *foglio)
+void TFormRilievo::mostraPer(FoglioPunti *foglio)
 {
     TFormRilievo *f = perFoglio(foglio);
     f->show();
@@ -140,8 +140,9 @@ void TFormRilievo::mostraPer(FoglioLavoro *foglio)
     f->activateWindow();
 }
 
-TFormRilievo::TFormRilievo(FoglioLavoro *foglio)
-    : QDialog(foglio, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+TFormRilievo::TFormRilievo(FoglioPunti *foglio)
+    : QDialog(foglio->finestra(),
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
       m_foglio(foglio)
 {
     setObjectName(QStringLiteral("FormRilievo"));
@@ -683,25 +684,10 @@ void TFormRilievo::BtnAggiungiClick()
     const std::vector<PuntoPronto> punti = puntiPronti();
     if (punti.empty())
         throw Errore(QStringLiteral("Nessun punto osservato da aggiungere al listato"));
-    const QString nome = EditNomeStaz->text();
-    const QString x = testoStazioneX(), y = testoStazioneY();
-    const QString rigaStazione = listato::rigaStazione(nome, numeri::leggi(x), numeri::leggi(y));
-    if (!m_foglio->RigaStazione.isEmpty() && m_foglio->RigaStazione != rigaStazione) {
-        // The worksheet's own question; on Cancel its listing stays.
-        m_foglio->LMDButton1Click();
-        if (!m_foglio->RigaStazione.isEmpty())
-            return;
-    }
-    m_foglio->EditNomeStaz->setTesto(nome);
-    m_foglio->EditStazX->setTesto(x);
-    m_foglio->EditStazY->setTesto(y);
-    for (const PuntoPronto &p : punti) {
-        m_foglio->editNomePunto->setTesto(p.nome);
-        m_foglio->EditDistanza->setTesto(p.distanza);
-        m_foglio->EditAngolo->setTesto(p.angolo);
-        m_foglio->ButtonCalcolaClick();
-        m_foglio->LMDButton2Click();
-    }
+    QList<foglioPunti::PuntoPolare> polari;
+    for (const PuntoPronto &p : punti)
+        polari.append({p.nome, p.distanza, p.angolo});
+    foglioPunti::riempi(*m_foglio, EditNomeStaz->text(), testoStazioneX(), testoStazioneY(), polari);
 }
 
 void TFormRilievo::BtnMemorizzaClick()

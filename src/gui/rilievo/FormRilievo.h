@@ -10,7 +10,7 @@
 #include <vector>
 
 class CampoTesto;
-class FoglioLavoro;
+class FoglioPunti;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,9 +29,9 @@ class TFormRilievo : public QDialog
     Q_OBJECT
 public:
     // The window of that worksheet, made on first use.
-    static TFormRilievo *perFoglio(FoglioLavoro *foglio);
+    static TFormRilievo *perFoglio(FoglioPunti *foglio);
     // Shows it beside whatever is open and brings it to the front.
-    static void mostraPer(FoglioLavoro *foglio);
+    static void mostraPer(FoglioPunti *foglio);
 
     // A station set-up as an instrument's file gives it: readings in gon,
     // horizontal distances in metres.
@@ -105,7 +105,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    explicit TFormRilievo(FoglioLavoro *foglio);
+    explicit TFormRilievo(FoglioPunti *foglio);
 
     void caricaDatabase();
     void nomeStazioneCambiato();
@@ -133,7 +133,7 @@ private:
     QString testoStazioneX() const;
     QString testoStazioneY() const;
 
-    FoglioLavoro *m_foglio;
+    FoglioPunti *m_foglio;
     QHash<QString, TRecordPunto> m_noti;
     std::optional<rilievo::Risultato> m_risultato;
     // The station's lines from the set-up filled, while its name stays.

@@ -2,9 +2,9 @@
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
-#include "fogli/FoglioLavoro.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
+#include "rilievo/FoglioPunti.h"
 #include "rilievo/FormRilievo.h"
 #include "widget/Controlli.h"
 #include "widget/DialoghiFile.h"
@@ -35,7 +35,7 @@ QString nomeStazione(const MessaInStazione &s)
 
 } // namespace
 
-PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioLavoro *foglio)
+PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioPunti *foglio)
 {
     if (auto *p = finestra->findChild<PannelloStrumento *>(QString(), Qt::FindDirectChildrenOnly))
         return p;
@@ -45,7 +45,7 @@ PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioLavoro *f
     return p;
 }
 
-PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioLavoro *foglio)
+PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio)
     : QWidget(finestra), m_finestra(finestra), m_foglio(foglio)
 {
     setObjectName(QStringLiteral("PannelloStrumento"));
@@ -261,23 +261,10 @@ void PannelloStrumento::BtnAggiungiOrientateClick()
     if (!m_orientato)
         throw Errore(LabelOrientamento->text());
     const ListatoStazione &l = *m_orientato;
-    const QString rigaStazione = l.righe.first();
-    if (!m_foglio->RigaStazione.isEmpty() && m_foglio->RigaStazione != rigaStazione) {
-        // The worksheet's own question; on Cancel its listing stays.
-        m_foglio->LMDButton1Click();
-        if (!m_foglio->RigaStazione.isEmpty())
-            return;
-    }
-    m_foglio->EditNomeStaz->setTesto(l.nome);
-    m_foglio->EditStazX->setTesto(l.testoX);
-    m_foglio->EditStazY->setTesto(l.testoY);
-    for (const PuntoListato &p : l.testi) {
-        m_foglio->editNomePunto->setTesto(p.nome);
-        m_foglio->EditDistanza->setTesto(p.distanza);
-        m_foglio->EditAngolo->setTesto(p.angolo);
-        m_foglio->ButtonCalcolaClick();
-        m_foglio->LMDButton2Click();
-    }
+    QList<foglioPunti::PuntoPolare> polari;
+    for (const PuntoListato &p : l.testi)
+        polari.append({p.nome, p.distanza, p.angolo});
+    foglioPunti::riempi(*m_foglio, l.nome, l.testoX, l.testoY, polari);
 }
 
 void PannelloStrumento::BtnSalvaListatiClick()
@@ -318,7 +305,7 @@ void PannelloStrumento::BtnSalvaListatiClick()
 
 namespace importaStrumento {
 
-void apri(FoglioLavoro *foglio, const QString &percorso)
+void apri(FoglioPunti *foglio, const QString &percorso)
 {
     // Read first: a file that is no raw file leaves the window as it was.
     DatiStrumento dati = leggiDatiStrumento(percorso);
@@ -328,11 +315,11 @@ void apri(FoglioLavoro *foglio, const QString &percorso)
     pannello->imposta(std::move(dati), percorso);
 }
 
-void importa(FoglioLavoro *foglio)
+void importa(FoglioPunti *foglio)
 {
     const QString percorso =
-        dialoghiFile::apri(foglio, QStringLiteral("Dati strumento"), QStringLiteral("gsi *.GSI *.sdr *.SDR"),
-                           QStringLiteral("Importa dati strumento…"));
+        dialoghiFile::apri(foglio->finestra(), QStringLiteral("Dati strumento"),
+                           QStringLiteral("gsi *.GSI *.sdr *.SDR"), QStringLiteral("Importa dati strumento…"));
     if (!percorso.isEmpty())
         apri(foglio, percorso);
 }

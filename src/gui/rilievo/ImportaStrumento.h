@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-class FoglioLavoro;
+class FoglioPunti;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -31,7 +31,7 @@ class PannelloStrumento : public QWidget
     Q_OBJECT
 public:
     // The panel of that survey window, made and put at its top on first use.
-    static PannelloStrumento *di(TFormRilievo *finestra, FoglioLavoro *foglio);
+    static PannelloStrumento *di(TFormRilievo *finestra, FoglioPunti *foglio);
 
     // Takes the file's contents and shows the first set-up.
     void imposta(rilievo::DatiStrumento dati, const QString &percorso);
@@ -56,7 +56,7 @@ public:
     const rilievo::DatiStrumento &dati() const { return m_dati; }
 
 private:
-    PannelloStrumento(TFormRilievo *finestra, FoglioLavoro *foglio);
+    PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio);
 
     // Known points by name: the database's first, then the file's.
     void caricaNoti();
@@ -64,7 +64,7 @@ private:
     void aggiornaOrientamento();
 
     TFormRilievo *m_finestra;
-    FoglioLavoro *m_foglio;
+    FoglioPunti *m_foglio;
     rilievo::DatiStrumento m_dati;
     QHash<QString, TPuntoXY> m_database;
     QHash<QString, TPuntoXY> m_file;
@@ -76,8 +76,8 @@ namespace importaStrumento {
 // Reads the raw file and opens it in the worksheet's survey window, filled.
 // A file that is no raw survey file throws Errore (one message) and changes
 // nothing.
-void apri(FoglioLavoro *foglio, const QString &percorso);
+void apri(FoglioPunti *foglio, const QString &percorso);
 // "Importa dati strumento…": asks for the file, then as apri.
-void importa(FoglioLavoro *foglio);
+void importa(FoglioPunti *foglio);
 
 } // namespace importaStrumento

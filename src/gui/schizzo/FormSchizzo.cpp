@@ -1,45 +1,37 @@
 #include "schizzo/FormSchizzo.h"
 
-#include "widget/Caratteri.h"
-#include "database/DatabasePunti.h"
-#include "widget/DialoghiFile.h"
 #include "base/Errore.h"
-#include "fogli/FoglioLavoro.h"
-#include "database/FormDBP.h"
-#include "database/GrigliaPunti.h"
-#include "widget/ListaRighe.h"
-#include "widget/Protezione.h"
+#include "database/DatabasePunti.h"
 #include "schizzo/EsportaSchizzo.h"
 #include "schizzo/FormEsportaInScala.h"
 #include "schizzo/StampaInScala.h"
 #include "schizzo/TelaSchizzo.h"
+#include "widget/Caratteri.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
 #include "widget/Messaggi.h"
+#include "widget/Protezione.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QMenu>
-#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace schizzo;
 
 namespace {
 
-// The sketch a window already has, if any.
-FormSchizzo *schizzoDi(QWidget *proprietario)
-{
-    return proprietario->findChild<FormSchizzo *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-QSet<QString> nomiSelezionati(GrigliaPunti *griglia)
+QSet<QString> nomiSelezionati(QAbstractItemView *griglia)
 {
     QSet<QString> nomi;
     if (!griglia->selectionModel())
@@ -92,14 +84,19 @@ FormSchizzo::FormSchizzo(QWidget *proprietario, std::function<Disegno()> fonte)
     proprietario->installEventFilter(this);
 }
 
-FormSchizzo *FormSchizzo::mostraListato(FoglioLavoro *foglio)
+FormSchizzo *FormSchizzo::di(QWidget *proprietario)
 {
-    FormSchizzo *s = schizzoDi(foglio);
+    return proprietario->findChild<FormSchizzo *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+FormSchizzo *FormSchizzo::mostraListato(QWidget *proprietario, ListaRighe *listato)
+{
+    FormSchizzo *s = di(proprietario);
     if (!s) {
-        s = new FormSchizzo(foglio, [foglio] { return daListato(foglio->ListBox1->righe()); });
+        s = new FormSchizzo(proprietario, [listato] { return daListato(listato->righe()); });
         // "Apri" and "Nuova Stazione" replace the listing: a new drawing,
         // fitted; "Nuovo Punto" adds to it and keeps a view the user chose.
-        QAbstractItemModel *m = foglio->ListBox1->model();
+        QAbstractItemModel *m = listato->model();
         collega(m, &QAbstractItemModel::modelReset, s, [s] { s->ricarica(true); });
         collega(m, &QAbstractItemModel::rowsRemoved, s, [s] { s->ricarica(true); });
         collega(m, &QAbstractItemModel::rowsInserted, s, [s] { s->ricarica(false); });
@@ -110,35 +107,34 @@ FormSchizzo *FormSchizzo::mostraListato(FoglioLavoro *foglio)
     return s;
 }
 
-FormSchizzo *FormSchizzo::mostraDatabase(TFormDBP *finestra)
+FormSchizzo *FormSchizzo::mostraDatabase(QWidget *proprietario, QAbstractItemView *griglia)
 {
-    FormSchizzo *s = schizzoDi(finestra);
+    FormSchizzo *s = di(proprietario);
     if (!s) {
         // Every reading takes the selection of that moment.
-        s = new FormSchizzo(finestra, [finestra] {
+        s = new FormSchizzo(proprietario, [griglia] {
             const std::unique_ptr<FileDatabase> file = ApriDatabase();
             if (!file)
                 throw Errore(QString::fromLatin1(TestoErroreApertura));
-            return daDatabase(*file, nomiSelezionati(finestra->SGrid));
+            return daDatabase(*file, nomiSelezionati(griglia));
         });
         s->m_database = true;
-        // The file changed ("Aggiungi", "Cancella", an import): read again,
-        // keeping a view the user chose.  While hidden the sketch waits for
-        // its next showing, which reads the file anyway.
-        collega(finestra, &TFormDBP::grigliaRicaricata, s, [s] {
-            if (s->isVisible())
-                s->ricarica(false);
-        });
         // Another selection: the same points, other ones in red.
-        if (QItemSelectionModel *selezione = finestra->SGrid->selectionModel())
-            collega(selezione, &QItemSelectionModel::selectionChanged, s, [s, finestra] {
+        if (QItemSelectionModel *selezione = griglia->selectionModel())
+            collega(selezione, &QItemSelectionModel::selectionChanged, s, [s, griglia] {
                 if (s->isVisible())
-                    s->Tela->evidenzia(nomiSelezionati(finestra->SGrid));
+                    s->Tela->evidenzia(nomiSelezionati(griglia));
             });
     }
     s->ricarica(true);
     s->mostraAccanto();
     return s;
+}
+
+void FormSchizzo::databaseCambiato()
+{
+    if (isVisible())
+        ricarica(false);
 }
 
 void FormSchizzo::ricarica(bool adatta)
@@ -179,7 +175,8 @@ void FormSchizzo::BtnSalvaImmagineClick()
         modulo->addRow(QStringLiteral("Larghezza"), larghezza);
         modulo->addRow(QStringLiteral("Altezza"), altezza);
         auto *pulsanti = new QDialogButtonBox(&dimensione);
-        pulsanti->addButton(QStringLiteral("Salva"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtnSalva"));
+        pulsanti->addButton(QStringLiteral("Salva"), QDialogButtonBox::AcceptRole)
+            ->setObjectName(QStringLiteral("BtnSalva"));
         pulsanti->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
         connect(pulsanti, &QDialogButtonBox::accepted, &dimensione, &QDialog::accept);
         connect(pulsanti, &QDialogButtonBox::rejected, &dimensione, &QDialog::reject);
@@ -228,9 +225,9 @@ void FormSchizzo::esportaInScala()
     QString motivo;
     if (!dialogo.impostazioni(impostazioni, motivo))
         throw Errore(motivo);
-    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Documento PDF o SVG"),
-                                                 {QStringLiteral("pdf"), QStringLiteral("svg")},
-                                                 QStringLiteral("Esporta in scala"));
+    const QString percorso =
+        dialoghiFile::salva(this, QStringLiteral("Documento PDF o SVG"), {QStringLiteral("pdf"), QStringLiteral("svg")},
+                            QStringLiteral("Esporta in scala"));
     if (percorso.isEmpty())
         return;
     ::esportaInScala(percorso, Tela->disegno(), PaginaInScala(impostazioni, Tela->vista().centro()),

@@ -5,11 +5,11 @@
 #include <QWidget>
 #include <functional>
 
-class FoglioLavoro;
+class ListaRighe;
+class QAbstractItemView;
 class QLabel;
 class QMenu;
 class QPushButton;
-class TFormDBP;
 class TelaSchizzo;
 
 // "Schizzo": the drawing of a worksheet's station and points, or of the
@@ -20,11 +20,18 @@ class FormSchizzo : public QWidget
 {
     Q_OBJECT
 public:
-    // The sketch of the worksheet's listing, made on first use; it follows
-    // the listing from then on.
-    static FormSchizzo *mostraListato(FoglioLavoro *foglio);
-    // The sketch of every known point, the grid's selected rows highlighted.
-    static FormSchizzo *mostraDatabase(TFormDBP *finestra);
+    // The sketch a window already has, if any.
+    static FormSchizzo *di(QWidget *proprietario);
+    // The sketch of a listing, beside the window that shows it; made on
+    // first use, it follows the listing from then on.
+    static FormSchizzo *mostraListato(QWidget *proprietario, ListaRighe *listato);
+    // The sketch of every known point, beside the window whose grid shows
+    // them, the grid's selected rows highlighted.
+    static FormSchizzo *mostraDatabase(QWidget *proprietario, QAbstractItemView *griglia);
+    // The database file changed ("Aggiungi", "Cancella", an import): a shown
+    // sketch reads it again, keeping a view the user chose; a hidden one
+    // waits for its next showing, which reads the file anyway.
+    void databaseCambiato();
 
     TelaSchizzo *Tela;
     QPushButton *BtnAdatta;

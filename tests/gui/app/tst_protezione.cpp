@@ -2,15 +2,15 @@
 // happens and goes no further, whatever the slot's shape and whichever way
 // the user reached it.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "database/DatabasePunti.h"
-#include "base/Errore.h"
-#include "database/FormAggiungi.h"
 #include "LimiteFile.h"
-#include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "database/FormAggiungi.h"
+#include "listato/Listato.h"
+#include "widget/Controlli.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 #include "widget/Protezione.h"
 
 #include <QFileInfo>
@@ -175,15 +175,15 @@ void TestProtezione::clicEInvioSuCalcola()
     } else {
         f->EditDistanza->setText(QStringLiteral("1"));
     }
-    Stazione = {};
+    f->Stazione = {};
     const int sfuggiti = Applicazione::erroriSfuggiti();
 
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     premi();
     segnalatoAlConfine(QStringLiteral("'8x' non è un numero valido."), sfuggiti);
     // What the handler read before the error stays read.
-    QCOMPARE(Stazione.X, 7.0L);
-    QCOMPARE(Stazione.Y, 0.0L);
+    QCOMPARE(f->Stazione.X, 7.0L);
+    QCOMPARE(f->Stazione.Y, 0.0L);
     QVERIFY(f->isVisible());
 
     // The program goes on: the same button works once the field is mended.

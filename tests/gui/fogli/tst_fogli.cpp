@@ -293,7 +293,7 @@ void TestFogli::stazioneDelProprioCalcolo()
     scrivi(FormPolarCart->EditStazX, QStringLiteral("7"));
     scrivi(FormPolarCart->EditStazY, QStringLiteral("8"));
     clic(FormPolarCart->ButtonCalcola);
-    QCOMPARE(double(Stazione.X), 7.0);
+    QCOMPARE(double(FormPolarCart->Stazione.X), 7.0);
 
     clic(FormCartPolar->LMDButton2);
     QCOMPARE(FormCartPolar->ListBox1->riga(0), QStringLiteral("Stazione: Base;   X=Nord:  3,000;  Y=Est:  0,000"));
@@ -595,7 +595,7 @@ void TestFogli::nuovaStazione()
     scrivi(f->EditStazX, QStringLiteral("12"));
     clic(f->ButtonCalcola);
     clic(f->LMDButton2);
-    const TPuntoXY stazionePrima = Stazione;
+    const TPuntoXY stazionePrima = f->Stazione;
     const QStringList prima = campi(f);
     f->EditStazX->setFocus();
 
@@ -620,7 +620,7 @@ void TestFogli::nuovaStazione()
         QVERIFY(f->RigaStazione.isEmpty());
         QCOMPARE(f->focusWidget(), f->EditNomeStaz);
     }
-    QCOMPARE(double(Stazione.X), double(stazionePrima.X));
+    QCOMPARE(double(f->Stazione.X), double(stazionePrima.X));
 }
 
 void TestFogli::salvaEApri_data()
@@ -877,7 +877,7 @@ void TestFogli::numeroNonValido()
     scrivi(f->EditStazY, QStringLiteral("22"));
     scrivi(f->EditPuntoX, QStringLiteral("33"));
     scrivi(f->EditPuntoY, QStringLiteral("12a"));
-    Punto.Y = 4;
+    f->Punto.Y = 4;
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->ButtonCalcola);
     const messaggi::Riquadro box = messaggi::ultimoRiquadro();
@@ -887,10 +887,10 @@ void TestFogli::numeroNonValido()
     // The report adds a full stop after a text ending in a letter.
     QCOMPARE(box.testo, QStringLiteral("'12a' non è un numero valido."));
     // What was read before the bad field stays read; the results stay.
-    QCOMPARE(double(Stazione.X), 11.0);
-    QCOMPARE(double(Stazione.Y), 22.0);
-    QCOMPARE(double(Punto.X), 33.0);
-    QCOMPARE(double(Punto.Y), 4.0);
+    QCOMPARE(double(f->Stazione.X), 11.0);
+    QCOMPARE(double(f->Stazione.Y), 22.0);
+    QCOMPARE(double(f->Punto.X), 33.0);
+    QCOMPARE(double(f->Punto.Y), 4.0);
     QCOMPARE(f->EditDistanza->text(), QStringLiteral("0"));
     // The program goes on.
     scrivi(f->EditPuntoY, QStringLiteral("22"));
@@ -921,8 +921,8 @@ void TestFogli::angoloFuoriLimiti()
     scrivi(f->EditStazY, QStringLiteral("0"));
     scrivi(f->EditDistanza, QStringLiteral("100"));
     scrivi(f->EditAngolo, angolo);
-    Polare.Distanza = -1;
-    Stazione.Y = 77;
+    f->Polare.Distanza = -1;
+    f->Stazione.Y = 77;
     f->EditStazX->setFocus();
     modali::Box box;
     if (!accettato)
@@ -940,9 +940,9 @@ void TestFogli::angoloFuoriLimiti()
     QCOMPARE(f->EditPuntoX->text(), QStringLiteral("0"));
     // The station and the angle were read before the check, the distance
     // only after it.
-    QCOMPARE(double(Polare.Angolo), double(numeri::leggi(angolo)));
-    QCOMPARE(double(Stazione.Y), 0.0);
-    QCOMPARE(double(Polare.Distanza), -1.0);
+    QCOMPARE(double(f->Polare.Angolo), double(numeri::leggi(angolo)));
+    QCOMPARE(double(f->Stazione.Y), 0.0);
+    QCOMPARE(double(f->Polare.Distanza), -1.0);
 }
 
 void TestFogli::suggerimentoECursore()

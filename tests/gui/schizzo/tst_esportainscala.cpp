@@ -6,12 +6,12 @@
 #include "LetturaFoglio.h"
 #include "Modali.h"
 #include "SchizzoInScala.h"
+#include "app/Finestre.h"
 #include "fogli/FoglioLavoro.h"
 #include "schizzo/FormEsportaInScala.h"
 #include "schizzo/FormSchizzo.h"
 #include "schizzo/TelaSchizzo.h"
 #include "widget/DialoghiFile.h"
-#include "app/Finestre.h"
 #include "widget/ListaRighe.h"
 #include "widget/Messaggi.h"
 
@@ -47,9 +47,11 @@ Lettura leggiSvg(const QString &percorso)
     const double kx = l.foglio.width() / m.captured(3).toDouble(), ky = l.foglio.height() / m.captured(4).toDouble();
     // Text inside a group with a translation only (names are never turned).
     const QRegularExpression gruppo(
-        QStringLiteral(R"re(<g [^>]*transform="matrix\(1,0,0,1,([-0-9.e]+),([-0-9.e]+)\)"[^>]*>((?:(?!</g>).)*)</g>)re"),
+        QStringLiteral(
+            R"re(<g [^>]*transform="matrix\(1,0,0,1,([-0-9.e]+),([-0-9.e]+)\)"[^>]*>((?:(?!</g>).)*)</g>)re"),
         QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpression testo(QStringLiteral(R"re(<text[^>]* x="([-0-9.e]+)" y="([-0-9.e]+)"[^>]*>([^<]*)</text>)re"));
+    const QRegularExpression testo(
+        QStringLiteral(R"re(<text[^>]* x="([-0-9.e]+)" y="([-0-9.e]+)"[^>]*>([^<]*)</text>)re"));
     for (auto g = gruppo.globalMatch(svg); g.hasNext();) {
         const QRegularExpressionMatch mg = g.next();
         const QPointF spostamento(mg.captured(1).toDouble(), mg.captured(2).toDouble());
@@ -89,7 +91,7 @@ void TestEsportaInScala::distanzeSullaCarta_data()
     QTest::addColumn<int>("carta");        // 0 A4, 1 A3
     QTest::addColumn<int>("orientamento"); // 0 portrait, 1 landscape
     QTest::addColumn<QString>("formato");
-    QTest::addColumn<double>("mmAttesi");  // 10 m on the paper
+    QTest::addColumn<double>("mmAttesi"); // 10 m on the paper
     QTest::addColumn<QSizeF>("foglio");
     QTest::newRow("1:500 A4 verticale PDF") << "1:500" << 0 << 0 << "pdf" << 20.0 << QSizeF(210, 297);
     QTest::newRow("1:500 A4 orizzontale PDF") << "1:500" << 0 << 1 << "pdf" << 20.0 << QSizeF(297, 210);
@@ -114,7 +116,7 @@ void TestEsportaInScala::distanzeSullaCarta()
     QVERIFY(attivaFinestra(f));
     // PA to PB: 10 m east; PA to PC: 10 m north.
     puntiDieciMetri(f, "PA", "PB", "PC");
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     QVERIFY(QTest::qWaitForWindowActive(s));
 
     QTemporaryDir cartella;
@@ -163,7 +165,7 @@ void TestEsportaInScala::scalaIllegibileRifiutata()
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta({QStringLiteral("Stazione: S1;   X=Nord: 0,000;  Y=Est: 0,000")});
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     bool rimastoAperto = false;
     modali::quandoAperto([&](QWidget *w) {
         auto *d = qobject_cast<FormEsportaInScala *>(w);

@@ -2,19 +2,19 @@
 // fixed size; following a worksheet's listing; zoom, pan, fit and hints; the
 // PNG, SVG and PDF it saves, read back by readers that are not ours.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "database/DatabasePunti.h"
-#include "database/FormAggiungi.h"
-#include "widget/DialoghiFile.h"
-#include "database/FormDBP.h"
-#include "schizzo/FormSchizzo.h"
-#include "database/GrigliaPunti.h"
-#include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
+#include "database/DatabasePunti.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "listato/Listato.h"
+#include "schizzo/FormSchizzo.h"
 #include "schizzo/TelaSchizzo.h"
+#include "widget/Controlli.h"
+#include "widget/DialoghiFile.h"
+#include "widget/ListaRighe.h"
+#include "widget/Messaggi.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,8 +23,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -287,7 +287,10 @@ void TestFinestraSchizzo::sopraIPuntiLeggibili()
     v.zoom(1.6, QPointF(240, 180)); // the points reach every edge
     const QImage img = disegna(d, v);
     const Fotogramma f = componi(d, v);
-    QVERIFY2(f.valoriGriglia.size() >= 4, qPrintable(QStringLiteral("%1 %2 %3").arg(f.valoriGriglia.size()).arg(f.griglia.verticali.size()).arg(f.griglia.orizzontali.size())));
+    QVERIFY2(f.valoriGriglia.size() >= 4, qPrintable(QStringLiteral("%1 %2 %3")
+                                                         .arg(f.valoriGriglia.size())
+                                                         .arg(f.griglia.verticali.size())
+                                                         .arg(f.griglia.orizzontali.size())));
 
     // The drawing is dense: blue almost everywhere outside the overlays.
     QVERIFY(cerca(img, BluPunto, 30).pixel > 480 * 360 / 10);
@@ -295,8 +298,8 @@ void TestFinestraSchizzo::sopraIPuntiLeggibili()
     for (const QRectF &r : sopra) {
         const QRect dentro = r.toAlignedRect().adjusted(1, 1, -1, -1) & img.rect();
         const QImage parte = img.copy(dentro);
-        const QString dove = QStringLiteral("%1,%2 %3x%4").arg(dentro.x()).arg(dentro.y()).arg(dentro.width()).arg(
-            dentro.height());
+        const QString dove =
+            QStringLiteral("%1,%2 %3x%4").arg(dentro.x()).arg(dentro.y()).arg(dentro.width()).arg(dentro.height());
         QVERIFY2(cerca(parte, BluPunto, 30).pixel == 0, qPrintable(dove));
         int scuri = 0; // the strokes of the arrow, the bar and the values
         for (int y = 0; y < parte.height(); ++y)
@@ -367,7 +370,7 @@ void TestFinestraSchizzo::segueIlListato()
     QVERIFY(!s->Tela->disegno().haStazione);
 
     // The same window again, and it closes with its worksheet.
-    QCOMPARE(FormSchizzo::mostraListato(f), s);
+    QCOMPARE(FormSchizzo::mostraListato(f, f->ListBox1), s);
     f->hide();
     QVERIFY(!s->isVisible());
 }
@@ -381,7 +384,7 @@ void TestFinestraSchizzo::inputMentreIlFoglioEModale()
     bool fatto = false;
     QPointF prima, dopo;
     QTimer::singleShot(0, f, [&] {
-        FormSchizzo *s = FormSchizzo::mostraListato(f);
+        FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
         QVERIFY(QTest::qWaitForWindowExposed(s));
         QWindow *w = s->windowHandle();
         const QPoint da = s->Tela->mapTo(s, QPoint(100, 100));
@@ -403,7 +406,7 @@ void TestFinestraSchizzo::rotellaTrascinamentoEAdatta()
     FoglioLavoro *f = FormPolarCart;
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P", "50", "100")}));
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     TelaSchizzo *t = s->Tela;
     const double scala = t->vista().scala();
     const QPointF puntatore(60, 50);
@@ -442,7 +445,7 @@ void TestFinestraSchizzo::suggerimentoSulPunto()
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("P7", "98,641", "150,0000")}));
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     TelaSchizzo *t = s->Tela;
     const QPoint sopra = t->vista().aSchermo(t->disegno().punti[0].terreno).toPoint() + QPoint(2, -1);
     QTest::mouseMove(t, sopra);
@@ -473,7 +476,7 @@ void TestFinestraSchizzo::salvaImmagine()
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta(listatoDi(StazioneS1, {listato::rigaPuntoPolare("Pilastro", "40", "120"),
                                                 listato::rigaPuntoPolare("Spigolo", "70", "310")}));
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     QVERIFY(QTest::qWaitForWindowActive(s));
 
     QTemporaryDir cartella;
@@ -523,7 +526,8 @@ void TestFinestraSchizzo::salvaImmagine()
             const Macchia punti = cerca(img, BluPunto);
             const QPointF centro(img.width() / 2.0, img.height() / 2.0);
             const QPointF centroFinestra(s->Tela->width() / 2.0, s->Tela->height() / 2.0);
-            const double k = std::min(double(pixel.width()) / s->Tela->width(), double(pixel.height()) / s->Tela->height());
+            const double k =
+                std::min(double(pixel.width()) / s->Tela->width(), double(pixel.height()) / s->Tela->height());
             const QPointF atteso = centro + (inFinestra.centro - centroFinestra) * k;
             // A dot's place is rounded to the pixel, in the window k times.
             QVERIFY2(QLineF(punti.centro, atteso).length() < 1 + k,
@@ -560,7 +564,7 @@ void TestFinestraSchizzo::salvaEstensioneSconosciuta()
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     f->ListBox1->imposta({StazioneS1});
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("schizzo.bmp"));
     dialoghiFile::impostaProssimoNome(percorso);

@@ -11,8 +11,8 @@
 #include "app/Applicazione.h"
 #include "app/Finestre.h"
 #include "fogli/FoglioLavoro.h"
-#include "schizzo/FormEsportaInScala.h"
 #include "schizzo/EsportaSchizzo.h"
+#include "schizzo/FormEsportaInScala.h"
 #include "schizzo/FormSchizzo.h"
 #include "schizzo/TelaSchizzo.h"
 #include "widget/ListaRighe.h"
@@ -20,9 +20,9 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -72,7 +72,7 @@ void TestStampaInScala::stampa(const QString &scala, int carta, int orientamento
     FoglioLavoro *f = FormCartPolar;
     QVERIFY(attivaFinestra(f));
     puntiDieciMetri(f, "P1", "P2", "P3");
-    FormSchizzo *s = FormSchizzo::mostraListato(f);
+    FormSchizzo *s = FormSchizzo::mostraListato(f, f->ListBox1);
     QVERIFY(QTest::qWaitForWindowActive(s));
     QString pulsante, titolo;
     modali::quandoAperto([&](QWidget *w) {
@@ -88,8 +88,9 @@ void TestStampaInScala::stampa(const QString &scala, int carta, int orientamento
         schizzo::ImpostazioniScala impostazioni;
         QString motivo;
         if (d->impostazioni(impostazioni, motivo))
-            m_esportato = foglioInScala(s->Tela->disegno(), schizzo::PaginaInScala(impostazioni, s->Tela->vista().centro()),
-                                        CartiglioScala{d->titolo(), QDate::currentDate()}, QStringLiteral("pdf"));
+            m_esportato =
+                foglioInScala(s->Tela->disegno(), schizzo::PaginaInScala(impostazioni, s->Tela->vista().centro()),
+                              CartiglioScala{d->titolo(), QDate::currentDate()}, QStringLiteral("pdf"));
         clic(d->BtnEsporta);
         return true;
     });
@@ -158,7 +159,8 @@ void TestStampaInScala::distanzeSullaCarta()
         const Lettura foglio = leggiPdf(file.fileName());
         for (const char *n : {"P1", "P2", "P3"}) {
             const QPointF d = l.parole.at(QString::fromLatin1(n)) - foglio.parole.at(QString::fromLatin1(n));
-            QVERIFY2(std::hypot(d.x(), d.y()) < 0.05, qPrintable(QStringLiteral("%1: %2, %3 mm").arg(n).arg(d.x()).arg(d.y())));
+            QVERIFY2(std::hypot(d.x(), d.y()) < 0.05,
+                     qPrintable(QStringLiteral("%1: %2, %3 mm").arg(n).arg(d.x()).arg(d.y())));
         }
     }
 }
@@ -170,8 +172,9 @@ void TestStampaInScala::stampanteSenzaQuelCheServe_data()
     QTest::addColumn<QString>("atteso");
     QTest::newRow("bordo: annulla") << 0 << int(QMessageBox::No)
                                     << QStringLiteral("La stampante zeq non stampa entro 12,7 mm");
-    QTest::newRow("foglio A3 mancante")
-        << 1 << int(QMessageBox::Ok) << QStringLiteral("La stampante zeq non ha il foglio A3: scegliere un altro foglio");
+    QTest::newRow("foglio A3 mancante") << 1 << int(QMessageBox::Ok)
+                                        << QStringLiteral(
+                                               "La stampante zeq non ha il foglio A3: scegliere un altro foglio");
 }
 
 // Nothing is sent: the surveyor said no, or the paper is not there (a

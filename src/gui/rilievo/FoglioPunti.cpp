@@ -1,0 +1,14 @@
+#include "rilievo/FoglioPunti.h"
+
+namespace foglioPunti {
+
+void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
+            const QList<PuntoPolare> &punti)
+{
+    if (!foglio.prendiStazione(nome, x, y))
+        return;
+    for (const PuntoPolare &p : punti)
+        foglio.aggiungiPunto(p.nome, p.distanza, p.angolo);
+}
+
+} // namespace foglioPunti

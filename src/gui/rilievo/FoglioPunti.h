@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// What a set-up window needs of the worksheet its readings go to, and all it
+// knows of it: the station taken into the worksheet's fields, then each
+// point computed and appended to the listing as a user typing it would.
+class FoglioPunti
+{
+public:
+    // The window the set-up windows stand beside and close with.
+    virtual QWidget *finestra() = 0;
+    // The station into the station fields.  When the listing belongs to
+    // another station the worksheet asks its "Nuova Stazione" question
+    // first; false when the user kept the listing, and nothing changed.
+    virtual bool prendiStazione(const QString &nome, const QString &x, const QString &y) = 0;
+    // One point measured from that station, as "Calcola" and "Nuovo Punto"
+    // take it from the fields; a point the worksheet refuses is reported
+    // by it and not added.
+    virtual void aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo) = 0;
+
+protected:
+    ~FoglioPunti() = default;
+};
+
+namespace foglioPunti {
+
+struct PuntoPolare
+{
+    QString nome;
+    QString distanza;
+    QString angolo;
+};
+
+// A set-up's station and points into the worksheet: nothing when the user
+// keeps the listing of another station.
+void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
+            const QList<PuntoPolare> &punti);
+
+} // namespace foglioPunti
