@@ -6,6 +6,7 @@
 #include "numeri/NumeriTesto.h"
 #include "rilievo/FoglioPunti.h"
 #include "rilievo/ListatoStrumento.h"
+#include "rilievo/TestoRisultato.h"
 #include "widget/Controlli.h"
 #include "widget/Messaggi.h"
 #include "widget/Protezione.h"
@@ -80,15 +81,6 @@ QString testoCella(const QTableWidget *g, int riga, int colonna)
 {
     const QTableWidgetItem *i = g->item(riga, colonna);
     return i ? i->text().trimmed() : QString();
-}
-
-QString mm(Esteso metri, int decimali = 0)
-{
-    return numeri::fisso(metri * 1000, decimali);
-}
-QString cc(Esteso gon)
-{
-    return numeri::fisso(gon * CcPerGon, 1);
 }
 
 // A reference row filled from an instrument's file keeps, on its name cell,
@@ -571,51 +563,10 @@ void TFormRilievo::mostraAvvisi(const QStringList &righe)
 
 void TFormRilievo::mostraRisultato(const Risultato &r)
 {
-    QStringList righe;
-    switch (r.metodo) {
-    case Metodo::Orientamento:
-        righe << QStringLiteral("Orientamento su stazione nota");
-        break;
-    case Metodo::StazioneLibera:
-        righe << QStringLiteral("Stazione libera (minimi quadrati su letture e distanze)");
-        break;
-    case Metodo::IntersezioneInversa:
-        righe << (r.usati == 3 ? QStringLiteral("Intersezione inversa su tre punti (soluzione esatta)")
-                               : QStringLiteral("Intersezione inversa (minimi quadrati sulle letture)"));
-        break;
-    }
-    QString omega = QStringLiteral("Correzione di orientamento ω = %1 gon").arg(numeri::fisso(r.omega, 4));
-    if (r.sigmaOmega)
-        omega += QStringLiteral("   σ = %1 cc").arg(cc(*r.sigmaOmega));
-    righe << omega;
-    if (r.metodo != Metodo::Orientamento) {
-        QString x = QStringLiteral("Stazione: X=Nord %1").arg(numeri::fisso(r.stazione.X, 3));
-        if (r.sigmaX)
-            x += QStringLiteral(" (σ %1 mm)").arg(mm(*r.sigmaX, 1));
-        x += QStringLiteral("   Y=Est %1").arg(numeri::fisso(r.stazione.Y, 3));
-        if (r.sigmaY)
-            x += QStringLiteral(" (σ %1 mm)").arg(mm(*r.sigmaY, 1));
-        righe << x;
-    }
-    if (r.metodo == Metodo::StazioneLibera) {
-        QString s = QStringLiteral("Fattore di scala %1").arg(numeri::fisso(r.scala, 6));
-        if (!r.scalaLibera)
-            s += QStringLiteral(" (fisso)");
-        else if (r.sigmaScala)
-            s += QStringLiteral(" (libero, σ %1 ppm)").arg(numeri::fisso(*r.sigmaScala * 1e6L, 1));
-        else
-            s += QStringLiteral(" (libero)");
-        righe << s;
-    }
-    QString usati = QStringLiteral("Punti noti usati: %1; ridondanza: %2").arg(r.usati).arg(r.ridondanza);
-    if (r.rms)
-        usati += QStringLiteral("; RMS %1 mm").arg(mm(*r.rms, 1));
-    righe << usati;
-    LabelRisultati->setText(righe.join(QLatin1Char('\n')));
+    const TestoRisultato t = testoRisultato(r);
+    LabelRisultati->setText(t.riepilogo);
     LabelRisultati->setStyleSheet(QString());
-    LabelFuori->setText(r.fuoriTolleranza.isEmpty()
-                            ? QString()
-                            : QStringLiteral("Fuori tolleranza:\n") + r.fuoriTolleranza.join(QLatin1Char('\n')));
+    LabelFuori->setText(t.fuoriTolleranza);
 
     // The rows, in the order leggiRiferimenti took them.
     size_t i = 0;
@@ -623,22 +574,22 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
         const bool vuota = testoCella(GrigliaRiferimenti, riga, RNome).isEmpty() &&
                            testoCella(GrigliaRiferimenti, riga, RHz).isEmpty() &&
                            testoCella(GrigliaRiferimenti, riga, RDistanza).isEmpty();
-        if (vuota || i >= r.righe.size())
+        if (vuota || i >= t.righe.size())
             continue;
-        const EsitoRiferimento &e = r.righe[i++];
-        scriviCella(GrigliaRiferimenti, riga, RDirezione, numeri::fisso(e.angoloDirezione, 4));
-        scriviCella(GrigliaRiferimenti, riga, RCorrezione, numeri::fisso(e.correzione, 4));
-        scriviCella(GrigliaRiferimenti, riga, RResiduo, cc(e.residuo));
-        scriviCella(GrigliaRiferimenti, riga, RTrasversale, mm(e.trasversale), e.trasversaleFuori);
-        scriviCella(GrigliaRiferimenti, riga, RResiduoX, e.residuoX ? mm(*e.residuoX) : QString(), e.residuoXFuori);
-        scriviCella(GrigliaRiferimenti, riga, RResiduoY, e.residuoY ? mm(*e.residuoY) : QString(), e.residuoYFuori);
+        const TestoEsito &e = t.righe[i++];
+        scriviCella(GrigliaRiferimenti, riga, RDirezione, e.angoloDirezione);
+        scriviCella(GrigliaRiferimenti, riga, RCorrezione, e.correzione);
+        scriviCella(GrigliaRiferimenti, riga, RResiduo, e.residuo);
+        scriviCella(GrigliaRiferimenti, riga, RTrasversale, e.trasversale, e.trasversaleFuori);
+        scriviCella(GrigliaRiferimenti, riga, RResiduoX, e.residuoX, e.residuoXFuori);
+        scriviCella(GrigliaRiferimenti, riga, RResiduoY, e.residuoY, e.residuoYFuori);
     }
 
     if (CheckLibera->isChecked()) {
         const bool prima = m_riempiendo;
         m_riempiendo = true;
-        EditStazX->setTesto(numeri::fisso(r.stazione.X, 4));
-        EditStazY->setTesto(numeri::fisso(r.stazione.Y, 4));
+        EditStazX->setTesto(t.stazioneX);
+        EditStazY->setTesto(t.stazioneY);
         m_riempiendo = prima;
     }
 
@@ -646,24 +597,11 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     // others shown and itself empty.
     const TPuntoXY stazione{numeri::leggi(testoStazioneX()), numeri::leggi(testoStazioneY())};
     for (int riga = 0; riga < GrigliaOsservati->rowCount(); ++riga) {
-        Esteso Hz, d;
-        const bool leggibile = numeri::prova(testoCella(GrigliaOsservati, riga, OHz), Hz) && Hz >= 0 && Hz < 400 &&
-                               numeri::prova(testoCella(GrigliaOsservati, riga, ODistanza), d);
-        if (!leggibile) {
-            for (int c = ODirezione; c < ColonneOsservato; ++c)
-                scriviCella(GrigliaOsservati, riga, c, QString());
-            continue;
-        }
-        const TPolare p = polareOsservata(r, Hz, d);
-        QString angolo = numeri::fisso(p.Angolo, 4);
-        if (numeri::leggi(angolo) > AngoloMassimo)
-            angolo = numeri::fisso(0, 4);
-        const QString distanza =
-            r.scala == 1 ? testoCella(GrigliaOsservati, riga, ODistanza) : numeri::fisso(p.Distanza, 3);
-        const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(distanza), numeri::leggi(angolo)});
-        scriviCella(GrigliaOsservati, riga, ODirezione, angolo);
-        scriviCella(GrigliaOsservati, riga, OX, numeri::fisso(punto.X, 3));
-        scriviCella(GrigliaOsservati, riga, OY, numeri::fisso(punto.Y, 3));
+        const std::optional<TestoOsservato> o = testoOsservato(r, stazione, testoCella(GrigliaOsservati, riga, OHz),
+                                                               testoCella(GrigliaOsservati, riga, ODistanza));
+        scriviCella(GrigliaOsservati, riga, ODirezione, o ? o->angolo : QString());
+        scriviCella(GrigliaOsservati, riga, OX, o ? o->X : QString());
+        scriviCella(GrigliaOsservati, riga, OY, o ? o->Y : QString());
     }
 
     BtnAggiungi->setEnabled(true);
