@@ -68,7 +68,7 @@ void TestStatoListato::unaStazionePerListato()
 void TestStatoListato::soloUnPuntoCalcolato()
 {
     StatoListato s([this] { return recupero(); });
-    const QStringList campi{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+    const QStringList campi{QStringLiteral("1"), QStringLiteral("2"),     QStringLiteral("3"),
                             QStringLiteral("4"), QStringLiteral("2,828"), QStringLiteral("50,0000")};
     QVERIFY(!s.risultatiAttuali(campi)); // nothing computed yet
     s.calcolato(campi, {1, 2});
@@ -104,12 +104,12 @@ void TestStatoListato::daEliminare_data()
                                                 "Per iniziare un listato nuovo usare \"Nuova Stazione\".");
     QTest::newRow("punto col suo separatore") << tre << 4 << 3 << 2 << QString();
     QTest::newRow("separatore col suo punto") << tre << 1 << 1 << 2 << QString();
-    QTest::newRow("separatore in fondo, solo") << (QStringList{QStringLiteral("Stazione"), sep}) << 1 << 1 << 1
-                                               << QString();
-    QTest::newRow("separatori di fila") << (QStringList{QStringLiteral("Stazione"), sep, sep, QStringLiteral("P")})
-                                        << 1 << 1 << 1 << QString();
-    QTest::newRow("riga senza separatore") << (QStringList{QStringLiteral("Stazione"), QStringLiteral("P")}) << 1 << 1
-                                           << 1 << QString();
+    QTest::newRow("separatore in fondo, solo")
+        << (QStringList{QStringLiteral("Stazione"), sep}) << 1 << 1 << 1 << QString();
+    QTest::newRow("separatori di fila") << (QStringList{QStringLiteral("Stazione"), sep, sep, QStringLiteral("P")}) << 1
+                                        << 1 << 1 << QString();
+    QTest::newRow("riga senza separatore")
+        << (QStringList{QStringLiteral("Stazione"), QStringLiteral("P")}) << 1 << 1 << 1 << QString();
 }
 
 void TestStatoListato::daEliminare()

@@ -3,16 +3,16 @@
 // answer through the seam, except the refusal in databaseVuotoOMancante,
 // which checks the real box.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
-#include "fogli/FormPolarCart.h"
-#include "database/GrigliaPunti.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
+#include "database/FormAggiungi.h"
+#include "database/FormDBP.h"
+#include "database/GrigliaPunti.h"
+#include "fogli/FormCartPolar.h"
+#include "fogli/FormPolarCart.h"
+#include "widget/Controlli.h"
+#include "widget/Messaggi.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -144,6 +144,8 @@ private slots:
     void duplicatiSulPrimoDelFile();
     void trasferimenti_data();
     void trasferimenti();
+    void trasferimentiAChiLiAscolta_data();
+    void trasferimentiAChiLiAscolta();
     void pulsanteDatabaseDeiFogli_data();
     void pulsanteDatabaseDeiFogli();
     void aggiungi_data();
@@ -425,6 +427,49 @@ void TestFinestraDB::trasferimenti()
     QCOMPARE(campiCambiati(), cambiati);
     // Transfers leave the window open.
     QVERIFY(FormDBP->isVisible());
+}
+
+// The window sends what it transfers to whoever connects to it: a worksheet
+// it never heard of, whatever its own objectName, gets the same fields as
+// the one its NomeChiamante names; a refused point reaches nobody.
+void TestFinestraDB::trasferimentiAChiLiAscolta_data()
+{
+    QTest::addColumn<QString>("chiamante");
+    QTest::addColumn<QString>("pulsante");
+    QTest::addColumn<QStringList>("campi");
+    QTest::newRow("stazione") << "FormPolarCart"
+                              << "BtnTrasferStaz" << QStringList{"Pè 1", "1234,5", "-12,3456"};
+    QTest::newRow("punto") << "FormCartPolar"
+                           << "BitBtn3BtnTrasferPunt" << QStringList{"Pè 1", "1234,5", "-12,3456"};
+    QTest::newRow("punto rifiutato") << "FormPolarCart"
+                                     << "BitBtn3BtnTrasferPunt" << QStringList{"0", "0", "0"};
+}
+
+void TestFinestraDB::trasferimentiAChiLiAscolta()
+{
+    QFETCH(QString, chiamante);
+    QFETCH(QString, pulsante);
+    QFETCH(QStringList, campi);
+    const bool stazione = pulsante == QLatin1String("BtnTrasferStaz");
+    TFormCartPolar altro(nullptr);
+    altro.setObjectName(QStringLiteral("UnAltroFoglio"));
+    connect(FormDBP, &TFormDBP::stazioneScelta, &altro, &FoglioLavoro::prendiStazioneDalDatabase);
+    connect(FormDBP, &TFormDBP::puntoScelto, &altro, &FoglioLavoro::prendiPuntoDalDatabase);
+    scriviDatabase({{"Pè 1", 1234.5, -12.3456, 1, ""}});
+    apri(chiamante);
+    const bool rifiutato = campi.first() == QLatin1String("0");
+    if (rifiutato)
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(pulsanteDb(pulsante));
+    const QStringList presi =
+        stazione ? QStringList{altro.EditNomeStaz->text(), altro.EditStazX->text(), altro.EditStazY->text()}
+                 : QStringList{altro.editNomePunto->text(), altro.EditPuntoX->text(), altro.EditPuntoY->text()};
+    QCOMPARE(presi, campi);
+    // The opener by name got them too (or the refusal was shown, once).
+    if (rifiutato)
+        QCOMPARE(messaggi::ultimoRiquadro().testo, QStringLiteral("Impossibile trasferire il punto"));
+    else
+        QCOMPARE(campiCambiati().size(), 3);
 }
 
 void TestFinestraDB::pulsanteDatabaseDeiFogli_data()
