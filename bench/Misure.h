@@ -8,11 +8,21 @@
 #include <QFile>
 #include <QString>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace misure {
@@ -61,6 +71,147 @@ inline void scriviFile(const QString &percorso, const QByteArray &dati)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(percorso));
         std::exit(1);
     }
+}
+
+// What one run took: wall and processor milliseconds, peak resident MB.
+struct Tempo
+{
+    double ms = 0;
+    double cpu = 0;
+    double mb = 0;
+};
+
+// Each figure's median over the runs.
+inline Tempo mediana(const std::vector<Tempo> &tempi)
+{
+    std::vector<double> ms, cpu, mb;
+    for (const Tempo &t : tempi) {
+        ms.push_back(t.ms);
+        cpu.push_back(t.cpu);
+        mb.push_back(t.mb);
+    }
+    return {mediana(ms), mediana(cpu), mediana(mb)};
+}
+
+// This process's peak resident memory so far, in MB.
+inline double piccoMb()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss / 1024.0;
+}
+
+// One run of a program (found on PATH), its output to /dev/null; started
+// with posix_spawn, which costs far less than QProcess's set-up, so that the
+// figure is close to the program's own work.  The processor time and peak
+// memory are the child's own (wait4).
+inline Tempo comando(const std::vector<std::string> &argomenti)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : argomenti)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid;
+    int stato = 0;
+    rusage uso{};
+    if (posix_spawnp(&pid, argv[0], &azioni, nullptr, argv.data(), environ) != 0 ||
+        wait4(pid, &stato, 0, &uso) != pid || !WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    posix_spawn_file_actions_destroy(&azioni);
+    const double cpu =
+        (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
+    return {ms, cpu, uso.ru_maxrss / 1024.0};
+}
+
+// The median of three runs of `cat file >/dev/null`, the file in the page
+// cache: what the disk and the machine allow for reading it.
+inline Tempo cat(const QString &file)
+{
+    std::vector<Tempo> t;
+    for (int i = 0; i < 3; ++i)
+        t.push_back(comando({"cat", QFile::encodeName(file).toStdString()}));
+    return mediana(t);
+}
+
+// The median of three runs of sqlite3's .import of the CSV (its header
+// line gives the columns) into a table of a new database file in
+// `cartella`: what a surveyor's own tool would take for the same file.
+inline Tempo sqliteImporta(const QString &csv, char separatore, const QString &cartella)
+{
+    const QString db = cartella + QStringLiteral("/riferimento.sqlite");
+    std::vector<Tempo> t;
+    for (int i = 0; i < 3; ++i) {
+        QFile::remove(db);
+        t.push_back(comando({"sqlite3", QFile::encodeName(db).toStdString(), ".mode csv",
+                             std::string(".separator ") + (separatore == ';' ? "\";\"" : std::string(1, separatore)),
+                             ".import " + QFile::encodeName(csv).toStdString() + " punti"}));
+    }
+    QFile::remove(db);
+    return mediana(t);
+}
+
+// One figure in the form every benchmark prints:
+//   NAME: WALL ms (cpu CPU ms), rss MB, x REFERENCE
+// the ratio being processor time to the reference's, measured in the same
+// run; the goal, when there is one, after it.
+inline void riga(const std::string &nome, const Tempo &t, const char *riferimento, const Tempo &rif,
+                 const char *obiettivo = nullptr)
+{
+    std::printf("%s: %.1f ms (cpu %.1f ms), rss %.1f MB, %.2f x %s (%.1f ms cpu)", nome.c_str(), t.ms, t.cpu, t.mb,
+                t.cpu / std::max(rif.cpu, 0.1), riferimento, rif.cpu);
+    if (obiettivo)
+        std::printf("  [goal %s]", obiettivo);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The command line every benchmark takes: `--dati DIR` (the user's own
+// files to measure on, each benchmark naming those it uses; generated data
+// for any that is absent) and, where the benchmark has sizes, numbers of
+// points (each at least 100).
+struct Argomenti
+{
+    QString dati;
+    std::vector<int> punti;
+
+    // DIR/nome when --dati names a folder holding it, else empty.
+    QString file(const QString &nome) const
+    {
+        if (dati.isEmpty())
+            return {};
+        const QString p = QDir(dati).filePath(nome);
+        return QFileInfo(p).isFile() ? p : QString();
+    }
+};
+
+inline Argomenti argomenti(int argc, char **argv, bool conPunti = false)
+{
+    Argomenti a;
+    const auto uso = [&] {
+        std::fprintf(stderr, "usage: %s [--dati DIR]%s\n", argv[0],
+                     conPunti ? " [points ...] (each at least 100)" : "");
+        std::exit(2);
+    };
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dati") == 0) {
+            if (++i == argc || !QFileInfo(QString::fromLocal8Bit(argv[i])).isDir())
+                uso();
+            a.dati = QString::fromLocal8Bit(argv[i]);
+        } else if (conPunti && std::atoi(argv[i]) >= 100) {
+            a.punti.push_back(std::atoi(argv[i]));
+        } else {
+            uso();
+        }
+    }
+    return a;
 }
 
 } // namespace misure

@@ -1,6 +1,7 @@
 // The database routines on a file of 100,000 records (8.8 MB), each set
 // beside the time `cat` takes to read the same file to /dev/null, and the
 // cost of the one sync an append or a deletion makes.
+#include "Misure.h"
 #include "database/DatabasePunti.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +58,7 @@ double misura(const std::function<void()> &op, const std::function<void()> &prep
 
 int main(int argc, char **argv)
 {
+    misure::argomenti(argc, argv); // no file of the user's to take: generated records only
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -79,21 +79,8 @@ int main(int argc, char **argv)
     };
     ripristina();
 
-    // Started with posix_spawn, which costs far less than QProcess's set-up,
-    // so the figure is close to cat's own work.
     const QByteArray percorsoLocale = QFile::encodeName(percorso);
-    const double cat = misura([&] {
-        posix_spawn_file_actions_t azioni;
-        posix_spawn_file_actions_init(&azioni);
-        posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(percorsoLocale.constData()), nullptr};
-        pid_t pid;
-        int stato = 0;
-        if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
-            !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
-            qFatal("cat failed");
-        posix_spawn_file_actions_destroy(&azioni);
-    });
+    const double cat = misure::cat(percorso).ms;
 
     const TRecordPunto nuovo = recordProva(NumeroRecord);
     const QString primo = recordProva(0).Nome();

@@ -10,13 +10,13 @@
 // as a ratio to `cat` reading the same file in the same process, so that
 // runs on a busy machine can be compared; the peak memory as a ratio to the
 // file's size.
+#include "Misure.h"
 #include "app/Applicazione.h"
-#include "widget/Controlli.h"
-#include "database/DatabasePunti.h"
 #include "app/Finestre.h"
+#include "database/DatabasePunti.h"
 #include "database/FormDBP.h"
 #include "database/GrigliaPunti.h"
-#include "Misure.h"
+#include "widget/Controlli.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,26 +80,9 @@ void scriviDatabase(const QString &percorso, int punti)
     }
 }
 
-// Started with posix_spawn, which costs far less than QProcess's set-up, so
-// the figure is close to cat's own work.
 double tempoCat(const QString &percorso)
 {
-    const QByteArray locale = QFile::encodeName(percorso);
-    QElapsedTimer t;
-    t.start();
-    posix_spawn_file_actions_t azioni;
-    posix_spawn_file_actions_init(&azioni);
-    posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(locale.constData()), nullptr};
-    pid_t pid;
-    int stato = 0;
-    if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
-        !WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
-        std::fprintf(stderr, "cat failed\n");
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&azioni);
-    return t.nsecsElapsed() / 1e6;
+    return misure::cat(percorso).ms;
 }
 
 void verificaRighe(int punti)
@@ -277,15 +260,9 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--punti")
         return misuraUnaDimensione(argc, argv, std::atoi(argv[2]));
-    std::vector<int> dimensioni;
-    for (int i = 1; i < argc; ++i)
-        dimensioni.push_back(std::atoi(argv[i]));
+    std::vector<int> dimensioni = misure::argomenti(argc, argv, true).punti;
     if (dimensioni.empty())
         dimensioni = {100000, 1000000};
-    if (std::any_of(dimensioni.begin(), dimensioni.end(), [](int n) { return n < 100; })) {
-        std::fprintf(stderr, "usage: %s [points ...] (each at least 100)\n", argv[0]);
-        return 2;
-    }
     QCoreApplication app(argc, argv);
     return confronta(argv[0], dimensioni);
 }

@@ -3,12 +3,12 @@
 // the listing shown, "Apri" of the largest listing file accepted as one
 // line, and start-up to the main window shown.
 #include "app/Applicazione.h"
-#include "numeri/Calcoli.h"
 #include "app/Finestre.h"
-#include "fogli/FormCartPolar.h"
 #include "app/FormMain.h"
-#include "widget/ListaRighe.h"
+#include "fogli/FormCartPolar.h"
 #include "listato/Listato.h"
+#include "numeri/Calcoli.h"
+#include "widget/ListaRighe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,8 +3,10 @@
 // points, and every observed point turned into coordinates and the lines of
 // the polar-to-cartesian listing (rilievo::listatoStazione, what "Salva
 // listati…" writes), set beside the time `cat` takes to read the same file
-// to /dev/null.  Goal: under 1 s in all.
+// to /dev/null.  `--dati DIR`: DIR/rilievo.gsi (or .sdr) instead, its
+// first set-up oriented on the known points the file itself carries.
 #include "Misure.h"
+#include "base/Errore.h"
 #include "numeri/Calcoli.h"
 #include "rilievo/ListatoStrumento.h"
 #include "rilievo/Osservazioni.h"
@@ -16,9 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -68,43 +67,50 @@ File fileDiProva()
     return f;
 }
 
-// Milliseconds of `cat file >/dev/null`, started with posix_spawn so that
-// the figure is close to cat's own work.
-double tempoCat(const QString &percorso)
-{
-    const QByteArray locale = QFile::encodeName(percorso);
-    QElapsedTimer t;
-    t.start();
-    posix_spawn_file_actions_t azioni;
-    posix_spawn_file_actions_init(&azioni);
-    posix_spawn_file_actions_addopen(&azioni, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char *argomenti[] = {const_cast<char *>("cat"), const_cast<char *>(locale.constData()), nullptr};
-    pid_t pid;
-    int stato = 0;
-    if (posix_spawnp(&pid, "cat", &azioni, nullptr, argomenti, environ) != 0 || waitpid(pid, &stato, 0) != pid ||
-        !WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
-        qFatal("cat failed");
-    posix_spawn_file_actions_destroy(&azioni);
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
+
+int misura(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+    try {
+        return misura(argc, argv);
+    } catch (const Errore &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.testo()));
+        return 1;
+    }
+}
+
+int misura(int argc, char **argv)
+{
+    const misure::Argomenti argomenti = misure::argomenti(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const File prova = fileDiProva();
-    const QString percorso = dir.filePath("rilievo.gsi");
-    misure::scriviFile(percorso, prova.byte);
+    QString percorso = argomenti.file(QStringLiteral("rilievo.gsi"));
+    if (percorso.isEmpty())
+        percorso = argomenti.file(QStringLiteral("rilievo.sdr"));
+    File prova;
+    if (percorso.isEmpty()) {
+        prova = fileDiProva();
+        percorso = dir.filePath("rilievo.gsi");
+        misure::scriviFile(percorso, prova.byte);
+    } else {
+        QFile f(percorso);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        prova.byte = f.readAll();
+        for (const rilievo::PuntoNoto &p : rilievo::leggiDatiStrumento(percorso).puntiNoti)
+            prova.noti.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+    }
 
     std::vector<double> cat, lettura, listato, totale, cpu;
+    std::vector<misure::Tempo> tempi;
     qsizetype righe = 0;
     double residuo = 0;
     for (int r = 0; r < Ripetizioni; ++r) {
-        cat.push_back(tempoCat(percorso));
+        cat.push_back(misure::cat(percorso).ms);
         const double cpu0 = misure::tempoCpu();
         QElapsedTimer t;
         t.start();
@@ -119,17 +125,22 @@ int main(int argc, char **argv)
             const auto i = prova.noti.constFind(nome);
             return i == prova.noti.cend() ? std::nullopt : std::optional<TPuntoXY>(*i);
         };
-        const rilievo::ListatoStazione l = rilievo::listatoStazione(s, noto, false);
+        // A file of the user's without references is taken as oriented.
+        const rilievo::ListatoStazione l = rilievo::listatoStazione(
+            s, noto, !argomenti.dati.isEmpty() && !rilievo::orientabile(rilievo::suddividi(s, noto), s, false));
         const double t3 = t.nsecsElapsed() / 1e6;
         lettura.push_back(t1);
         listato.push_back(t3 - t1);
         totale.push_back(t3);
         cpu.push_back(misure::tempoCpu() - cpu0);
+        tempi.push_back({t3, cpu.back(), misure::piccoMb()});
         righe = l.righe.size();
-        residuo = double(l.omega) - 37.1234;
+        residuo = double(l.omega) - (argomenti.dati.isEmpty() ? 37.1234 : 0);
     }
-    std::printf("raw file, %d observations (GSI-16, %.1f MB), %lld listing lines, omega off by %.1e gon\n",
-                NumeroOsservazioni, prova.byte.size() / 1e6, static_cast<long long>(righe), residuo);
+    std::printf("raw file, %.1f MB, %lld listing lines, omega %s %.4g gon\n", prova.byte.size() / 1e6,
+                static_cast<long long>(righe), argomenti.dati.isEmpty() ? "off by" : "", residuo);
+    misure::riga("raw file read, oriented, listed", misure::mediana(tempi), "cat", misure::cat(percorso),
+                 argomenti.dati.isEmpty() ? "<= 400 ms cpu (100,000 GSI-16 observations)" : nullptr);
     misure::stampa("cat to /dev/null", cat, 0);
     misure::stampa("read (GSI-16)", lettura, 0);
     misure::stampa("orient, coordinates, listing lines", listato, 0);

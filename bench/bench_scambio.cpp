@@ -4,19 +4,21 @@
 // and as DXF through the grid's menu commands.  Each run is a process of
 // its own, so that its peak memory is its own; each time is also given as
 // a ratio to `cat` of the same file (the import's input, the export's
-// output), which is what the disk and the machine allow.
-#include "app/Applicazione.h"
-#include "database/DatabasePunti.h"
-#include "widget/DialoghiFile.h"
-#include "app/Finestre.h"
-#include "database/FormDBP.h"
+// output), which is what the disk and the machine allow, and the import's
+// to sqlite3's .import of the same file.  `--dati DIR`: the CSV to import
+// (DIR/punti.csv, ";" separated) and the database to export
+// (DIR/Database.zqpt) instead of the generated ones, at their one size.
 #include "Misure.h"
+#include "app/Applicazione.h"
+#include "app/Finestre.h"
+#include "database/DatabasePunti.h"
+#include "database/FormDBP.h"
+#include "widget/DialoghiFile.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,6 +93,7 @@ int fase(int argc, char **argv)
 {
     const std::string cosa = argv[2];
     const QString cartella = QString::fromLocal8Bit(argv[3]);
+    const QString csv = argc > 4 ? QString::fromLocal8Bit(argv[4]) : cartella + QStringLiteral("/punti.csv");
     Applicazione app(argc, argv);
     database::impostaCartella(cartella);
     creaFinestreProgramma();
@@ -98,7 +101,7 @@ int fase(int argc, char **argv)
     const double cpu = misure::tempoCpu();
     if (cosa == "importa") {
         accettaAnteprima();
-        ms = misure::conEventi([&] { FormDBP->importaDaFile(cartella + QStringLiteral("/punti.csv")); });
+        ms = misure::conEventi([&] { FormDBP->importaDaFile(csv); });
     } else if (cosa == "csv") {
         dialoghiFile::impostaProssimoNome(cartella + QStringLiteral("/uscita.csv"));
         ms = misure::conEventi([&] { FormDBP->esportaPuntiCsv(); });
@@ -110,25 +113,23 @@ int fase(int argc, char **argv)
     return 0;
 }
 
-struct Esito
-{
-    double ms = 0;
-    double cpu = 0; // processor time of the run: what a shared machine's load leaves out
-    double mb = 0;
-};
+using Esito = misure::Tempo;
 
 // Runs this program on one phase and gives its time and peak resident memory.
-Esito esegui(const char *programma, const char *cosa, const QString &cartella)
+Esito esegui(const char *programma, const char *cosa, const QString &cartella, const QString &csv = {})
 {
     int tubo[2];
     if (pipe(tubo) != 0)
         std::exit(1);
-    const QByteArray c = QFile::encodeName(cartella);
+    const QByteArray c = QFile::encodeName(cartella), f = QFile::encodeName(csv);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(tubo[1], 1);
         close(tubo[0]);
-        execl(programma, programma, "--fase", cosa, c.constData(), static_cast<char *>(nullptr));
+        if (f.isEmpty())
+            execl(programma, programma, "--fase", cosa, c.constData(), static_cast<char *>(nullptr));
+        else
+            execl(programma, programma, "--fase", cosa, c.constData(), f.constData(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(tubo[1]);
@@ -150,39 +151,10 @@ Esito esegui(const char *programma, const char *cosa, const QString &cartella)
     return {ms, cpu, uso.ru_maxrss / 1024.0};
 }
 
-// The median of three runs of cat, the file in the page cache.
-double cat(const QString &file)
+void riga(const char *cosa, qint64 quanti, const std::vector<Esito> &esiti, const char *riferimento,
+          const misure::Tempo &rif, const char *obiettivo)
 {
-    std::vector<double> t;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer orologio;
-        orologio.start();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("cat"), {file});
-        p.waitForFinished(-1);
-        t.push_back(orologio.nsecsElapsed() / 1e6);
-    }
-    return misure::mediana(t);
-}
-
-void riga(const char *cosa, int quanti, std::vector<Esito> esiti, double catMs, double base, double obiettivoMs,
-          double obiettivoMb)
-{
-    std::vector<double> ms, cpu, mb;
-    for (const Esito &e : esiti) {
-        ms.push_back(e.ms);
-        cpu.push_back(e.cpu);
-        mb.push_back(e.mb);
-    }
-    const double m = misure::mediana(ms), c = misure::mediana(cpu), picco = misure::mediana(mb);
-    std::printf("%-8s %9d  %8.1f ms (cpu %8.1f ms)  %6.1fx cat  peak %6.1f MB (%6.1f MB over an idle window)", cosa,
-                quanti, m, c, m / std::max(catMs, 0.1), picco, picco - base);
-    if (obiettivoMs > 0)
-        std::printf("  goal < %.0f ms", obiettivoMs);
-    if (obiettivoMb > 0)
-        std::printf(", < %.0f MB", obiettivoMb);
-    std::printf("\n");
+    misure::riga(std::string(cosa) + ' ' + std::to_string(quanti), misure::mediana(esiti), riferimento, rif, obiettivo);
 }
 
 } // namespace
@@ -191,35 +163,55 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && std::strcmp(argv[1], "--fase") == 0)
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--fase") == 0)
         return fase(argc, argv);
 
+    const misure::Argomenti argomenti = misure::argomenti(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir cartella;
     const QString dir = cartella.path();
     const Esito vuoto = esegui(argv[0], "nulla", dir);
-    std::printf("%d runs each; an idle window peaks at %.1f MB\n", Ripetizioni, vuoto.mb);
-    for (int quanti : {100000, 1000000}) {
+    std::printf("%d runs each, medians; an idle window peaks at %.1f MB\n", Ripetizioni, vuoto.mb);
+    const QString csvUtente = argomenti.file(QStringLiteral("punti.csv"));
+    const QString dbUtente = argomenti.file(QStringLiteral("Database.zqpt"));
+    const bool utente = !argomenti.dati.isEmpty();
+    const std::vector<int> dimensioni = utente ? std::vector<int>{0} : std::vector<int>{100000, 1000000};
+    for (int quanti : dimensioni) {
         const bool milione = quanti == 1000000;
-        misure::scriviFile(dir + QStringLiteral("/punti.csv"), csvItaliano(quanti));
+        QString csv = csvUtente;
+        if (csv.isEmpty()) {
+            if (utente)
+                quanti = 100000;
+            csv = dir + QStringLiteral("/punti.csv");
+            misure::scriviFile(csv, csvItaliano(quanti));
+        }
         std::vector<Esito> importa, esportaCsv, esportaDxf;
         for (int i = 0; i < Ripetizioni; ++i) {
             misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), QByteArray());
-            importa.push_back(esegui(argv[0], "importa", dir));
+            importa.push_back(esegui(argv[0], "importa", dir, csv));
         }
-        if (QFile(dir + QStringLiteral("/Database.zqpt")).size() != qint64(quanti - quanti / 1000) * 88) {
+        const qint64 importati = QFile(dir + QStringLiteral("/Database.zqpt")).size() / 88;
+        if (!utente && importati != quanti - quanti / 1000) {
             std::fprintf(stderr, "the import did not add the points\n");
             return 1;
         }
-        riga("import", quanti, importa, cat(dir + QStringLiteral("/punti.csv")), vuoto.mb, milione ? 3000 : 0,
-             milione ? 300 : 0);
-        misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), databaseDi(quanti));
+        riga("CSV import", importati, importa, "cat", misure::cat(csv), nullptr);
+        riga("CSV import", importati, importa, "sqlite3 .import", misure::sqliteImporta(csv, ';', dir),
+             milione ? "<= 0.7 x sqlite3 .import" : nullptr);
+        if (dbUtente.isEmpty())
+            misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), databaseDi(utente ? 100000 : quanti));
+        else if (!QFile::remove(dir + QStringLiteral("/Database.zqpt")) ||
+                 !QFile::copy(dbUtente, dir + QStringLiteral("/Database.zqpt")))
+            return 1;
+        const qint64 esportati = QFile(dir + QStringLiteral("/Database.zqpt")).size() / 88;
         for (int i = 0; i < Ripetizioni; ++i) {
             esportaCsv.push_back(esegui(argv[0], "csv", dir));
             esportaDxf.push_back(esegui(argv[0], "dxf", dir));
         }
-        riga("CSV out", quanti, esportaCsv, cat(dir + QStringLiteral("/uscita.csv")), vuoto.mb, milione ? 1500 : 0, 0);
-        riga("DXF out", quanti, esportaDxf, cat(dir + QStringLiteral("/uscita.dxf")), vuoto.mb, milione ? 2000 : 0, 0);
+        riga("CSV export", esportati, esportaCsv, "cat", misure::cat(dir + QStringLiteral("/uscita.csv")),
+             milione ? "<= 800 ms cpu" : nullptr);
+        riga("DXF export", esportati, esportaDxf, "cat", misure::cat(dir + QStringLiteral("/uscita.dxf")),
+             milione ? "<= 1500 ms cpu" : nullptr);
     }
     return 0;
 }

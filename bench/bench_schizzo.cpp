@@ -4,12 +4,12 @@
 //
 //   bench_schizzo              100,000 and 1,000,000 points, one after the other
 //   bench_schizzo N [M ...]    those sizes
+#include "Misure.h"
 #include "app/Applicazione.h"
-#include "database/DatabasePunti.h"
 #include "app/Finestre.h"
+#include "database/DatabasePunti.h"
 #include "database/FormDBP.h"
 #include "schizzo/FormSchizzo.h"
-#include "Misure.h"
 #include "schizzo/TelaSchizzo.h"
 
 #include <QElapsedTimer>
@@ -197,15 +197,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<int> dimensioni;
-    for (int i = 1; i < argc; ++i)
-        dimensioni.push_back(std::atoi(argv[i]));
+    std::vector<int> dimensioni = misure::argomenti(argc, argv, true).punti;
     if (dimensioni.empty())
         dimensioni = {100000, 1000000};
-    if (std::any_of(dimensioni.begin(), dimensioni.end(), [](int n) { return n < 100; })) {
-        std::fprintf(stderr, "usage: %s [points ...] (each at least 100)\n", argv[0]);
-        return 2;
-    }
     Applicazione app(argc, argv);
     creaFinestreProgramma();
     for (int n : dimensioni)

@@ -2,8 +2,11 @@
 // general format, under the locales the program meets.  A written number
 // has the format's shape, reads back to the value it came from within the
 // digits written, and writing what was read gives the same text again.
-#include "numeri/NumeriTesto.h"
+// The fixed-point text is, character for character, the C library's
+// "%.17Le" rounded at the last decimal, as it was written before.
+#include "../tests/support/FissoDiRiferimento.h"
 #include "Verifica.h"
+#include "numeri/NumeriTesto.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -26,6 +29,7 @@ const QLocale &locale(std::uint8_t scelta)
 void fisso(Esteso v, int decimali, int larghezza, QChar sep)
 {
     const QString testo = numeri::fisso(v, decimali, larghezza);
+    VERIFICA(testo == riferimento::fisso(v, decimali, larghezza));
     const QString decimaliRe = decimali > 0 ? QStringLiteral("\\%1[0-9]{%2}").arg(sep).arg(decimali) : QString();
     static QRegularExpression forma;
     forma.setPattern(QStringLiteral("^ *(-?)(0|[1-9][0-9]*)%1$").arg(decimaliRe));
@@ -91,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     if (std::isfinite(v))
         fisso(v, b[18] % 7, b[19] % 2 ? 6 : 0, sep);
     else
-        numeri::fisso(v, 3); // must not crash
+        VERIFICA(numeri::fisso(v, 3) == riferimento::fisso(v, 3));
 
     double d;
     std::memcpy(&d, b + 10, 8);

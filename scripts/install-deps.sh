@@ -11,6 +11,8 @@ PACKAGES=(
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
+  # the benchmarks' reference for the CSV import (sqlite3's .import)
+  sqlite3
   # looking at the windows as a user would: screenshots under xvfb (import)
   imagemagick
   # run: Qt's own texts (file dialogs, standard buttons) in the user's language

@@ -4,10 +4,14 @@
 #include "base/Errore.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -56,20 +60,10 @@ ErroreConversione nonNumero(const QString &testo)
     return ErroreConversione(QStringLiteral("'%1' non è un numero valido").arg(testo));
 }
 
-} // namespace
-
-QChar separatoreDecimale()
-{
-    const QLocale locale;
-    if (locale.language() == QLocale::C)
-        return QLatin1Char(',');
-    // Listing files are Windows-1252: a separator the code page lacks (the
-    // Arabic U+066B) would be saved as '?' and never read back.
-    const QString punto = locale.decimalPoint();
-    return punto.size() == 1 && cp1252::codificabile(punto[0]) ? punto[0] : QLatin1Char(',');
-}
-
-QString fisso(Esteso valore, int decimali, int larghezza)
+// The long way, for the values the exact integer steps below do not reach:
+// the C library's 18 significant digits, then the same rounding at the
+// last shown decimal.
+int fissoLungo(std::string &uscita, Esteso valore, int decimali, char separatore)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", valore);
@@ -105,16 +99,198 @@ QString fisso(Esteso valore, int decimali, int larghezza)
     const auto primaCifra = intera.find_first_not_of('0');
     intera = primaCifra == std::string::npos ? std::string("0") : intera.substr(primaCifra);
 
-    QString s;
+    uscita.clear();
     if (c.negativo && !(tuttiZeri(intera) && tuttiZeri(frazione)))
-        s += QLatin1Char('-');
-    s += QLatin1String(intera.data(), intera.size());
+        uscita.push_back('-');
+    uscita += intera;
     if (decimali > 0) {
-        s += separatoreDecimale();
-        s += QLatin1String(frazione.data(), frazione.size());
+        uscita.push_back(separatore);
+        uscita += frazione;
     }
-    if (s.size() < larghezza)
-        s.prepend(QString(larghezza - s.size(), QLatin1Char(' ')));
+    return int(uscita.size());
+}
+
+constexpr int MassimiDecimaliVeloci = 40;
+constexpr int LunghezzaFisso = 64;
+
+// 10^k for k up to 38, exactly.
+using U128 = unsigned __int128;
+constexpr int MassimaPotenza = 38;
+const std::array<U128, MassimaPotenza + 1> &potenze()
+{
+    static const std::array<U128, MassimaPotenza + 1> p = [] {
+        std::array<U128, MassimaPotenza + 1> t{};
+        t[0] = 1;
+        for (int k = 1; k <= MassimaPotenza; ++k)
+            t[k] = t[k - 1] * 10;
+        return t;
+    }();
+    return p;
+}
+
+constexpr std::uint64_t DieciAlla17 = 100000000000000000ull;
+constexpr std::uint64_t DieciAlla18 = 1000000000000000000ull;
+
+// m · 10^s / 2^k rounded to the nearest integer, ties to even (as the C
+// library's printing rounds), by exact integer steps: m · 10^s has at most
+// 64 + 127 bits, three words.  The quotient must be below 2^64.
+std::uint64_t scalaArrotondata(std::uint64_t m, int s, int k)
+{
+    const U128 t = potenze()[std::size_t(s)];
+    const U128 basso = U128(m) * std::uint64_t(t);
+    const U128 alto = U128(m) * std::uint64_t(t >> 64) + (basso >> 64);
+    const std::uint64_t p[3] = {std::uint64_t(basso), std::uint64_t(alto), std::uint64_t(alto >> 64)};
+    const auto parola = [&](int i) { return i < 3 ? p[i] : 0; };
+    const auto bit = [&](int i) { return (p[i / 64] >> (i % 64)) & 1; };
+    const int w = k / 64, o = k % 64;
+    std::uint64_t q = o == 0 ? parola(w) : (parola(w) >> o) | (parola(w + 1) << (64 - o));
+    if (k > 0 && bit(k - 1)) {
+        // Above a half, or exactly a half with an odd quotient.
+        bool sopra = false;
+        const int h = k - 1;
+        for (int i = 0; i < h / 64 && !sopra; ++i)
+            sopra = p[i] != 0;
+        if (!sopra && h % 64)
+            sopra = (p[h / 64] & ((std::uint64_t(1) << (h % 64)) - 1)) != 0;
+        if (sopra || (q & 1))
+            ++q;
+    }
+    return q;
+}
+
+// fisso's text by exact integer steps for 1E-20 <= |valore| < 1E18 (and
+// zero): the 18 significant digits the C library would print, then half
+// away from zero at the last shown decimal.  Returns the characters written
+// into buf, no blanks, or -1 outside that range.
+int fissoEsatto(char *buf, Esteso valore, int decimali, char separatore)
+{
+    static_assert(std::numeric_limits<Esteso>::digits == 64, "the x87 extended format");
+    if (!std::isfinite(valore))
+        return -1;
+    char cifre[20];
+    int punto = 0, quante = 0;
+    bool negativo = std::signbit(valore);
+    const Esteso a = std::fabs(valore);
+    if (a != 0) {
+        if (!(a >= 1e-20L && a < 1e18L))
+            return -1;
+        int esponente2 = 0;
+        const Esteso f = std::frexp(a, &esponente2); // a = f · 2^esponente2, 0.5 <= f < 1
+        const auto m = static_cast<std::uint64_t>(std::ldexp(f, 64));
+        const int k = 64 - esponente2; // a = m / 2^k
+        // The decimal exponent, from the binary one; corrected below.
+        int e10 = int(std::floor((esponente2 - 1) * 0.30102999566398120));
+        std::uint64_t q = 0;
+        for (;;) {
+            const int s = 17 - e10;
+            if (s < 0 || s > MassimaPotenza)
+                return -1;
+            q = scalaArrotondata(m, s, k);
+            if (q >= DieciAlla18 && q != DieciAlla18) {
+                ++e10;
+                continue;
+            }
+            if (q < DieciAlla17) {
+                --e10;
+                continue;
+            }
+            break;
+        }
+        // ...99.5 rounded up to a power of ten: one digit more before the point.
+        if (q == DieciAlla18) {
+            q = DieciAlla17;
+            ++e10;
+        }
+        for (int i = 17; i >= 0; --i) {
+            cifre[i] = char('0' + q % 10);
+            q /= 10;
+        }
+        quante = 18;
+        punto = e10 + 1;
+    }
+
+    // Half away from zero at the last shown decimal of the 18 digits.
+    const int tenute = punto + decimali;
+    // cifre[0] is room for a carry beyond the first digit.
+    char *d = cifre + 1;
+    std::memmove(d, cifre, 18);
+    if (tenute < quante) {
+        const bool su = tenute >= 0 && d[tenute] >= '5';
+        quante = std::max(tenute, 0);
+        if (su) {
+            int i = tenute - 1;
+            while (i >= 0 && d[i] == '9')
+                d[i--] = '0';
+            if (i >= 0) {
+                ++d[i];
+            } else {
+                --d;
+                d[0] = '1';
+                ++quante;
+                ++punto;
+            }
+        }
+    }
+
+    // Lay the digits out around the decimal point: no leading zeros, one
+    // digit at least before it.
+    char *p = buf;
+    bool zero = true;
+    for (int i = 0; i < quante; ++i)
+        zero = zero && d[i] == '0';
+    if (negativo && !zero)
+        *p++ = '-';
+    int pos = 0;
+    while (pos < punto - 1 && (pos >= quante || d[pos] == '0'))
+        ++pos;
+    if (pos >= punto)
+        *p++ = '0';
+    for (; pos < punto; ++pos)
+        *p++ = pos < quante ? d[pos] : '0';
+    if (decimali > 0) {
+        *p++ = separatore;
+        pos = punto;
+        for (int k = 0; k < decimali; ++k, ++pos)
+            *p++ = pos >= 0 && pos < quante ? d[pos] : '0';
+    }
+    return int(p - buf);
+}
+} // namespace
+
+QChar separatoreDecimale()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QLatin1Char(',');
+    // Listing files are Windows-1252: a separator the code page lacks (the
+    // Arabic U+066B) would be saved as '?' and never read back.
+    const QString punto = locale.decimalPoint();
+    return punto.size() == 1 && cp1252::codificabile(punto[0]) ? punto[0] : QLatin1Char(',');
+}
+
+QString fisso(Esteso valore, int decimali, int larghezza)
+{
+    const QChar sep = separatoreDecimale();
+    // A separator outside ASCII (none the code page lacks) stands as '.'
+    // in the bytes and goes in on the way to the text.
+    const char segnaposto = sep.unicode() < 0x80 ? char(sep.unicode()) : '.';
+    char corto[LunghezzaFisso];
+    std::string lungo;
+    const char *testo = corto;
+    int n = -1;
+    if (decimali >= 0 && decimali <= MassimiDecimaliVeloci)
+        n = fissoEsatto(corto, valore, decimali, segnaposto);
+    if (n < 0) {
+        n = fissoLungo(lungo, valore, decimali, segnaposto);
+        testo = lungo.data();
+    }
+    const int imbottitura = std::max(larghezza - n, 0);
+    QString s(imbottitura + n, Qt::Uninitialized);
+    QChar *q = s.data();
+    for (int i = 0; i < imbottitura; ++i)
+        *q++ = QLatin1Char(' ');
+    for (int i = 0; i < n; ++i)
+        *q++ = testo[i] == segnaposto ? sep : QLatin1Char(testo[i]);
     return s;
 }
 

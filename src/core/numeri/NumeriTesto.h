@@ -13,8 +13,8 @@ namespace numeri {
 QChar separatoreDecimale();
 
 // Fixed-point with the given decimals, like "%.3f" ("%6.3f" with larghezza 6):
-// rounded first to 18 significant digits, then half away from zero at the
-// last shown decimal; no minus sign on a value that rounds to zero; padded
+// rounded first to 18 significant digits (an exact half to the even digit),
+// then half away from zero at the last shown decimal; no minus sign on a value that rounds to zero; padded
 // with leading blanks to larghezza.
 QString fisso(Esteso valore, int decimali, int larghezza = 0);
 

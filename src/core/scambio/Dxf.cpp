@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dxf {
@@ -98,12 +100,6 @@ private:
     UscitaABlocchi &m_uscita;
 };
 
-std::string cp1252(const QString &s)
-{
-    const QByteArray b = cp1252::codifica(s);
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
 void variabile(DL_WriterA &dw, const char *nome, int codice, const std::string &valore)
 {
     dw.dxfString(9, nome);
@@ -122,6 +118,46 @@ void variabile(DL_WriterA &dw, const char *nome, double x, double y)
     dw.dxfReal(10, x);
     dw.dxfReal(20, y);
     dw.dxfReal(30, 0.0);
+}
+
+// Two group codes and their reals, "<codice>\r\n" each, the numbers as
+// the header's are written.
+void coordinate(UscitaABlocchi &uscita, std::string_view codice1, double v1, std::string_view codice2, double v2)
+{
+    constexpr int Riga = 5 + scritturaNumeri::LunghezzaMassima + 2;
+    char *inizio = uscita.spazio(2 * Riga);
+    char *p = inizio;
+    for (const auto &[codice, v] : {std::pair{codice1, v1}, std::pair{codice2, v2}}) {
+        std::memcpy(p, codice.data(), codice.size());
+        p += codice.size();
+        p += scritturaNumeri::scrivi(p, v, '.', true);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    uscita.avanza(p - inizio);
+}
+
+// A name in Windows-1252: ASCII and Latin-1 letters are their own bytes;
+// anything else goes through the code page's table.
+void testoCp1252(UscitaABlocchi &uscita, const QString &testo)
+{
+    const bool latino = std::all_of(testo.begin(), testo.end(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+    });
+    if (!latino) {
+        const QByteArray b = cp1252::codifica(testo);
+        uscita.aggiungi(b.constData(), b.size());
+        return;
+    }
+    // Names are short (the database keeps 23 bytes); a long one in parts.
+    for (qsizetype i = 0; i < testo.size();) {
+        const qsizetype n = std::min<qsizetype>(testo.size() - i, 1024);
+        char *p = uscita.spazio(n);
+        for (qsizetype k = 0; k < n; ++k)
+            p[k] = char(testo[i + k].unicode());
+        uscita.avanza(n);
+        i += n;
+    }
 }
 
 struct Estensione
@@ -163,8 +199,8 @@ void disegno(QIODevice &dispositivo, const std::vector<PuntoDisegno> &punti,
 
     const auto finito = [](const PuntoDisegno &p) {
         if (!std::isfinite(p.nord) || !std::isfinite(p.est))
-            throw Errore(QStringLiteral("Il punto «%1» ha una coordinata che non è un numero: nessun file scritto")
-                             .arg(p.nome));
+            throw Errore(
+                QStringLiteral("Il punto «%1» ha una coordinata che non è un numero: nessun file scritto").arg(p.nome));
     };
     Estensione e;
     for (const PuntoDisegno &p : punti) {
@@ -214,12 +250,16 @@ void disegno(QIODevice &dispositivo, const std::vector<PuntoDisegno> &punti,
     dw.sectionEnd();
 
     dw.sectionEntities();
-    // The layers' attributes made once, not once a point.
-    const DL_Attributes attributiStazione(StratoStazione, 256, 0, "BYLAYER", 1.0);
-    const DL_Attributes attributiPunti(StratoPunti, 256, 0, "BYLAYER", 1.0);
-    const DL_Attributes attributiNomi(StratoNomi, 256, 0, "BYLAYER", 1.0);
-    const auto scrivi = [&](const PuntoDisegno &p, const DL_Attributes &stratoPunto, const DL_Attributes &stratoNome) {
-        dxf.writePoint(dw, DL_PointData(p.est, p.nord, 0.0), stratoPunto);
+    // The entities, nearly all of the file, go straight into the output in
+    // the very bytes dxflib's writePoint and writeText would give them (the
+    // layer, BYLAYER linetype, the text's height, style and alignment),
+    // without a call a group code.
+    const auto scrivi = [&](const PuntoDisegno &p, std::string_view stratoPunto, std::string_view stratoNome) {
+        uscita.aggiungi("  0\r\nPOINT\r\n  8\r\n");
+        uscita.aggiungi(stratoPunto);
+        uscita.aggiungi("\r\n  6\r\nBYLAYER\r\n");
+        coordinate(uscita, " 10\r\n", p.est, " 20\r\n", p.nord);
+        uscita.aggiungi(" 30\r\n0.0\r\n");
         // An empty name has nothing to show, and CAD programs drop empty texts.
         if (p.nome.isEmpty())
             return;
@@ -228,14 +268,20 @@ void disegno(QIODevice &dispositivo, const std::vector<PuntoDisegno> &punti,
             return std::isfinite(s) ? s : v;
         };
         const double x = scosta(p.est), y = scosta(p.nord);
-        dxf.writeText(dw,
-                      DL_TextData(x, y, 0.0, x, y, 0.0, AltezzaTesto, 1.0, 0, 0, 0, cp1252(p.nome), "STANDARD", 0.0),
-                      stratoNome);
+        uscita.aggiungi("  0\r\nTEXT\r\n  8\r\n");
+        uscita.aggiungi(stratoNome);
+        uscita.aggiungi("\r\n  6\r\nBYLAYER\r\n");
+        coordinate(uscita, " 10\r\n", x, " 20\r\n", y);
+        uscita.aggiungi(" 30\r\n0.0\r\n 40\r\n1.0\r\n  1\r\n");
+        testoCp1252(uscita, p.nome);
+        uscita.aggiungi("\r\n 50\r\n0.0\r\n 41\r\n1.0\r\n  7\r\nSTANDARD\r\n 71\r\n0\r\n 72\r\n0\r\n");
+        coordinate(uscita, " 11\r\n", x, " 21\r\n", y);
+        uscita.aggiungi(" 31\r\n0.0\r\n 73\r\n0\r\n");
     };
     if (stazione)
-        scrivi(*stazione, attributiStazione, attributiStazione);
+        scrivi(*stazione, StratoStazione, StratoStazione);
     for (const PuntoDisegno &p : punti)
-        scrivi(p, attributiPunti, attributiNomi);
+        scrivi(p, StratoPunti, StratoNomi);
     dw.sectionEnd();
     dw.dxfEOF();
     uscita.svuota();

@@ -6,7 +6,8 @@
 #include <optional>
 #include <vector>
 
-// Points for CAD as DXF R12 (AC1009), written through dxflib.  R12 is the
+// Points for CAD as DXF R12 (AC1009): the header and tables written through
+// dxflib, the entities straight in the same bytes.  R12 is the
 // version every CAD program still reads and writes, and it needs neither
 // handles nor the object dictionaries of the later ones.  Each point is a
 // POINT on layer "PUNTI" with its name as TEXT on "NOMI" beside it; a
