@@ -7,7 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZEQ_FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${ZEQ_FUZZ_SECONDS:-25}
-TARGETS=(fuzz_database fuzz_listato fuzz_numeri fuzz_scrittura fuzz_csv fuzz_dxf fuzz_dialetti fuzz_gsi fuzz_sdr33)
+# The targets and each one's longest input, listed once in fuzz/bersagli.txt.
+TARGETS=()
+declare -A max_len=()
+while read -r nome lunghezza; do
+  [[ -z $nome || $nome == \#* ]] && continue
+  TARGETS+=("$nome")
+  max_len[$nome]=$lunghezza
+done <fuzz/bersagli.txt
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target "${TARGETS[@]}" semi_database
@@ -22,7 +29,9 @@ fi
 
 corpus="$BUILD_DIR/corpus"
 rm -rf "$corpus/seme"
-mkdir -p "$corpus/seme"/{fuzz_database,fuzz_listato,fuzz_numeri,fuzz_scrittura,fuzz_csv,fuzz_dxf,fuzz_dialetti,fuzz_gsi,fuzz_sdr33}
+for t in "${TARGETS[@]}"; do
+  mkdir -p "$corpus/seme/$t"
+done
 
 # Database: three records, two with the same name; the same with a cut-short
 # tail; and 1500 records with a tail, past the reader's 1489-record buffer;
@@ -65,8 +74,6 @@ printf '\x07\x2b\x01\xe0\x03\x3f\xf0\x00\x00\x00\x00\x00\x02\x40\x90\x00\x00\x00
 cp tests/core/rilievo/dati/*.gsi "$corpus/seme/fuzz_gsi/"
 cp tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_sdr33/"
 
-declare -A max_len=([fuzz_database]=300000 [fuzz_listato]=65536 [fuzz_numeri]=256 [fuzz_scrittura]=21 [fuzz_csv]=65536 [fuzz_dxf]=4096 [fuzz_dialetti]=4096
-  [fuzz_gsi]=16384 [fuzz_sdr33]=16384)
 riassunto=()
 for t in "${TARGETS[@]}"; do
   echo "== $t (${SECONDS_EACH}s)"
