@@ -114,9 +114,10 @@ struct Temporaneo
 void creaTemporaneo(Temporaneo &t, const QString &cartella, const QString &nomeFile, const QString &percorso)
 {
     for (int tentativi = 0; tentativi < 100; ++tentativi) {
-        const QString nome = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(cartella, nomeFile)
-                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        const QString nome =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(cartella, nomeFile,
+                     QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0')));
         const QByteArray n = QFile::encodeName(nome);
         const int fd = posix::apri(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
