@@ -15,7 +15,9 @@ namespace {
 
 bool stessiCampi(const TRecordPunto &a, const TRecordPunto &b)
 {
-    return a.Nome() == b.Nome() && std::memcmp(a.byte.data() + 24, b.byte.data() + 24, 17) == 0 &&
+    // X, Y and the sheet, byte for byte.
+    constexpr int DaX = TRecordPunto::PosX, FinoAlFoglio = TRecordPunto::PosFoglio + 1;
+    return a.Nome() == b.Nome() && std::memcmp(a.byte.data() + DaX, b.byte.data() + DaX, FinoAlFoglio - DaX) == 0 &&
            a.Note() == b.Note();
 }
 
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
         ultima = s.riga;
     }
     for (const TRecordPunto &r : imp.record)
-        if (r.byte[0] > TRecordPunto::MaxNome || r.byte[41] > TRecordPunto::MaxNote)
+        if (r.byte[TRecordPunto::PosNome] > TRecordPunto::MaxNome ||
+            r.byte[TRecordPunto::PosNote] > TRecordPunto::MaxNote)
             std::abort();
 
     if (imp.record.empty())

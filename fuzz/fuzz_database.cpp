@@ -72,8 +72,8 @@ void scriviFile(const QByteArray &dati)
 // The name bytes a record stands for: its length byte cut at the field.
 QByteArray nomeGrezzo(const QByteArray &record)
 {
-    const int n = std::min<int>(static_cast<std::uint8_t>(record[0]), TRecordPunto::MaxNome);
-    return record.mid(1, n);
+    const int n = std::min<int>(static_cast<std::uint8_t>(record[TRecordPunto::PosNome]), TRecordPunto::MaxNome);
+    return record.mid(TRecordPunto::PosNome + 1, n);
 }
 
 TRecordPunto comeRecord(const QByteArray &b)
@@ -116,8 +116,8 @@ void decodifica(const QByteArray &b)
     copia.setY(r.Y());
     copia.setFoglio(r.Foglio());
     QByteArray atteso = b;
-    atteso[0] = char(nome.size());
-    atteso[41] = char(note.size());
+    atteso[TRecordPunto::PosNome] = char(nome.size());
+    atteso[TRecordPunto::PosNote] = char(note.size());
     VERIFICA(grezzo(copia) == atteso);
 }
 
@@ -130,7 +130,7 @@ void ordinamenti(const std::vector<QByteArray> &record)
     std::vector<QByteArray> attesi;
     for (int copia = 0; !record.empty() && attesi.size() < 40; ++copia) {
         for (QByteArray r : record) {
-            r[24] = static_cast<char>(copia);
+            r[TRecordPunto::PosX] = static_cast<char>(copia);
             attesi.push_back(r);
         }
     }
@@ -158,7 +158,8 @@ void ordinamenti(const std::vector<QByteArray> &record)
     verifica();
     modello.ordinaPerFoglio();
     std::stable_sort(attesi.begin(), attesi.end(), [](const QByteArray &a, const QByteArray &b) {
-        return static_cast<std::uint8_t>(a[40]) < static_cast<std::uint8_t>(b[40]);
+        return static_cast<std::uint8_t>(a[TRecordPunto::PosFoglio]) <
+               static_cast<std::uint8_t>(b[TRecordPunto::PosFoglio]);
     });
     verifica();
 }

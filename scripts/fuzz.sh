@@ -7,10 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZEQ_FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${ZEQ_FUZZ_SECONDS:-25}
-TARGETS=(fuzz_database fuzz_listato fuzz_numeri fuzz_scrittura fuzz_csv fuzz_dxf fuzz_dialetti fuzz_gsi fuzz_sdr33)
+# The targets and each one's longest input, listed once in fuzz/bersagli.txt.
+TARGETS=()
+declare -A max_len=()
+while read -r nome lunghezza; do
+  [[ -z $nome || $nome == \#* ]] && continue
+  TARGETS+=("$nome")
+  max_len[$nome]=$lunghezza
+done <fuzz/bersagli.txt
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEQ_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target "${TARGETS[@]}"
+cmake --build "$BUILD_DIR" --target "${TARGETS[@]}" semi_database
 
 # A smaller quarantine keeps the memory of a long run modest on a shared machine.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
@@ -22,20 +29,14 @@ fi
 
 corpus="$BUILD_DIR/corpus"
 rm -rf "$corpus/seme"
-mkdir -p "$corpus/seme"/{fuzz_database,fuzz_listato,fuzz_numeri,fuzz_scrittura,fuzz_csv,fuzz_dxf,fuzz_dialetti,fuzz_gsi,fuzz_sdr33}
+for t in "${TARGETS[@]}"; do
+  mkdir -p "$corpus/seme/$t"
+done
 
 # Database: three records, two with the same name; the same with a cut-short
-# tail; and 1500 records with a tail, past the reader's 1489-record buffer.
-record() { # name, note; everything else zero
-  local nome=$1 nota=$2
-  printf "\\x$(printf %02x ${#nome})%s" "$nome"; head -c $((23 - ${#nome})) /dev/zero
-  head -c 16 /dev/zero; printf '\x07'
-  printf "\\x$(printf %02x ${#nota})%s" "$nota"; head -c $((46 - ${#nota})) /dev/zero
-}
-s="$corpus/seme/fuzz_database"
-{ record P1 uno; record P2 due; record P1 tre; } >"$s/tre-record"
-{ cat "$s/tre-record"; head -c 40 /dev/zero; } >"$s/coda"
-{ for _ in $(seq 500); do cat "$s/tre-record"; done; head -c 40 /dev/zero; } >"$s/oltre-il-buffer"
+# tail; and 1500 records with a tail, past the reader's 1489-record buffer;
+# written by the record's own code (fuzz/semi_database.cpp).
+"$BUILD_DIR/fuzz/semi_database" "$corpus/seme/fuzz_database"
 
 # Listing: both kinds of point line, every line end, a missing last one.
 s="$corpus/seme/fuzz_listato"
@@ -73,8 +74,6 @@ printf '\x07\x2b\x01\xe0\x03\x3f\xf0\x00\x00\x00\x00\x00\x02\x40\x90\x00\x00\x00
 cp tests/core/rilievo/dati/*.gsi "$corpus/seme/fuzz_gsi/"
 cp tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_sdr33/"
 
-declare -A max_len=([fuzz_database]=300000 [fuzz_listato]=65536 [fuzz_numeri]=256 [fuzz_scrittura]=21 [fuzz_csv]=65536 [fuzz_dxf]=4096 [fuzz_dialetti]=4096
-  [fuzz_gsi]=16384 [fuzz_sdr33]=16384)
 riassunto=()
 for t in "${TARGETS[@]}"; do
   echo "== $t (${SECONDS_EACH}s)"

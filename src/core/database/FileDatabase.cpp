@@ -4,6 +4,7 @@
 #include "base/Errore.h"
 #include "base/Memoria.h"
 #include "database/PercorsoDatabase.h"
+#include "file/Posix.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,58 +33,6 @@ constexpr int DimRecord = TRecordPunto::Dimensione;
 [[noreturn]] void erroreScrittura()
 {
     throw Errore(QStringLiteral("Stream write error"));
-}
-
-// pread/pwrite until all n bytes are through; false on an error or end of file.
-template <typename Byte, typename Operazione>
-bool trasferisciTutto(Operazione op, int fd, Byte *dati, std::size_t n, off_t pos)
-{
-    while (n > 0) {
-        const ssize_t r = op(fd, dati, n, pos);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        dati += r;
-        n -= static_cast<std::size_t>(r);
-        pos += r;
-    }
-    return true;
-}
-
-bool scriviTutto(int fd, const std::uint8_t *dati, std::size_t n, off_t pos)
-{
-    return trasferisciTutto(::pwrite, fd, dati, n, pos);
-}
-
-bool leggiTutto(int fd, std::uint8_t *dati, std::size_t n, off_t pos)
-{
-    return trasferisciTutto(::pread, fd, dati, n, pos);
-}
-
-bool sincronizzaFd(int fd, bool soloDati)
-{
-    int r;
-    do
-        r = soloDati ? ::fdatasync(fd) : ::fsync(fd);
-    while (r != 0 && errno == EINTR);
-    return r == 0;
-}
-
-// Syncs the folder holding the file, so that a name made or removed in it
-// is on the disk.
-bool sincronizzaCartella(const QByteArray &file)
-{
-    const QByteArray cartella = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
-    int fd;
-    do
-        fd = ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    const bool ok = sincronizzaFd(fd, false);
-    ::close(fd);
-    return ok;
 }
 
 // The journal of a batch append: the file's length before it and the bytes
@@ -153,24 +102,16 @@ std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
     // emptied.  O_NONBLOCK lets the open of a pipe return at once (it
     // changes nothing for a regular file).
     constexpr int Modo = O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    int fd;
+    int fd = posix::apri(nome.constData(), Modo);
     bool creato = false;
-    do
-        fd = ::open(nome.constData(), Modo);
-    while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ENOENT) {
         // A missing file is made here; its name reaches the disk (the folder
         // synced) before anything is written into it.  O_EXCL tells a file
         // made by this open from one another copy made meanwhile; a link to
         // a missing file (where O_EXCL refuses) is followed as before.
-        do
-            fd = ::open(nome.constData(), Modo | O_CREAT | O_EXCL, 0666);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno == EEXIST) {
-            do
-                fd = ::open(nome.constData(), Modo | O_CREAT, 0666);
-            while (fd < 0 && errno == EINTR);
-        }
+        fd = posix::apri(nome.constData(), Modo | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = posix::apri(nome.constData(), Modo | O_CREAT, 0666);
         creato = fd >= 0;
     }
     if (fd < 0)
@@ -192,7 +133,7 @@ std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
         return nullptr;
     }
     std::unique_ptr<FileAperto> f(new FileAperto(fd, st.st_size, nome));
-    if (creato && !sincronizzaCartella(nome))
+    if (creato && !posix::sincronizzaCartella(nome))
         erroreScrittura();
     // An append a crash cut short is undone before anything else.
     f->ripristina();
@@ -202,20 +143,14 @@ std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
 void FileAperto::ripristina()
 {
     const QByteArray giornale = nomeGiornale();
-    int fd;
-    do
-        fd = ::open(giornale.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    const int fd = posix::apri(giornale.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             return;
         erroreLettura();
     }
     std::uint8_t dati[25 + DimRecord];
-    ssize_t n;
-    do
-        n = ::pread(fd, dati, sizeof dati, 0);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = posix::riprova([&] { return ::pread(fd, dati, sizeof dati, 0); });
     ::close(fd);
     if (n < 0)
         erroreLettura();
@@ -223,14 +158,14 @@ void FileAperto::ripristina()
         // The tail goes back first, then the length, then to the disk.
         const auto nCoda = static_cast<std::size_t>(g->coda.size());
         if (g->lunghezza <= m_lunghezza || nCoda > 0) {
-            if ((nCoda > 0 && !scriviTutto(m_fd, reinterpret_cast<const std::uint8_t *>(g->coda.constData()), nCoda,
-                                           g->lunghezza - qint64(nCoda))) ||
+            if ((nCoda > 0 && !posix::scriviTutto(m_fd, reinterpret_cast<const std::uint8_t *>(g->coda.constData()),
+                                                  nCoda, g->lunghezza - qint64(nCoda))) ||
                 ::ftruncate(m_fd, g->lunghezza) != 0 || !sincronizza())
                 erroreScrittura();
             m_lunghezza = g->lunghezza;
         }
     }
-    if (::unlink(giornale.constData()) != 0 || !sincronizzaCartella(giornale))
+    if (::unlink(giornale.constData()) != 0 || !posix::sincronizzaCartella(giornale))
         erroreScrittura();
 }
 
@@ -268,7 +203,7 @@ void FileAperto::leggiTutti(QByteArray &record)
     auto *dove = reinterpret_cast<std::uint8_t *>(record.data()) + prima;
     memoria::chiediPagineGrandi(dove, static_cast<std::size_t>(completi));
     m_inizio = m_fine = 0;
-    if (!leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
+    if (!posix::leggiTutto(m_fd, dove, static_cast<std::size_t>(completi), pos)) {
         record.resize(prima);
         m_letto = pos;
         erroreLettura();
@@ -294,11 +229,11 @@ void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool co
     const qint64 pos = m_lunghezza - m_lunghezza % DimRecord;
     std::uint8_t coda[DimRecord];
     const auto nCoda = static_cast<std::size_t>(m_lunghezza - pos);
-    if (nCoda > 0 && !leggiTutto(m_fd, coda, nCoda, pos))
+    if (nCoda > 0 && !posix::leggiTutto(m_fd, coda, nCoda, pos))
         erroreLettura();
     // Puts back the length and the tail as they were.
     auto annulla = [&] {
-        return ::ftruncate(m_fd, m_lunghezza) == 0 && (nCoda == 0 || scriviTutto(m_fd, coda, nCoda, pos)) &&
+        return ::ftruncate(m_fd, m_lunghezza) == 0 && (nCoda == 0 || posix::scriviTutto(m_fd, coda, nCoda, pos)) &&
                sincronizza();
     };
     const QByteArray giornale = nomeGiornale();
@@ -306,23 +241,21 @@ void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool co
         // The journal is on the disk, name and contents, before the file
         // changes: a crash from here on leaves it for the next opening.
         const QByteArray g = componiGiornale(m_lunghezza, coda, nCoda);
-        int fd;
-        do
-            fd = ::open(giornale.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-        while (fd < 0 && errno == EINTR);
+        const int fd =
+            posix::apri(giornale.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd < 0)
             erroreScrittura();
-        const bool scritto = scriviTutto(fd, reinterpret_cast<const std::uint8_t *>(g.constData()),
-                                         static_cast<std::size_t>(g.size()), 0) &&
-                             sincronizzaFd(fd, false);
+        const bool scritto = posix::scriviTutto(fd, reinterpret_cast<const std::uint8_t *>(g.constData()),
+                                                static_cast<std::size_t>(g.size()), 0) &&
+                             posix::sincronizza(fd);
         ::close(fd);
-        if (!scritto || !sincronizzaCartella(giornale)) {
+        if (!scritto || !posix::sincronizzaCartella(giornale)) {
             ::unlink(giornale.constData());
             erroreScrittura();
         }
     }
     // On disk before the routine reports success.
-    if (!scriviTutto(m_fd, dati, n, pos) || !sincronizza()) {
+    if (!posix::scriviTutto(m_fd, dati, n, pos) || !sincronizza()) {
         // Undone, the journal has nothing left to do; should the undoing
         // fail, the journal stays for the next opening.
         if (annulla() && conGiornale)
@@ -331,7 +264,7 @@ void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool co
     }
     // The append counts once the journal's removal is on the disk: until
     // then the next opening would roll it back, so a failure here undoes it.
-    if (conGiornale && (::unlink(giornale.constData()) != 0 || !sincronizzaCartella(giornale))) {
+    if (conGiornale && (::unlink(giornale.constData()) != 0 || !posix::sincronizzaCartella(giornale))) {
         annulla();
         erroreScrittura();
     }
@@ -344,12 +277,12 @@ void FileAperto::togli(qint64 pos, const std::uint8_t *originale)
     std::uint8_t r[DimRecord];
     const bool sposta = ultimo != pos;
     if (sposta) {
-        if (!leggiTutto(m_fd, r, DimRecord, ultimo))
+        if (!posix::leggiTutto(m_fd, r, DimRecord, ultimo))
             erroreLettura();
         // The moved record reaches the disk before the cut: a power
         // failure in between must not keep the cut and lose the copy.
-        if (!scriviTutto(m_fd, r, DimRecord, pos) || !sincronizza()) {
-            scriviTutto(m_fd, originale, DimRecord, pos);
+        if (!posix::scriviTutto(m_fd, r, DimRecord, pos) || !sincronizza()) {
+            posix::scriviTutto(m_fd, originale, DimRecord, pos);
             erroreScrittura();
         }
     }
@@ -357,11 +290,11 @@ void FileAperto::togli(qint64 pos, const std::uint8_t *originale)
     // it fails, the file gets back its records (a cut-short tail excepted).
     if (::ftruncate(m_fd, ultimo) != 0 || !sincronizza()) {
         if (sposta)
-            scriviTutto(m_fd, r, DimRecord, ultimo);
+            posix::scriviTutto(m_fd, r, DimRecord, ultimo);
         else
-            scriviTutto(m_fd, originale, DimRecord, ultimo);
+            posix::scriviTutto(m_fd, originale, DimRecord, ultimo);
         if (sposta)
-            scriviTutto(m_fd, originale, DimRecord, pos);
+            posix::scriviTutto(m_fd, originale, DimRecord, pos);
         sincronizza();
         erroreScrittura();
     }
@@ -370,7 +303,7 @@ void FileAperto::togli(qint64 pos, const std::uint8_t *originale)
 
 bool FileAperto::sincronizza()
 {
-    return sincronizzaFd(m_fd, true);
+    return posix::sincronizza(m_fd, true);
 }
 
 void FileAperto::riempi()

@@ -12,9 +12,8 @@
 namespace {
 
 constexpr int DimRecord = TRecordPunto::Dimensione;
-// The name's length byte and the sheet, at their places in the record.
-constexpr int PosNome = 0;
-constexpr int PosFoglio = 40;
+constexpr int PosNome = TRecordPunto::PosNome;
+constexpr int PosFoglio = TRecordPunto::PosFoglio;
 
 std::uint8_t piega(std::uint8_t c)
 {

@@ -12,12 +12,6 @@ TRecordPunto PuntoCorrente;
 
 namespace {
 
-constexpr int PosNome = 0;
-constexpr int PosX = 24;
-constexpr int PosY = 32;
-constexpr int PosFoglio = 40;
-constexpr int PosNote = 41;
-
 // A damaged file may hold a length byte above the capacity: the text is cut
 // at the capacity so that it never reaches into the next field.
 QString prendiTesto(const std::uint8_t *campo, int capacita)
@@ -56,8 +50,8 @@ NomeCercato::NomeCercato(const QString &nome)
 
 bool NomeCercato::uguale(const std::uint8_t *record) const
 {
-    const int n = std::min<int>(record[PosNome], TRecordPunto::MaxNome);
-    return valido && n == byte.size() && std::memcmp(record + PosNome + 1, byte.constData(), n) == 0;
+    const int n = std::min<int>(record[TRecordPunto::PosNome], TRecordPunto::MaxNome);
+    return valido && n == byte.size() && std::memcmp(record + TRecordPunto::PosNome + 1, byte.constData(), n) == 0;
 }
 
 QString TRecordPunto::Nome() const

@@ -5,16 +5,22 @@
 #include <array>
 #include <cstdint>
 
-// One known point exactly as the file stores it:
-//   0 name length (0..20), 1..20 name (Windows-1252), 21..23 filler,
-//   24 X (double, little-endian), 32 Y, 40 sheet (byte),
-//   41 note length (0..40), 42..81 note, 82..87 filler.
+// One known point exactly as the file stores it, its fields at the places
+// below and filler between them.  A text is its length byte followed by
+// its characters (Windows-1252).
 class TRecordPunto
 {
 public:
     static constexpr int Dimensione = 88;
     static constexpr int MaxNome = 20;
     static constexpr int MaxNote = 40;
+
+    // Where each field begins.
+    static constexpr int PosNome = 0;    // length (0..20), name; 21..23 filler
+    static constexpr int PosX = 24;      // double, little-endian
+    static constexpr int PosY = 32;      // double, little-endian
+    static constexpr int PosFoglio = 40; // one byte
+    static constexpr int PosNote = 41;   // length (0..40), note; 82..87 filler
 
     // The raw bytes; bytes that carry no meaning are kept as they are.
     std::array<std::uint8_t, Dimensione> byte{};

@@ -1,6 +1,7 @@
 #include "file/FileAtomico.h"
 
 #include "base/Errore.h"
+#include "file/Posix.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,15 +44,6 @@ QString destinazione(const QString &percorso)
     throw Errore(QStringLiteral("Impossibile usare %1: troppi collegamenti simbolici").arg(percorso));
 }
 
-int riprova(const std::function<int()> &chiamata)
-{
-    int r;
-    do
-        r = chiamata();
-    while (r != 0 && errno == EINTR);
-    return r;
-}
-
 // The temporary file's contents go out through a buffer of their own, in
 // large writes, so that what reaches the system is the file's bytes alone.
 class UscitaFile final : public QIODevice
@@ -90,17 +82,9 @@ protected:
 private:
     bool scriviTutto(const char *p, qint64 n)
     {
-        while (n > 0 && m_errore == 0) {
-            const ssize_t r = ::write(m_fd, p, static_cast<std::size_t>(n));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0) {
-                m_errore = r < 0 ? errno : ENOSPC;
-                setErrorString(testoErrno(m_errore));
-                break;
-            }
-            p += r;
-            n -= r;
+        if (m_errore == 0 && !posix::scriviTutto(m_fd, p, static_cast<std::size_t>(n))) {
+            m_errore = errno;
+            setErrorString(testoErrno(m_errore));
         }
         return m_errore == 0;
     }
@@ -130,14 +114,12 @@ struct Temporaneo
 void creaTemporaneo(Temporaneo &t, const QString &cartella, const QString &nomeFile, const QString &percorso)
 {
     for (int tentativi = 0; tentativi < 100; ++tentativi) {
-        const QString nome = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(cartella, nomeFile)
-                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        const QString nome =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(cartella, nomeFile,
+                     QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0')));
         const QByteArray n = QFile::encodeName(nome);
-        int fd;
-        do
-            fd = ::open(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        while (fd < 0 && errno == EINTR);
+        const int fd = posix::apri(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
             t.nome = n;
             t.fd = fd;
@@ -194,7 +176,7 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
         if (!uscita.svuota() || uscita.fallita())
             throw erroreScrittura();
     }
-    if (riprova([&] { return ::fsync(t.fd); }) != 0)
+    if (!posix::sincronizza(t.fd))
         throw Errore(QStringLiteral("Errore di scrittura del file %1: sincronizzazione del file sul disco non "
                                     "riuscita (%2)")
                          .arg(percorso, testoErrno(errno)));
@@ -204,10 +186,7 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
         throw Errore(QStringLiteral("Errore di scrittura del file %1: %2").arg(percorso, testoErrno(errno)));
 
     const QByteArray nomeCartella = QFile::encodeName(cartella);
-    int fdCartella;
-    do
-        fdCartella = ::open(nomeCartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fdCartella < 0 && errno == EINTR);
+    const int fdCartella = posix::apri(nomeCartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdCartella < 0)
         throw Errore(QStringLiteral("Impossibile sostituire il file %1: %2").arg(percorso, testoErrno(errno)));
     struct ChiudiCartella
@@ -228,7 +207,7 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
     if (!scambiati && ::rename(t.nome.constData(), nomeFile.constData()) != 0)
         throw Errore(QStringLiteral("Impossibile sostituire il file %1: %2").arg(percorso, testoErrno(errno)));
 
-    if (riprova([&] { return ::fsync(fdCartella); }) != 0) {
+    if (!posix::sincronizza(fdCartella)) {
         const int e = errno;
         if (scambiati)
             ::renameat2(AT_FDCWD, t.nome.constData(), AT_FDCWD, nomeFile.constData(), RENAME_EXCHANGE);

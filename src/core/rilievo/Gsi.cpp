@@ -87,8 +87,7 @@ Valore lunghezza(const Parola &p, bool coordinata)
         break;
     default:
         r.errore = QStringLiteral("unità %1 non è una lunghezza nella parola %2")
-                       .arg(QLatin1Char(p.unita))
-                       .arg(p.perMessaggio());
+                       .arg(QString(QLatin1Char(p.unita)), p.perMessaggio());
         return r;
     }
     r.v = p.negativo ? -metri : metri;
@@ -129,8 +128,8 @@ Valore angolo(const Parola &p, bool giro)
         break;
     }
     default:
-        r.errore =
-            QStringLiteral("unità %1 non è un angolo nella parola %2").arg(QLatin1Char(p.unita)).arg(p.perMessaggio());
+        r.errore = QStringLiteral("unità %1 non è un angolo nella parola %2")
+                       .arg(QString(QLatin1Char(p.unita)), p.perMessaggio());
         return r;
     }
     if (gon > 400.0 || (gon == 400.0 && !giro)) {
@@ -216,8 +215,7 @@ bool parole(QByteArrayView byte, Parole &out, QString &motivo)
         i = j;
         if (w.size() != 7 + larghezza) {
             motivo = QStringLiteral("la parola %1 non ha la lunghezza di una parola GSI-%2")
-                         .arg(QString::fromLatin1(w))
-                         .arg(larghezza);
+                         .arg(QString::fromLatin1(w), QString::number(larghezza));
             return false;
         }
         const char s = w[6];

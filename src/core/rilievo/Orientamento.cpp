@@ -77,17 +77,20 @@ void controllaDistinti(const Risultato &r, const std::vector<Riferimento> &rifer
             throw Errore(QStringLiteral("Il punto noto \"%1\" coincide con la stazione").arg(riferimenti[i].nome));
 }
 
-// The weighted mean of directions taken on the circle: each as its
-// difference from the first, so that 399.9990 and 0.0010 average to 0.0000
-// and not to 200.
-Esteso mediaCircolare(const std::vector<Esteso> &angoli, const std::vector<Esteso> &pesi)
+// The orientation as the mean of the active rows' corrections, weighted by
+// distance (the far reference fixes the direction better) and taken on the
+// circle: each as its difference from the first, so that 399.9990 and
+// 0.0010 average to 0.0000 and not to 200.
+Esteso mediaCorrezioni(const Risultato &r, const std::vector<int> &attivi)
 {
+    const Esteso prima = r.righe[attivi.front()].correzione;
     Esteso somma = 0, sommaPesi = 0;
-    for (size_t i = 0; i < angoli.size(); ++i) {
-        somma += pesi[i] * scartoAngolare(angoli[i] - angoli[0]);
-        sommaPesi += pesi[i];
+    for (int i : attivi) {
+        const EsitoRiferimento &e = r.righe[i];
+        somma += e.distanza * scartoAngolare(e.correzione - prima);
+        sommaPesi += e.distanza;
     }
-    return riduciGiro(angoli[0] + somma / sommaPesi);
+    return riduciGiro(prima + somma / sommaPesi);
 }
 
 Esteso rmsTrasversali(const Risultato &r)
@@ -233,13 +236,7 @@ Risultato orienta(TPuntoXY stazione, const std::vector<Riferimento> &riferimenti
     compilaRighe(r, riferimenti);
     controllaDistinti(r, riferimenti);
 
-    // Weighted by distance: the far reference fixes the direction better.
-    std::vector<Esteso> correzioni, pesi;
-    for (int i : attivi) {
-        correzioni.push_back(r.righe[i].correzione);
-        pesi.push_back(r.righe[i].distanza);
-    }
-    r.omega = mediaCircolare(correzioni, pesi);
+    r.omega = mediaCorrezioni(r, attivi);
     compilaRighe(r, riferimenti);
 
     r.usati = int(attivi.size());
@@ -432,15 +429,7 @@ Risultato intersezioneInversa(const std::vector<Riferimento> &riferimenti)
     controllaDistinti(r, riferimenti);
 
     if (k > 3) {
-        Esteso omega = inRadianti(r.omega);
-        {
-            std::vector<Esteso> correzioni, pesi;
-            for (int i : attivi) {
-                correzioni.push_back(r.righe[i].correzione);
-                pesi.push_back(r.righe[i].distanza);
-            }
-            omega = inRadianti(mediaCircolare(correzioni, pesi));
-        }
+        Esteso omega = inRadianti(mediaCorrezioni(r, attivi));
         for (int iterazione = 0; iterazione < 50; ++iterazione) {
             const Matrice A = disegnoDirezioni(r.stazione, riferimenti, attivi);
             Vettore f(k);
@@ -463,12 +452,7 @@ Risultato intersezioneInversa(const std::vector<Riferimento> &riferimenti)
     compilaRighe(r, riferimenti);
     if (k == 3) {
         // Exact: every single correction is the same but for rounding.
-        std::vector<Esteso> correzioni, pesi;
-        for (int i : attivi) {
-            correzioni.push_back(r.righe[i].correzione);
-            pesi.push_back(r.righe[i].distanza);
-        }
-        r.omega = mediaCircolare(correzioni, pesi);
+        r.omega = mediaCorrezioni(r, attivi);
         compilaRighe(r, riferimenti);
     }
 

@@ -129,8 +129,7 @@ bool Raccolta::aggiungi(Osservazione o, bool faccia2)
             discorde(uno.orizzontale, o.orizzontale, ScartoFacceMetri)) {
             scarta(o.riga,
                    QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
-                       .arg(o.punto)
-                       .arg(uno.riga));
+                       .arg(o.punto, QString::number(uno.riga)));
             return false;
         }
         uno.hz = normalizzaGon(uno.hz + dHz / 2);

@@ -133,9 +133,8 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
                           : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
                                                              : "Leica GSI-8";
     LabelFile->setText(QStringLiteral("%1 (%2): %3 stazioni, %4 punti noti nel file")
-                           .arg(QFileInfo(percorso).fileName(), QLatin1String(formato))
-                           .arg(m_dati.stazioni.size())
-                           .arg(m_dati.puntiNoti.size()));
+                           .arg(QFileInfo(percorso).fileName(), QLatin1String(formato),
+                                QString::number(m_dati.stazioni.size()), QString::number(m_dati.puntiNoti.size())));
     ListaScartate->clear();
     for (const RigaScartata &r : m_dati.scartate)
         ListaScartate->addItem(QStringLiteral("Riga %1: %2").arg(r.riga).arg(r.motivo));
@@ -147,7 +146,8 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
     const QSignalBlocker blocco(ComboStazioni);
     ComboStazioni->clear();
     for (const MessaInStazione &s : m_dati.stazioni)
-        ComboStazioni->addItem(QStringLiteral("%1 (%2 osservazioni)").arg(nomeStazione(s)).arg(s.osservazioni.size()));
+        ComboStazioni->addItem(
+            QStringLiteral("%1 (%2 osservazioni)").arg(nomeStazione(s), QString::number(s.osservazioni.size())));
     ComboStazioni->setEnabled(m_dati.stazioni.size() > 1);
     if (!m_dati.stazioni.empty())
         scegliStazione(0);
@@ -289,13 +289,14 @@ void PannelloStrumento::BtnSalvaListatiClick()
                        QStringLiteral("-%1.zeqpc").arg(n);
             nomi.insert(nome);
             listato::salva(QDir(cartella).filePath(nome), l.righe);
-            scritti << QStringLiteral("%1 (%2 punti)").arg(nome).arg(l.punti);
+            scritti << QStringLiteral("%1 (%2 punti)").arg(nome, QString::number(l.punti));
         } catch (const Errore &e) {
             saltati << e.testo();
         }
     }
     QStringList testo;
-    testo << QStringLiteral("Listati salvati in %1: %2.").arg(QDir::toNativeSeparators(cartella)).arg(scritti.size());
+    testo << QStringLiteral("Listati salvati in %1: %2.")
+                 .arg(QDir::toNativeSeparators(cartella), QString::number(scritti.size()));
     testo << scritti;
     if (!saltati.isEmpty())
         testo << QStringLiteral("Non salvati:") << saltati;

@@ -1,6 +1,7 @@
 #include "schizzo/DisegnaInScala.h"
 
 #include "numeri/NumeriTesto.h"
+#include "schizzo/Tavolozza.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,12 +13,12 @@ using namespace schizzo;
 
 namespace {
 
-const QColor ColoreGriglia(0xb8, 0xc2, 0xcf);
-const QColor ColoreLinea(0x9a, 0xaa, 0xc4);
-const QColor ColorePunto(0x1f, 0x4e, 0x9a);
-const QColor ColoreEvidenziato(0xd0, 0x20, 0x20);
-const QColor ColoreStazione(0x8b, 0x10, 0x10);
-const QColor ColoreTesto(0x10, 0x10, 0x10);
+const QColor ColoreGriglia(QRgb(tavolozza::GrigliaInScala));
+const QColor ColoreLinea(QRgb(tavolozza::Linea));
+const QColor ColorePunto(QRgb(tavolozza::Punto));
+const QColor ColoreEvidenziato(QRgb(tavolozza::Evidenziato));
+const QColor ColoreStazione(QRgb(tavolozza::Stazione));
+const QColor ColoreTesto(QRgb(tavolozza::Testo));
 
 // Symbols closer than this on paper are one symbol: a national list at a
 // small scale stays a drawing of reasonable size.

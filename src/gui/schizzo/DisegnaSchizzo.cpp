@@ -1,5 +1,6 @@
 #include "schizzo/DisegnaSchizzo.h"
 
+#include "schizzo/Tavolozza.h"
 #include "widget/Caratteri.h"
 
 #include <QPainter>
@@ -11,13 +12,13 @@ using namespace schizzo;
 
 namespace {
 
-const QColor ColoreGriglia(0xdc, 0xe2, 0xea);
-const QColor ColoreValoriGriglia(0x6a, 0x74, 0x80);
-const QColor ColoreLinea(0x9a, 0xaa, 0xc4);
-const QColor ColorePunto(0x1f, 0x4e, 0x9a);
-const QColor ColoreEvidenziato(0xd0, 0x20, 0x20);
-const QColor ColoreStazione(0x8b, 0x10, 0x10);
-const QColor ColoreTesto(0x10, 0x10, 0x10);
+const QColor ColoreGriglia(QRgb(tavolozza::Griglia));
+const QColor ColoreValoriGriglia(QRgb(tavolozza::ValoriGriglia));
+const QColor ColoreLinea(QRgb(tavolozza::Linea));
+const QColor ColorePunto(QRgb(tavolozza::Punto));
+const QColor ColoreEvidenziato(QRgb(tavolozza::Evidenziato));
+const QColor ColoreStazione(QRgb(tavolozza::Stazione));
+const QColor ColoreTesto(QRgb(tavolozza::Testo));
 
 constexpr double RaggioPunto = 3.5;
 constexpr double RaggioEvidenziato = 5;
@@ -218,4 +219,3 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
 
     p.restore();
 }
-

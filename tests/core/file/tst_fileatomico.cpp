@@ -138,6 +138,8 @@ private slots:
     void collegamentoSimbolico();
     void collegamentoFisico();
     void nonFileRegolare();
+    void segnapostiNelPercorso_data();
+    void segnapostiNelPercorso();
     void interrotto_data();
     void interrotto();
 
@@ -330,6 +332,26 @@ void TestFileAtomico::collegamentoFisico()
     listato::salva(file(), listatoDi(2));
     QCOMPARE(leggi(file()), listato::codificaFile(listatoDi(2)));
     QCOMPARE(leggi(altro), QByteArray("vecchio"));
+}
+
+// A folder named with "%1" or "%3" is written into: the temporary file
+// beside the file is named from the path in one step.
+void TestFileAtomico::segnapostiNelPercorso_data()
+{
+    QTest::addColumn<QString>("cartella");
+    QTest::newRow("cartella %3") << "cartella %3";
+    QTest::newRow("cartella %1") << "%1";
+}
+
+void TestFileAtomico::segnapostiNelPercorso()
+{
+    QFETCH(QString, cartella);
+    QVERIFY(QDir(m_dir->path()).mkdir(cartella));
+    const QString dove = m_dir->filePath(cartella);
+    const QString file = QDir(dove).filePath(QStringLiteral("listato.zeqcp"));
+    QVERIFY_THROWS_NO_EXCEPTION(scriviFileAtomico(file, QByteArray("contenuto")));
+    QCOMPARE(leggi(file), QByteArray("contenuto"));
+    QCOMPARE(altriFile(dove, {QStringLiteral("listato.zeqcp")}), QStringList());
 }
 
 // A pipe or a device, also behind a symbolic link, is refused and stays.

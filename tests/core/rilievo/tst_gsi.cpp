@@ -47,6 +47,8 @@ private slots:
     void facceSenzaMedia();
     void facciaSecondaSola();
     void righeRifiutate();
+    void segnapostiDelFile_data();
+    void segnapostiDelFile();
     void nonDatiStrumento_data();
     void nonDatiStrumento();
     void guardiaDelFile();
@@ -259,6 +261,34 @@ void TestGsi::righeRifiutate()
     QCOMPARE(d.stazioni[0].osservazioni.size(), size_t(1));
     QCOMPARE(d.stazioni[0].osservazioni[0].punto, QStringLiteral("112"));
     QVERIFY(!d.stazioni[0].osservazioni[0].dueFacce);
+}
+
+// A "%1" or "%2" in what the file holds (a word, a point's name) stays as
+// written in the reason, whatever else the reason names after it.
+void TestGsi::segnapostiDelFile_data()
+{
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::addColumn<qint64>("riga");
+    QTest::addColumn<QString>("motivo");
+    const QByteArray buona = "110002+00000007 21.102+25000000 22.102+09000000 31..00+00010000 \r\n";
+    QTest::newRow("parola corta") << "110001+00000006 21.102+%2 22.102+09000000 \r\n" + buona << qint64(1)
+                                  << QStringLiteral("la parola 21.102+%2 non ha la lunghezza di una parola GSI-8");
+    QTest::newRow("facce discordi al punto")
+        << QByteArray("110001+00000P%2 21.102+05000000 22.102+09876540 31..00+00100000 \r\n"
+                      "110002+00000P%2 21.102+25100000 22.102+30123460 31..00+00100000 \r\n")
+        << qint64(2)
+        << QStringLiteral("le letture nelle due facce al punto P%2 non concordano con quelle della riga 1");
+}
+
+void TestGsi::segnapostiDelFile()
+{
+    QFETCH(QByteArray, contenuto);
+    QFETCH(qint64, riga);
+    QFETCH(QString, motivo);
+    const DatiStrumento d = leggiGsi(contenuto);
+    QCOMPARE(d.scartate.size(), size_t(1));
+    QCOMPARE(d.scartate[0].riga, riga);
+    QVERIFY2(d.scartate[0].motivo.contains(motivo), qPrintable(d.scartate[0].motivo));
 }
 
 void TestGsi::nonDatiStrumento_data()

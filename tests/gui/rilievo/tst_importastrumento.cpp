@@ -120,6 +120,7 @@ private slots:
     void righeRifiutate();
     void nonDatiStrumento();
     void salvaListati();
+    void segnapostiNeiNomi();
     void dalMenuDelListatoEDellaFinestraPrincipale();
     void rigaDiComando();
 
@@ -376,6 +377,27 @@ void TestImportaStrumento::salvaListati()
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     pannello()->BtnSalvaListati->click();
     QCOMPARE(listato::carica(cartella.filePath("S2.zeqpc")).size(), 5);
+}
+
+// A "%3" in the file's name and a "%2" in the folder's stay as written: the
+// counts after them are not put in their place.
+void TestImportaStrumento::segnapostiNeiNomi()
+{
+    const QString file = m_cartella->filePath("rilievo %3.gsi");
+    QVERIFY(QFile::copy(dati("gsi8-stazioni.gsi"), file));
+    importaStrumento::apri(FormPolarCart, file);
+    QVERIFY2(pannello()->LabelFile->text().startsWith(QStringLiteral("rilievo %3.gsi (Leica GSI-8): 2 stazioni, ")),
+             qPrintable(pannello()->LabelFile->text()));
+
+    QTemporaryDir cartella(QDir::tempPath() + QStringLiteral("/listati %2-XXXXXX"));
+    QVERIFY(cartella.isValid());
+    dialoghiFile::impostaProssimoNome(cartella.path());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    pannello()->BtnSalvaListati->click();
+    const QString testo = messaggi::ultimoRiquadro().testo;
+    const QString atteso =
+        QStringLiteral("Listati salvati in ") + QDir::toNativeSeparators(cartella.path()) + QStringLiteral(": 1.");
+    QVERIFY2(testo.startsWith(atteso), qPrintable(testo));
 }
 
 void TestImportaStrumento::dalMenuDelListatoEDellaFinestraPrincipale()
