@@ -11,12 +11,12 @@
 // runs on a busy machine can be compared; the peak memory as a ratio to the
 // file's size.
 #include "Misure.h"
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
 #include "database/DatabasePunti.h"
-#include "database/FormDBP.h"
-#include "database/GrigliaPunti.h"
-#include "widget/Controlli.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
+#include "gui/widget/Controlli.h"
 
 #include <QElapsedTimer>
 #include <QFile>

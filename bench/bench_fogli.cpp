@@ -2,13 +2,13 @@
 // conversions per second, "Apri" and "Salva" of a 100,000-line listing with
 // the listing shown, "Apri" of the largest listing file accepted as one
 // line, and start-up to the main window shown.
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
-#include "app/FormMain.h"
-#include "fogli/FormCartPolar.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/app/FormMain.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/widget/ListaRighe.h"
 #include "listato/Listato.h"
 #include "numeri/Calcoli.h"
-#include "widget/ListaRighe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

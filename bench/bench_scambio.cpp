@@ -9,11 +9,11 @@
 // (DIR/punti.csv, ";" separated) and the database to export
 // (DIR/Database.zqpt) instead of the generated ones, at their one size.
 #include "Misure.h"
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
 #include "database/DatabasePunti.h"
-#include "database/FormDBP.h"
-#include "widget/DialoghiFile.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/database/FormDBP.h"
+#include "gui/widget/DialoghiFile.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,12 +5,12 @@
 //   bench_schizzo              100,000 and 1,000,000 points, one after the other
 //   bench_schizzo N [M ...]    those sizes
 #include "Misure.h"
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
 #include "database/DatabasePunti.h"
-#include "database/FormDBP.h"
-#include "schizzo/FormSchizzo.h"
-#include "schizzo/TelaSchizzo.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/database/FormDBP.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "app/Applicazione.h"
-#include "app/RigaComando.h"
-#include "app/Finestre.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/app/RigaComando.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 Every folder under src/core and src/gui is a room and a library; the build
 writes each room's declared links to stanze.txt ("gui/fogli:zeqguidatabase,…").
 A file of a room may include headers of its own room and of the rooms its
-links reach; the links may form no circle; a core room never reaches a
+links reach, a window room's as "gui/<room>/X.h"; the links may form no circle; a core room never reaches a
 window room; no header name may stand in a core room and in a window room
 of the same name.  Usage: tst_stanze.py SRC STANZE_TXT
 """
@@ -79,7 +79,7 @@ def stanza_incluso(src, nome):
     if len(parti) != 2:
         return None
     if os.path.isfile(os.path.join(src, "gui", nome)):
-        return "gui/" + parti[0]
+        return "gui?" + parti[0]  # a window header named as a core one would be
     if os.path.isfile(os.path.join(src, "core", nome)) or os.path.isfile(os.path.join(src, "core", nome + ".in")):
         return "core/" + parti[0]
     return None
@@ -117,7 +117,9 @@ def controlla(src, legami):
                 with open(os.path.join(cartella, f), encoding="utf-8") as testo:
                     for nome in INCLUDE.findall(testo.read()):
                         incluso = stanza_incluso(src, nome)
-                        if incluso and incluso not in ammesse:
+                        if incluso and incluso.startswith("gui?"):
+                            errori.append(f"{chiave}/{f}: include \"{nome}\" di una finestra: va scritto \"gui/{nome}\"")
+                        elif incluso and incluso not in ammesse:
                             errori.append(f"{chiave}/{f}: include \"{nome}\" di {incluso}, che i legami di {chiave} non raggiungono")
     return errori
 
@@ -134,12 +136,13 @@ def prova_di_sé():
         scrivi("gui/widget/Campo.h", '#include "base/Errore.h"\n')
         scrivi("gui/database/Finestra.h", '#include "gui/fogli/Foglio.h"\n')
         scrivi("gui/database/Punti.h")
-        scrivi("gui/fogli/Foglio.h", '#include "database/Finestra.h"\n')
+        scrivi("gui/fogli/Foglio.h", '#include "gui/database/Finestra.h"\n#include "widget/Campo.h"\n')
         legami = {"core/base": set(), "core/database": {"core/base"}, "gui/widget": {"core/base"},
                   "gui/database": {"gui/widget", "core/database"}, "gui/fogli": {"gui/database", "gui/widget"},
                   }
         errori = controlla(d, legami)
-        attesi = ["gui/database/Finestra.h: include \"gui/fogli/Foglio.h\"", "gui/database/Punti.h: lo stesso nome"]
+        attesi = ["gui/database/Finestra.h: include \"gui/fogli/Foglio.h\"", "gui/database/Punti.h: lo stesso nome",
+                  "gui/fogli/Foglio.h: include \"widget/Campo.h\" di una finestra"]
         mancanti = [a for a in attesi if not any(e.startswith(a) for e in errori)]
         if mancanti or len(errori) != len(attesi):
             return ["la prova su un albero sbagliato non vede: " + "; ".join(mancanti or errori)]

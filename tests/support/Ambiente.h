@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
 
 #include <QFile>
 #include <QLocale>

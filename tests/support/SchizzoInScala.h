@@ -3,10 +3,10 @@
 // What the tests of a sheet to scale share: a listing whose points lie 10 m
 // apart, and a command of the drawing's context menu.
 
-#include "fogli/FoglioLavoro.h"
+#include "gui/fogli/FoglioLavoro.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/widget/ListaRighe.h"
 #include "listato/Listato.h"
-#include "schizzo/FormSchizzo.h"
-#include "widget/ListaRighe.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
-#include "app/AboutDlg.h"
+#include "gui/app/AboutDlg.h"
 
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
 #include "base/Costruzione.h"
-#include "widget/Icone.h"
-#include "widget/Protezione.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/Icone.h"
+#include "gui/widget/Protezione.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "app/Applicazione.h"
+#include "gui/app/Applicazione.h"
 
 #include "base/Avvisi.h"
-#include "app/Finestre.h"
-#include "app/FormMain.h"
-#include "widget/Icone.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
-#include "widget/Suggerimenti.h"
-#include "app/Traduzioni.h"
+#include "gui/app/Finestre.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/Traduzioni.h"
+#include "gui/widget/Icone.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
+#include "gui/widget/Suggerimenti.h"
 
 #include <QProxyStyle>
 #include <csignal>

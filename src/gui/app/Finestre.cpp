@@ -1,12 +1,12 @@
-#include "app/Finestre.h"
+#include "gui/app/Finestre.h"
 
-#include "app/FormMain.h"
-#include "database/FormAggiungi.h"
-#include "database/FormDBP.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
-#include "stampa/FormValoriStampa.h"
-#include "widget/Protezione.h"
+#include "gui/app/FormMain.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/database/FormDBP.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/stampa/FormValoriStampa.h"
+#include "gui/widget/Protezione.h"
 
 void creaFinestreProgramma()
 {

@@ -1,4 +1,4 @@
-#include "app/Traduzioni.h"
+#include "gui/app/Traduzioni.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "database/AnteprimaImportazione.h"
+#include "gui/database/AnteprimaImportazione.h"
 
 #include "base/Errore.h"
 #include "database/ModelloGriglia.h"
@@ -131,8 +131,8 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const cs
     // What was found in the file, each changeable.
     auto *impostazioni = new QGridLayout;
     ComboCodifica = scelta(QStringLiteral("ComboCodifica"), this);
-    for (csv::Codifica c : {csv::Codifica::Utf8, csv::Codifica::Utf16LE, csv::Codifica::Utf16BE,
-                            csv::Codifica::Windows1252})
+    for (csv::Codifica c :
+         {csv::Codifica::Utf8, csv::Codifica::Utf16LE, csv::Codifica::Utf16BE, csv::Codifica::Windows1252})
         ComboCodifica->addItem(csv::nomeCodifica(c), int(c));
     ComboSeparatore = scelta(QStringLiteral("ComboSeparatore"), this);
     ComboSeparatore->addItem(QStringLiteral("punto e virgola «;»"), QStringLiteral(";"));
@@ -358,18 +358,17 @@ void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
     if (!l.segni.decimaleCerto)
         decimale = QStringLiteral("non stabiliti");
     // One arg() call: a "%1" in the file's name stays text.
-    QString testo =
-        QStringLiteral("File: %1 (%2, separatore %3, decimali %4, %5)\n"
-                       "Punti da aggiungere: %6\n"
-                       "Righe scartate: %7\n"
-                       "Punti con un nome già presente: %8%9")
-            .arg(m_nomeFile, csv::nomeCodifica(l.codifica), nomeSeparatore(l.separatore), decimale,
-                 l.intestazione ? QStringLiteral("con intestazione") : QStringLiteral("senza intestazione"),
-                 QString::number(imp.record.size()), QString::number(imp.scartate.size()),
-                 QString::number(imp.doppi.size()),
-                 elenco(nomiPresenti) + (imp.doppi.empty() ? QString()
-                                         : l.importaDoppi ? QStringLiteral(", importati comunque")
-                                                          : QStringLiteral(", saltati")));
+    QString testo = QStringLiteral("File: %1 (%2, separatore %3, decimali %4, %5)\n"
+                                   "Punti da aggiungere: %6\n"
+                                   "Righe scartate: %7\n"
+                                   "Punti con un nome già presente: %8%9")
+                        .arg(m_nomeFile, csv::nomeCodifica(l.codifica), nomeSeparatore(l.separatore), decimale,
+                             l.intestazione ? QStringLiteral("con intestazione") : QStringLiteral("senza intestazione"),
+                             QString::number(imp.record.size()), QString::number(imp.scartate.size()),
+                             QString::number(imp.doppi.size()),
+                             elenco(nomiPresenti) + (imp.doppi.empty() ? QString()
+                                                     : l.importaDoppi  ? QStringLiteral(", importati comunque")
+                                                                       : QStringLiteral(", saltati")));
     if (!errore.isEmpty())
         testo += QStringLiteral("\n") + errore;
     Riepilogo->setText(testo);

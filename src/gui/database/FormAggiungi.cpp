@@ -1,14 +1,14 @@
-#include "database/FormAggiungi.h"
+#include "gui/database/FormAggiungi.h"
 
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
+#include "base/Errore.h"
 #include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
-#include "base/Errore.h"
-#include "widget/Messaggi.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
+#include "gui/widget/TastiDialogo.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/Protezione.h"
-#include "widget/TastiDialogo.h"
 
 #include <QKeyEvent>
 #include <QLabel>

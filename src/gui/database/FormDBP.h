@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/CorniceEsterna.h"
+#include "gui/widget/CorniceEsterna.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "database/GrigliaPunti.h"
+#include "gui/database/GrigliaPunti.h"
 
 #include <QHeaderView>
 #include <QPainter>

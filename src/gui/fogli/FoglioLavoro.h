@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/rilievo/FoglioPunti.h"
 #include "listato/StatoListato.h"
 #include "numeri/Calcoli.h"
-#include "rilievo/FoglioPunti.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "fogli/FormCartPolar.h"
+#include "gui/fogli/FormCartPolar.h"
 
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/Caratteri.h"
-#include "widget/Controlli.h"
-#include "widget/ListaRighe.h"
-#include "widget/Protezione.h"
 
 TFormCartPolar *FormCartPolar = nullptr;
 

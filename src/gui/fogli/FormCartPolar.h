@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fogli/FoglioLavoro.h"
+#include "gui/fogli/FoglioLavoro.h"
 
 // Cartesian to polar: distance and angle of a point seen from the station.
 class TFormCartPolar : public FoglioLavoro

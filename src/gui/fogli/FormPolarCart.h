@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fogli/FoglioLavoro.h"
+#include "gui/fogli/FoglioLavoro.h"
 
 // Polar to cartesian: the point at a distance and angle from the station.
 class TFormPolarCart : public FoglioLavoro

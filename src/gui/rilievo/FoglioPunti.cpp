@@ -1,4 +1,4 @@
-#include "rilievo/FoglioPunti.h"
+#include "gui/rilievo/FoglioPunti.h"
 
 namespace foglioPunti {
 

@@ -1,15 +1,15 @@
-#include "rilievo/FormRilievo.h"
+#include "gui/rilievo/FormRilievo.h"
 
 #include "base/Errore.h"
 #include "database/ControlloPunto.h"
+#include "gui/rilievo/FoglioPunti.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "rilievo/FoglioPunti.h"
 #include "rilievo/ListatoStrumento.h"
 #include "rilievo/TestoRisultato.h"
-#include "widget/Controlli.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
-#include "rilievo/ImportaStrumento.h"
+#include "gui/rilievo/ImportaStrumento.h"
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
+#include "gui/rilievo/FoglioPunti.h"
+#include "gui/rilievo/FormRilievo.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "rilievo/FoglioPunti.h"
-#include "rilievo/FormRilievo.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "schizzo/DisegnaInScala.h"
+#include "gui/schizzo/DisegnaInScala.h"
 
 #include "numeri/NumeriTesto.h"
 #include "schizzo/Tavolozza.h"
@@ -67,8 +67,7 @@ void disegnaNord(QPainter &p, const QRectF &cornice, const Mm &mm)
     p.drawPath(freccia);
     p.setPen(ColoreTesto);
     p.setFont(carattere(4, mm, true));
-    p.drawText(mm(QRectF(riquadro.left(), punta.y() + 9.5, riquadro.width(), 5)), Qt::AlignCenter,
-               QStringLiteral("N"));
+    p.drawText(mm(QRectF(riquadro.left(), punta.y() + 9.5, riquadro.width(), 5)), Qt::AlignCenter, QStringLiteral("N"));
 }
 
 void disegnaBarra(QPainter &p, const PaginaInScala &pagina, const Mm &mm)
@@ -92,8 +91,7 @@ void disegnaBarra(QPainter &p, const PaginaInScala &pagina, const Mm &mm)
                numeri::fisso(metri, decimali) + QStringLiteral(" m"));
 }
 
-void disegnaCartiglio(QPainter &p, const Disegno &d, const PaginaInScala &pagina, const CartiglioScala &c,
-                      const Mm &mm)
+void disegnaCartiglio(QPainter &p, const Disegno &d, const PaginaInScala &pagina, const CartiglioScala &c, const Mm &mm)
 {
     const QRectF r = pagina.cartiglio();
     p.setPen(QPen(ColoreTesto, mm(0.35)));
@@ -204,9 +202,9 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
     // overlays.
     const QFont normale = carattere(2.5, mm), grassetto = carattere(2.5, mm, true);
     const QFontMetricsF fmNormale(normale), fmGrassetto(grassetto);
-    std::vector<QRectF> rettangoli = {QRectF(cornice.right() - 14, cornice.top() + 2, 12, 18),
-                                      QRectF(cornice.left() + 2, cornice.bottom() - 14,
-                                             pagina.metriBarra() * pagina.mmPerMetro() + 14, 12)};
+    std::vector<QRectF> rettangoli = {
+        QRectF(cornice.right() - 14, cornice.top() + 2, 12, 18),
+        QRectF(cornice.left() + 2, cornice.bottom() - 14, pagina.metriBarra() * pagina.mmPerMetro() + 14, 12)};
     const size_t riservati = rettangoli.size();
     std::vector<const Elemento *> nomi(riservati, nullptr);
     auto candidato = [&](const Elemento &e, bool marcato) {

@@ -1,7 +1,7 @@
-#include "schizzo/DisegnaSchizzo.h"
+#include "gui/schizzo/DisegnaSchizzo.h"
 
+#include "gui/widget/Caratteri.h"
 #include "schizzo/Tavolozza.h"
-#include "widget/Caratteri.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 // The sketch as a file: what the window shows, as PNG, SVG or PDF, and a
 // sheet to scale as PDF or SVG.
-#include "schizzo/EsportaSchizzo.h"
-#include "schizzo/TelaSchizzo.h"
+#include "gui/schizzo/EsportaSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
@@ -29,8 +29,8 @@ QImage TelaSchizzo::immagine(QSize pixel) const
     Vista v = m_vista;
     if (pixel != size()) {
         v.impostaDimensione(QSizeF(pixel));
-        const double fattore = std::min(double(pixel.width()) / std::max(1, width()),
-                                        double(pixel.height()) / std::max(1, height()));
+        const double fattore =
+            std::min(double(pixel.width()) / std::max(1, width()), double(pixel.height()) / std::max(1, height()));
         v.zoom(fattore, QPointF(pixel.width() / 2.0, pixel.height() / 2.0));
     }
     QImage i(pixel, QImage::Format_ARGB32_Premultiplied);
@@ -123,6 +123,7 @@ void esportaInScala(const QString &percorso, const Disegno &d, const PaginaInSca
 {
     const QString tipo = QFileInfo(percorso).suffix().toLower();
     if (tipo != QLatin1String("pdf") && tipo != QLatin1String("svg"))
-        throw Errore(QStringLiteral("Tipo di file non riconosciuto in %1: usare l'estensione .pdf o .svg").arg(percorso));
+        throw Errore(
+            QStringLiteral("Tipo di file non riconosciuto in %1: usare l'estensione .pdf o .svg").arg(percorso));
     scriviFileAtomico(percorso, foglioInScala(d, pagina, cartiglio, tipo));
 }

@@ -1,9 +1,9 @@
-#include "schizzo/FormEsportaInScala.h"
+#include "gui/schizzo/FormEsportaInScala.h"
 
-#include "widget/Protezione.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/Caratteri.h"
-#include "widget/Messaggi.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

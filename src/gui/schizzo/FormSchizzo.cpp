@@ -1,16 +1,16 @@
-#include "schizzo/FormSchizzo.h"
+#include "gui/schizzo/FormSchizzo.h"
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
-#include "schizzo/EsportaSchizzo.h"
-#include "schizzo/FormEsportaInScala.h"
-#include "schizzo/StampaInScala.h"
-#include "schizzo/TelaSchizzo.h"
-#include "widget/Caratteri.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
+#include "gui/schizzo/EsportaSchizzo.h"
+#include "gui/schizzo/FormEsportaInScala.h"
+#include "gui/schizzo/StampaInScala.h"
+#include "gui/schizzo/TelaSchizzo.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "schizzo/StampaInScala.h"
+#include "gui/schizzo/StampaInScala.h"
 
 #include "base/Errore.h"
 #include "numeri/NumeriTesto.h"
@@ -40,8 +40,8 @@ void prepara(QPrinter &printer, const QPrinterInfo &info, const ImpostazioniScal
 {
     const QPageSize carta(idCarta(impostazioni.carta));
     const auto offerte = info.supportedPageSizes();
-    const bool haCarta = std::any_of(offerte.begin(), offerte.end(),
-                                     [&](const QPageSize &s) { return s.id() == carta.id(); });
+    const bool haCarta =
+        std::any_of(offerte.begin(), offerte.end(), [&](const QPageSize &s) { return s.id() == carta.id(); });
     if (!haCarta || !printer.setPageSize(carta))
         throw Errore(QStringLiteral("La stampante %1 non ha il foglio %2: scegliere un altro foglio")
                          .arg(info.printerName(), nomeCarta(impostazioni.carta)));
@@ -62,10 +62,10 @@ Verifica verifica(const ImpostazioniScala &impostazioni)
     const QMarginsF minimi = pagina.minimumMargins();
     const double piuLargo = std::max({minimi.left(), minimi.top(), minimi.right(), minimi.bottom()});
     if (piuLargo > PaginaInScala::Margine + 0.05)
-        v.taglio = QStringLiteral("La stampante %1 non stampa entro %2 mm dal bordo del foglio: una striscia "
-                                  "del disegno larga fino a %3 mm resterà bianca. La scala non cambia.")
-                       .arg(v.stampante, numeri::fisso(piuLargo, 1),
-                            numeri::fisso(piuLargo - PaginaInScala::Margine, 1));
+        v.taglio =
+            QStringLiteral("La stampante %1 non stampa entro %2 mm dal bordo del foglio: una striscia "
+                           "del disegno larga fino a %3 mm resterà bianca. La scala non cambia.")
+                .arg(v.stampante, numeri::fisso(piuLargo, 1), numeri::fisso(piuLargo - PaginaInScala::Margine, 1));
     return v;
 }
 
@@ -82,10 +82,9 @@ void stampa(const Disegno &d, const PaginaInScala &pagina, const CartiglioScala 
     printer.setDocName(QStringLiteral("Schizzo in scala ") + testoScala(pagina.impostazioni().denominatore));
     // CUPS would otherwise be free to shrink a page larger than the
     // printable area to fit it.
-    printer.printEngine()->setProperty(OpzioniCups, QStringList{QStringLiteral("print-scaling"),
-                                                                 QStringLiteral("none"),
-                                                                 QStringLiteral("fit-to-page"),
-                                                                 QStringLiteral("false")});
+    printer.printEngine()->setProperty(OpzioniCups,
+                                       QStringList{QStringLiteral("print-scaling"), QStringLiteral("none"),
+                                                   QStringLiteral("fit-to-page"), QStringLiteral("false")});
     QPainter p;
     if (!p.begin(&printer))
         throw Errore(QStringLiteral("Impossibile avviare la stampa su %1").arg(info.printerName()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schizzo/DisegnaInScala.h"
+#include "gui/schizzo/DisegnaInScala.h"
 
 #include <QString>
 

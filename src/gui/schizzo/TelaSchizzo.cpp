@@ -1,6 +1,6 @@
-#include "schizzo/TelaSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 
-#include "widget/Protezione.h"
+#include "gui/widget/Protezione.h"
 
 #include <QHash>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schizzo/DisegnaSchizzo.h"
+#include "gui/schizzo/DisegnaSchizzo.h"
 #include "schizzo/Schizzo.h"
 
 #include <QImage>

@@ -1,13 +1,13 @@
-#include "stampa/FormValoriStampa.h"
+#include "gui/stampa/FormValoriStampa.h"
 
+#include "gui/stampa/Stampante.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Icone.h"
+#include "gui/widget/Protezione.h"
+#include "gui/widget/Suggerimenti.h"
 #include "numeri/NumeriTesto.h"
 #include "stampa/PaginaStampa.h"
-#include "stampa/Stampante.h"
 #include "stampa/ValoriStampa.h"
-#include "widget/Caratteri.h"
-#include "widget/Icone.h"
-#include "widget/Protezione.h"
-#include "widget/Suggerimenti.h"
 
 #include <QKeyEvent>
 #include <QLabel>

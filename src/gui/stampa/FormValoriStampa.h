@@ -1,10 +1,10 @@
 #pragma once
 
-#include "widget/CorniceEsterna.h"
-#include "widget/SceltaCarattere.h"
-#include "widget/SceltaColore.h"
-#include "widget/SceltaDimensione.h"
-#include "widget/SpinIntero.h"
+#include "gui/widget/CorniceEsterna.h"
+#include "gui/widget/SceltaCarattere.h"
+#include "gui/widget/SceltaColore.h"
+#include "gui/widget/SceltaDimensione.h"
+#include "gui/widget/SpinIntero.h"
 
 #include <QDialog>
 

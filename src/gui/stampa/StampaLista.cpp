@@ -1,9 +1,9 @@
-#include "stampa/StampaLista.h"
+#include "gui/stampa/StampaLista.h"
 
-#include "stampa/FormValoriStampa.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
-#include "stampa/Stampante.h"
+#include "gui/stampa/FormValoriStampa.h"
+#include "gui/stampa/Stampante.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 #include "stampa/ValoriStampa.h"
 
 void StampaLista(ListaRighe *ListBox)

@@ -1,9 +1,9 @@
-#include "stampa/Stampante.h"
+#include "gui/stampa/Stampante.h"
 
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
+#include "gui/widget/Caratteri.h"
 #include "stampa/PaginaStampa.h"
-#include "widget/Caratteri.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "widget/Caratteri.h"
+#include "gui/widget/Caratteri.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

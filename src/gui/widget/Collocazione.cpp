@@ -1,4 +1,4 @@
-#include "widget/Collocazione.h"
+#include "gui/widget/Collocazione.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "widget/Controlli.h"
+#include "gui/widget/Controlli.h"
 
 #include "base/Cp1252.h"
+#include "gui/widget/Icone.h"
+#include "gui/widget/Protezione.h"
 #include "numeri/FiltroTasti.h"
-#include "widget/Icone.h"
-#include "widget/Protezione.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

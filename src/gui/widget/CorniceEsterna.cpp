@@ -1,4 +1,4 @@
-#include "widget/CorniceEsterna.h"
+#include "gui/widget/CorniceEsterna.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "widget/DialoghiFile.h"
+#include "gui/widget/DialoghiFile.h"
 
 #include <QFileDialog>
 #include <QQueue>

@@ -1,4 +1,4 @@
-#include "widget/Icone.h"
+#include "gui/widget/Icone.h"
 
 #include <QHash>
 #include <QPainter>

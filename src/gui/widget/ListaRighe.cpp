@@ -1,4 +1,4 @@
-#include "widget/ListaRighe.h"
+#include "gui/widget/ListaRighe.h"
 
 #include <QMouseEvent>
 #include <QStringListModel>

@@ -1,4 +1,4 @@
-#include "widget/Messaggi.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "widget/Protezione.h"
+#include "gui/widget/Protezione.h"
 
 #include "base/Errore.h"
-#include "widget/Messaggi.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "widget/SceltaCarattere.h"
+#include "gui/widget/SceltaCarattere.h"
 
-#include "widget/Caratteri.h"
-#include "widget/Suggerimenti.h"
+#include "gui/widget/Caratteri.h"
+#include "gui/widget/Suggerimenti.h"
 
 #include <QFontDatabase>
 #include <QHelpEvent>

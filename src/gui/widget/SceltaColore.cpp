@@ -1,4 +1,4 @@
-#include "widget/SceltaColore.h"
+#include "gui/widget/SceltaColore.h"
 
 #include <QPainter>
 

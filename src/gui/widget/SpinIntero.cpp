@@ -1,7 +1,7 @@
-#include "widget/SpinIntero.h"
+#include "gui/widget/SpinIntero.h"
 
+#include "gui/widget/CifreESegni.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/CifreESegni.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "widget/Suggerimenti.h"
+#include "gui/widget/Suggerimenti.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "widget/TastiDialogo.h"
+#include "gui/widget/TastiDialogo.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -6,12 +6,12 @@
 #include "Modali.h"
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
-#include "database/FormAggiungi.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
-#include "widget/Controlli.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
 
 #include <QFileInfo>
 #include <QMenu>

@@ -1,13 +1,13 @@
 // A listing named on the command line opens in its worksheet as "Apri" would.
 #include "Ambiente.h"
-#include "app/Applicazione.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "app/FormMain.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "app/RigaComando.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/RigaComando.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // Qt's own texts in the user's language: Italian where the environment names
 // none.  The texts the program quotes keep their words.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "fogli/FormCartPolar.h"
-#include "database/FormDBP.h"
-#include "app/FormMain.h"
-#include "fogli/FormPolarCart.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
-#include "app/Traduzioni.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/Traduzioni.h"
+#include "gui/database/FormDBP.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -3,15 +3,15 @@
 // answered once it is up; its message boxes by the seam, except in
 // domandaRispostaNo, which checks the real question box.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "database/FormAggiungi.h"
-#include "database/FormDBP.h"
-#include "fogli/FormPolarCart.h"
-#include "widget/ListaRighe.h"
-#include "listato/Listato.h"
-#include "widget/Messaggi.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/database/FormDBP.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "listato/Listato.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -6,13 +6,13 @@
 #include "Modali.h"
 #include "OrdinaAScambi.h"
 #include "PuntiSuFile.h"
-#include "database/FormAggiungi.h"
-#include "database/FormDBP.h"
-#include "database/GrigliaPunti.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
-#include "widget/Controlli.h"
-#include "widget/Messaggi.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 // beside the executable for one run from its build folder or a folder of its
 // own.
 #include "Ambiente.h"
+#include "SolaLettura.h"
 #include "base/Avvisi.h"
 #include "database/DatabasePunti.h"
-#include "database/FormDBP.h"
-#include "database/GrigliaPunti.h"
-#include "SolaLettura.h"
+#include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
 
 #include <QDir>
 #include <QFile>

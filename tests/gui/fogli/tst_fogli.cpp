@@ -4,15 +4,15 @@
 // sovrascritturaChiede, angoloFuoriLimiti); elsewhere the seams answer at once.
 #include "Ambiente.h"
 #include "Modali.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 #include "listato/Listato.h"
 #include "numeri/Calcoli.h"
 #include "numeri/NumeriTesto.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
 
 #include <QFile>
 #include <QMenu>

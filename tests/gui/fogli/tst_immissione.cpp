@@ -1,12 +1,12 @@
 // Typing numbers and moving with Enter in the worksheets, with real key events.
 #include "Ambiente.h"
-#include "widget/Controlli.h"
-#include "database/FormAggiungi.h"
-#include "fogli/FormCartPolar.h"
-#include "app/FormMain.h"
-#include "fogli/FormPolarCart.h"
-#include "widget/ListaRighe.h"
 #include "Modali.h"
+#include "gui/app/FormMain.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/ListaRighe.h"
 
 #include <QClipboard>
 

@@ -3,13 +3,13 @@
 // the next start offers back.
 #include "Ambiente.h"
 #include "Modali.h"
-#include "app/FormMain.h"
+#include "gui/app/FormMain.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
 
 #include <QFile>
 #include <QMenu>

@@ -5,23 +5,23 @@
 #include "Ambiente.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
-#include "database/AnteprimaImportazione.h"
-#include "database/FormAggiungi.h"
-#include "database/FormDBP.h"
-#include "database/GrigliaPunti.h"
-#include "fogli/FormCartPolar.h"
-#include "fogli/FormPolarCart.h"
+#include "gui/database/AnteprimaImportazione.h"
+#include "gui/database/FormAggiungi.h"
+#include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
+#include "gui/fogli/FormCartPolar.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 #include "listato/Listato.h"
 #include "scambio/CsvPunti.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -169,7 +169,7 @@ void TestScambio::menuDeiListati_data()
                                                                     QStringLiteral("Elimina riga"),
                                                                     EsportaDxf,
                                                                     QStringLiteral("Rilievo celerimetrico…"),
-                                                                     QStringLiteral("Importa dati strumento…")};
+                                                                    QStringLiteral("Importa dati strumento…")};
     }
 }
 

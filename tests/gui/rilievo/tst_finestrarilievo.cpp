@@ -3,17 +3,17 @@
 // read off the window, the points sent to the polar-to-cartesian worksheet
 // and to the database.  Message boxes are answered through the seam.
 #include "Ambiente.h"
-#include "app/FormMain.h"
 #include "database/DatabasePunti.h"
-#include "fogli/FormPolarCart.h"
+#include "gui/app/FormMain.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/rilievo/FormRilievo.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 #include "listato/Listato.h"
 #include "numeri/Calcoli.h"
 #include "numeri/NumeriTesto.h"
-#include "rilievo/FormRilievo.h"
 #include "rilievo/Orientamento.h"
-#include "widget/Controlli.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 // it; a worksheet that keeps its listing gets no point.
 #include "Ambiente.h"
 #include "DatiStrumento.h"
-#include "rilievo/FoglioPunti.h"
-#include "rilievo/FormRilievo.h"
-#include "rilievo/ImportaStrumento.h"
-#include "widget/Controlli.h"
+#include "gui/rilievo/FoglioPunti.h"
+#include "gui/rilievo/FormRilievo.h"
+#include "gui/rilievo/ImportaStrumento.h"
+#include "gui/widget/Controlli.h"
 
 #include <QCheckBox>
 #include <QComboBox>

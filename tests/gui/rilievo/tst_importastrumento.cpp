@@ -5,19 +5,19 @@
 // "Letture già orientate", "Salva listati…", the menu entries and the
 // command line.  Real files (the core tests' fixtures), real windows.
 #include "Ambiente.h"
-#include "app/FormMain.h"
-#include "app/RigaComando.h"
 #include "database/DatabasePunti.h"
-#include "fogli/FormPolarCart.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/RigaComando.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/rilievo/FormRilievo.h"
+#include "gui/rilievo/ImportaStrumento.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "rilievo/FormRilievo.h"
-#include "rilievo/ImportaStrumento.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
-#include "widget/Protezione.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,14 +6,14 @@
 #include "LetturaFoglio.h"
 #include "Modali.h"
 #include "SchizzoInScala.h"
-#include "app/Finestre.h"
-#include "fogli/FoglioLavoro.h"
-#include "schizzo/FormEsportaInScala.h"
-#include "schizzo/FormSchizzo.h"
-#include "schizzo/TelaSchizzo.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
+#include "gui/app/Finestre.h"
+#include "gui/fogli/FoglioLavoro.h"
+#include "gui/schizzo/FormEsportaInScala.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
 
 #include <QComboBox>
 #include <QFile>

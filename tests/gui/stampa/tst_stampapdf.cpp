@@ -6,18 +6,18 @@
 #include "Ambiente.h"
 #include "CupsPrivato.h"
 #include "Modali.h"
-#include "app/Applicazione.h"
-#include "app/Finestre.h"
-#include "fogli/FormPolarCart.h"
-#include "listato/Listato.h"
-#include "stampa/FormValoriStampa.h"
 #include "RegistroChiamate.h"
-#include "stampa/Stampante.h"
+#include "gui/app/Applicazione.h"
+#include "gui/app/Finestre.h"
+#include "gui/fogli/FormPolarCart.h"
+#include "gui/stampa/FormValoriStampa.h"
+#include "gui/stampa/Stampante.h"
+#include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
+#include "gui/widget/Messaggi.h"
+#include "listato/Listato.h"
 #include "stampa/ValoriStampa.h"
-#include "widget/Controlli.h"
-#include "widget/DialoghiFile.h"
-#include "widget/ListaRighe.h"
-#include "widget/Messaggi.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -294,8 +294,7 @@ void TestStampaPdf::sulDisco()
         QVERIFY2(testo.contains(file), qPrintable(testo));
         QCOMPARE(dopo, QByteArray("vecchio"));
     }
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".sopra.pdf*")}, QDir::Files | QDir::Hidden),
-             QStringList());
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".sopra.pdf*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 int main(int argc, char **argv)

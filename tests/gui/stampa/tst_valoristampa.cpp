@@ -1,10 +1,10 @@
 // The print settings dialog against a real default printer (a private CUPS
 // daemon): start-up choices, what OK stores, what closing by the frame keeps.
 
-#include "app/Applicazione.h"
 #include "CupsPrivato.h"
-#include "stampa/FormValoriStampa.h"
-#include "widget/Icone.h"
+#include "gui/app/Applicazione.h"
+#include "gui/stampa/FormValoriStampa.h"
+#include "gui/widget/Icone.h"
 #include "numeri/NumeriTesto.h"
 #include "stampa/PaginaStampa.h"
 #include "stampa/ValoriStampa.h"
