@@ -43,7 +43,7 @@ QSet<QString> nomiSelezionati(QAbstractItemView *griglia)
 
 } // namespace
 
-FormSchizzo::FormSchizzo(QWidget *proprietario, std::function<Disegno()> fonte)
+FormSchizzo::FormSchizzo(QWidget *proprietario, std::function<std::optional<Disegno>()> fonte)
     : QWidget(proprietario, Qt::Window), m_proprietario(proprietario), m_fonte(std::move(fonte))
 {
     setObjectName(QStringLiteral("FormSchizzo"));
@@ -93,7 +93,7 @@ FormSchizzo *FormSchizzo::mostraListato(QWidget *proprietario, ListaRighe *lista
 {
     FormSchizzo *s = di(proprietario);
     if (!s) {
-        s = new FormSchizzo(proprietario, [listato] { return daListato(listato->righe()); });
+        s = new FormSchizzo(proprietario, [listato] { return std::optional(daListato(listato->righe())); });
         // "Apri" and "Nuova Stazione" replace the listing: a new drawing,
         // fitted; "Nuovo Punto" adds to it and keeps a view the user chose.
         QAbstractItemModel *m = listato->model();
@@ -112,10 +112,12 @@ FormSchizzo *FormSchizzo::mostraDatabase(QWidget *proprietario, QAbstractItemVie
     FormSchizzo *s = di(proprietario);
     if (!s) {
         // Every reading takes the selection of that moment.
-        s = new FormSchizzo(proprietario, [griglia] {
-            const std::unique_ptr<FileDatabase> file = ApriDatabase();
+        // A database that cannot be opened is told as everywhere else, by
+        // the typed box of the opening itself.
+        s = new FormSchizzo(proprietario, [griglia]() -> std::optional<Disegno> {
+            const std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
             if (!file)
-                throw Errore(QString::fromLatin1(TestoErroreApertura));
+                return std::nullopt;
             return daDatabase(*file, nomiSelezionati(griglia));
         });
         s->m_database = true;
@@ -126,8 +128,8 @@ FormSchizzo *FormSchizzo::mostraDatabase(QWidget *proprietario, QAbstractItemVie
                     s->Tela->evidenzia(nomiSelezionati(griglia));
             });
     }
-    s->ricarica(true);
-    s->mostraAccanto();
+    if (s->ricarica(true))
+        s->mostraAccanto();
     return s;
 }
 
@@ -137,10 +139,14 @@ void FormSchizzo::databaseCambiato()
         ricarica(false);
 }
 
-void FormSchizzo::ricarica(bool adatta)
+bool FormSchizzo::ricarica(bool adatta)
 {
-    Tela->impostaDisegno(m_fonte(), adatta || !Tela->vistaMossa());
+    std::optional<Disegno> disegno = m_fonte();
+    if (!disegno)
+        return false;
+    Tela->impostaDisegno(std::move(*disegno), adatta || !Tela->vistaMossa());
     LabelNota->setText(nota(Tela->disegno()));
+    return true;
 }
 
 void FormSchizzo::BtnAdattaClick()

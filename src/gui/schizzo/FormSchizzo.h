@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ListaRighe;
 class QAbstractItemView;
@@ -51,8 +52,10 @@ public:
     // What the title block of a sheet proposes: the station, or the file.
     QString titoloProposto() const;
     // Reads the points again; the view fits them unless the user has moved
-    // it and adatta is false.
-    void ricarica(bool adatta);
+    // it and adatta is false.  False when there was nothing to read (the
+    // database could not be opened, and that was reported): the drawing
+    // stays as it was.
+    bool ricarica(bool adatta);
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -60,10 +63,12 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    FormSchizzo(QWidget *proprietario, std::function<schizzo::Disegno()> fonte);
+    // fonte: the drawing as the points stand now; none when they cannot be
+    // read and the reason has been shown.
+    FormSchizzo(QWidget *proprietario, std::function<std::optional<schizzo::Disegno>()> fonte);
     void mostraAccanto();
 
     QWidget *m_proprietario;
     bool m_database = false;
-    std::function<schizzo::Disegno()> m_fonte;
+    std::function<std::optional<schizzo::Disegno>()> m_fonte;
 };

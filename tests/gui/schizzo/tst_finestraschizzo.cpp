@@ -148,6 +148,7 @@ private slots:
 
     void puntiDelDatabaseEvidenziati();
     void schizzoDelDatabaseSegueLaGriglia();
+    void databaseIlleggibileDettoComeAltrove();
 };
 
 void TestFinestraSchizzo::init()
@@ -689,6 +690,27 @@ void TestFinestraSchizzo::schizzoDelDatabaseSegueLaGriglia()
 
     database::impostaCartella({});
     s->close();
+}
+
+// A database that cannot be opened is told by the same typed box as in the
+// database window itself, and no sketch opens.
+void TestFinestraSchizzo::databaseIlleggibileDettoComeAltrove()
+{
+    QTemporaryDir cartella;
+    database::impostaCartella(cartella.path());
+    scriviDatabase({{"A", 0, 0, 1, ""}});
+    FormDBP->NomeChiamante = QStringLiteral("FormCartPolar");
+    QVERIFY(attivaFinestra(FormDBP));
+    database::impostaCartella(cartella.filePath(QStringLiteral("non/esiste")));
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    scegliVoce([](QMenu &m) { FormDBP->costruisciMenuGriglia(m); }, QStringLiteral("Mostra schizzo dei punti"));
+    database::impostaCartella({});
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(messaggi::ultimoRiquadro().titolo, QStringLiteral("Error"));
+    QCOMPARE(messaggi::ultimoRiquadro().testo, QStringLiteral("Errore durante apertura file database"));
+    FormSchizzo *s = FormDBP->findChild<FormSchizzo *>();
+    QVERIFY(!s || !s->isVisible());
+    FormDBP->hide();
 }
 
 ZEQ_TEST_MAIN(TestFinestraSchizzo)
