@@ -23,6 +23,10 @@
 //   the field to correct), or in a label that follows the typing.  A
 //   Rifiuto marked grave (a coordinate beyond the double range) the dialog
 //   throws instead, so that it reaches the error report;
+// - a request a rule refuses (StatoListato: a point of another station, the
+//   station line chosen for deletion): the text to show, empty when the
+//   request goes through; the window shows it as a warning and nothing
+//   changes;
 // - a reader that goes on past a bad line: each one with its line number
 //   (RigaScartata) in the result it returns, listed by the window;
 // - a false or nullptr result: what was looked for is not there.  Where the
