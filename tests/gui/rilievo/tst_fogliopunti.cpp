@@ -97,9 +97,7 @@ void TestFoglioPunti::rilievoRiempieIlFoglio()
 
 void TestFoglioPunti::pannelloRiempieIlFoglio_data()
 {
-    QTest::addColumn<bool>("accetta");
-    QTest::newRow("listato preso") << true;
-    QTest::newRow("listato tenuto") << false;
+    rilievoRiempieIlFoglio_data();
 }
 
 void TestFoglioPunti::pannelloRiempieIlFoglio()
