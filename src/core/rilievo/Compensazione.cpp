@@ -31,6 +31,8 @@ constexpr Esteso RidondanzaNulla = 1e-9L;
 constexpr Esteso CondizioneMinima = 1e-13L;
 // Data snooping's significance level (two-sided).
 constexpr Esteso AlfaSnooping = 0.001L;
+// The power at which the smallest detectable blunder is stated.
+constexpr Esteso Potenza = 0.8L;
 
 Esteso inRadianti(Esteso gon)
 {
@@ -251,6 +253,9 @@ SoluzioneRete compensaRete(const Rete &rete)
     // The statistics at the solution.
     const Sistema sis = sistema(rete, k, s);
     const Matrice Q = inversa(sis.N);
+    // Non-centrality of data snooping's test: its critical value and the
+    // normal quantile of the power.
+    const Esteso delta0 = valoreCriticoNormale(AlfaSnooping) + valoreCriticoNormale(2 * (1 - Potenza));
     sol.osservazioni = usate;
     sol.incognite = k.n;
     sol.ridondanza = usate - k.n;
@@ -279,8 +284,10 @@ SoluzioneRete compensaRete(const Rete &rete)
             const Esteso qll = l.sigma * l.sigma;
             const Esteso r = std::clamp((qll - aQa) / qll, Esteso(0), Esteso(1));
             e.ridondanza = r;
-            if (r > RidondanzaNulla)
+            if (r > RidondanzaNulla) {
                 e.standardizzato = v / std::sqrt(qll * r);
+                e.minimoRilevabile = (e.sigma / std::sqrt(r)) * delta0;
+            }
         }
         sol.misure.push_back(e);
     }

@@ -84,6 +84,9 @@ struct MisuraCompensata
     // where r is not zero, the standardized residual w = v / σv.
     std::optional<Esteso> ridondanza;
     std::optional<Esteso> standardizzato;
+    // The smallest blunder data snooping finds four times out of five
+    // (α 0.1 %, power 80 %): δ0 σ / √r, gon or metres.
+    std::optional<Esteso> minimoRilevabile;
     bool oltreLimite = false; // |w| beyond the critical value of data snooping
 };
 
