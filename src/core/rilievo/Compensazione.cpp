@@ -493,7 +493,8 @@ Compensazione risultato(const MessaDaCompensare &m, const std::vector<Uso> &u, c
         c.riferimentiUsati += u[i].direzione || u[i].distanza;
     for (size_t i = 0; i < r.misure.size(); ++i) {
         const MisuraRete &misura = r.misure[i];
-        c.osservazioni.push_back({misura.punto - 1, misura.tipo, misura.usata, misura.valore, sol.misure[i]});
+        c.osservazioni.push_back(
+            {r.punti[misura.punto].nome, misura.punto - 1, misura.tipo, misura.usata, misura.valore, sol.misure[i]});
     }
     if (sol.ridondanza == 0)
         c.avvisi << QStringLiteral("Nessuna ridondanza: nulla controlla le misure; le σ vengono dalla sola "

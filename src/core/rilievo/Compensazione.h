@@ -150,6 +150,7 @@ struct MessaDaCompensare
 
 struct OsservazioneCompensata
 {
+    QString punto; // the reference's name
     int riferimento = 0;
     TipoOsservazione tipo = TipoOsservazione::Direzione;
     bool usata = true;

@@ -379,6 +379,8 @@ void TestCompensazione::comeRiferimento()
                                    {im.stazione.X + 0.3L, im.stazione.Y - 0.2L}, riduciGiro(im.omega + 0.01L));
 
     QCOMPARE(c.soluzione.ridondanza, r.f);
+    if (rumore > 2)
+        QCOMPARE(c.soluzione.test, EsitoTest::RespintoAlto);
     QVERIFY2(std::abs(c.stazione.X - r.X) < 1e-8L && std::abs(c.stazione.Y - r.Y) < 1e-8L,
              qPrintable(QStringLiteral("dX %1 dY %2").arg(double(c.stazione.X - r.X)).arg(double(c.stazione.Y - r.Y))));
     QVERIFY2(
