@@ -404,9 +404,15 @@ void TestCompensazione::comeRiferimento()
                                 .arg(double(r.sigmaIncognite[i]))));
 
     int j = 0;
+    LD dv = 0, dw = 0, dr = 0; // the largest differences, for the log
     for (const OsservazioneCompensata &o : c.osservazioni) {
         if (!o.usata)
             continue;
+        dv = std::max(dv,
+                      std::abs(o.esito.residuo - r.residui[j]) * (o.tipo == TipoOsservazione::Direzione ? 1e4L : 1e3L));
+        dr = std::max(dr, std::abs(*o.esito.ridondanza - r.ridondanze[j]));
+        if (o.esito.standardizzato)
+            dw = std::max(dw, std::abs(*o.esito.standardizzato - r.standardizzati[j]));
         const QByteArray dove = QStringLiteral("osservazione %1 (%2)")
                                     .arg(j)
                                     .arg(o.tipo == TipoOsservazione::Direzione ? "direzione" : "distanza")
@@ -422,6 +428,18 @@ void TestCompensazione::comeRiferimento()
         ++j;
     }
     QCOMPARE(j, int(r.residui.size()));
+    QString sigme;
+    for (size_t i = 0; i < c.incognite.size(); ++i) {
+        const LD u = c.incognite[i].tipo == Incognita::Tipo::Omega   ? 1e4L
+                     : c.incognite[i].tipo == Incognita::Tipo::Scala ? 1e6L
+                                                                     : 1e3L;
+        sigme += QStringLiteral(" %1/%2")
+                     .arg(double(c.incognite[i].sigma * u), 0, 'f', 3)
+                     .arg(double(r.sigmaIncognite[i] * u), 0, 'f', 3);
+    }
+    qInfo("f %d; σ0 %.6f/%.6f; σ (mm, cc, ppm: nostro/riferimento)%s; max |Δv| %.1e cc|mm, |Δw| %.1e, |Δr| %.1e", r.f,
+          double(c.soluzione.sigma0.value_or(NAN)), r.f ? double(std::sqrt(r.pvv / r.f)) : NAN, qPrintable(sigme),
+          double(dv), double(dw), double(dr));
     // The redundancy numbers add up to the redundancy.
     LD somma = 0;
     for (LD x : r.ridondanze)
