@@ -211,7 +211,7 @@ SoluzioneRete compensaRete(const Rete &rete)
     for (const MisuraRete &m : rete.misure) {
         if (!std::isfinite(m.valore))
             throw Errore(QStringLiteral("Misura non valida verso \"%1\"").arg(rete.punti[m.punto].nome));
-        if (m.tipo == TipoOsservazione::Distanza && !(m.valore > 0))
+        if (m.usata && m.tipo == TipoOsservazione::Distanza && !(m.valore > 0))
             throw Errore(QStringLiteral("La distanza verso \"%1\" deve essere positiva").arg(rete.punti[m.punto].nome));
     }
     const Indici k = indici(rete);
