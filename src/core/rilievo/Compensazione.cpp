@@ -621,6 +621,73 @@ Compensazione compensa(const MessaDaCompensare &m)
     return c;
 }
 
+Risultato risultatoCompensato(const Compensazione &c, const MessaDaCompensare &messa)
+{
+    Risultato r;
+    r.metodo = c.metodo;
+    r.stazione = c.stazione;
+    r.omega = c.omega;
+    r.scalaLibera = c.scalaLibera;
+    r.scala = c.scala;
+    for (const Incognita &i : c.incognite) {
+        switch (i.tipo) {
+        case Incognita::Tipo::X:
+            r.sigmaX = i.sigma;
+            break;
+        case Incognita::Tipo::Y:
+            r.sigmaY = i.sigma;
+            break;
+        case Incognita::Tipo::Omega:
+            r.sigmaOmega = i.sigma;
+            break;
+        case Incognita::Tipo::Scala:
+            r.sigmaScala = i.sigma;
+            break;
+        }
+    }
+    r.usati = c.riferimentiUsati;
+    r.ridondanza = c.soluzione.ridondanza;
+    r.avvisi = c.avvisi;
+    const std::vector<Uso> u = usi(messa);
+    const Esteso coseno = c.scala * std::cos(c.omega * PiGreco / 200),
+                 seno = c.scala * std::sin(c.omega * PiGreco / 200);
+    Esteso trasversali = 0, posizioni = 0;
+    int nTrasversali = 0, nPosizioni = 0;
+    for (size_t i = 0; i < messa.riferimenti.size(); ++i) {
+        const Riferimento &rif = messa.riferimenti[i];
+        EsitoRiferimento e;
+        e.attivo = rif.attivo;
+        const TPolare p = CartesianePolari(c.stazione, rif.punto);
+        e.distanza = p.Distanza;
+        e.angoloDirezione = p.Angolo;
+        e.correzione = riduciGiro(p.Angolo - rif.Hz);
+        e.residuo = scartoAngolare(e.correzione - c.omega);
+        e.trasversale = e.residuo * PiGreco / 200 * e.distanza;
+        if (u[i].direzione) {
+            trasversali += e.trasversale * e.trasversale;
+            ++nTrasversali;
+        }
+        if (c.stazioneIncognita && rif.distanza) {
+            const Esteso a = rif.Hz * PiGreco / 200;
+            const Esteso du = *rif.distanza * std::cos(a), dw = *rif.distanza * std::sin(a);
+            e.residuoX = rif.punto.X - (c.stazione.X + du * coseno - dw * seno);
+            e.residuoY = rif.punto.Y - (c.stazione.Y + du * seno + dw * coseno);
+            if (u[i].direzione && u[i].distanza) {
+                posizioni += *e.residuoX * *e.residuoX + *e.residuoY * *e.residuoY;
+                ++nPosizioni;
+            }
+        }
+        r.righe.push_back(e);
+    }
+    if (r.ridondanza > 0) {
+        if (c.metodo == Metodo::StazioneLibera && nPosizioni > 0)
+            r.rms = std::sqrt(posizioni / nPosizioni);
+        else if (nTrasversali > 0)
+            r.rms = std::sqrt(trasversali / nTrasversali);
+    }
+    return r;
+}
+
 MessaDaCompensare senzaOsservazione(const MessaDaCompensare &messa, const Compensazione &c, int osservazione)
 {
     const OsservazioneCompensata &o = c.osservazioni.at(osservazione);

@@ -187,6 +187,14 @@ struct Compensazione
 // The adjustment of one set-up.
 Compensazione compensa(const MessaDaCompensare &messa);
 
+// The adjustment as the set-up's Risultato: its station, omega, scale and
+// their σ, and each reference's row (direction angle, single correction,
+// residual and its transverse offset, the free station's residuals in X and
+// Y) computed from them, so that the cadastral tolerances
+// (applicaTolleranza), the results' text and the listings take the
+// adjusted set-up as they took the closed forms'.
+Risultato risultatoCompensato(const Compensazione &c, const MessaDaCompensare &messa);
+
 // The set-up without one observation of the result (its index in
 // osservazioni): what "togli e ricalcola" computes; and that computation.
 MessaDaCompensare senzaOsservazione(const MessaDaCompensare &messa, const Compensazione &c, int osservazione);

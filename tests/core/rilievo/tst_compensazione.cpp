@@ -307,6 +307,7 @@ private slots:
     void comeRiferimento_data();
     void comeRiferimento();
     void quantili();
+    void comeRisultato();
     void monteCarlo();
     void erroreGrossolano();
     void nonLocalizzabile();
@@ -485,6 +486,38 @@ LD rms(const std::vector<LD> &v)
 // the global test rejects about 5 % of the clean set-ups, and a 30 cc
 // blunder in one direction of a set-up of four or more references with
 // sights long enough for 30 cc to stand out of their σ is named.
+// The adjusted set-up as a Risultato: exact readings give the closed form's
+// station, omega and rows; a reference 0,5 m off in its distance is marked
+// beyond the cadastral tolerance as the closed form's would be.
+void TestCompensazione::comeRisultato()
+{
+    QRandomGenerator g(1);
+    MessaDaCompensare m = misura(impianto(false, bersagli({{5, 120}, {95, 260}, {180, 90}, {290, 410}})), {}, g, 0);
+    const Risultato chiusa = stazioneLibera(m.riferimenti);
+    const Risultato r = risultatoCompensato(compensa(m), m);
+    QCOMPARE(r.metodo, Metodo::StazioneLibera);
+    QCOMPARE(r.usati, 4);
+    QCOMPARE(r.ridondanza, 5);
+    QVERIFY(std::abs(r.stazione.X - chiusa.stazione.X) < 1e-8L && std::abs(r.stazione.Y - chiusa.stazione.Y) < 1e-8L);
+    QVERIFY(std::abs(scartoAngolare(r.omega - chiusa.omega)) < 1e-9L);
+    QCOMPARE(r.righe.size(), chiusa.righe.size());
+    for (size_t i = 0; i < r.righe.size(); ++i) {
+        QVERIFY(std::abs(r.righe[i].angoloDirezione - chiusa.righe[i].angoloDirezione) < 1e-9L);
+        QVERIFY(std::abs(r.righe[i].correzione - chiusa.righe[i].correzione) < 1e-9L);
+        QVERIFY(std::abs(*r.righe[i].residuoX) < 1e-8L && std::abs(*r.righe[i].residuoY) < 1e-8L);
+        QVERIFY(std::abs(r.righe[i].trasversale) < 1e-8L);
+    }
+    QVERIFY(r.sigmaX && r.sigmaY && r.sigmaOmega);
+
+    *m.riferimenti[2].distanza += 0.5L;
+    Risultato fuori = risultatoCompensato(compensa(m), m);
+    applicaTolleranza(fuori, m.riferimenti, Zona::Urbana);
+    QVERIFY(!fuori.fuoriTolleranza.isEmpty());
+    QVERIFY2(fuori.fuoriTolleranza.join(' ').contains(QStringLiteral("P3")),
+             qPrintable(fuori.fuoriTolleranza.join(' ')));
+    QVERIFY(fuori.righe[2].residuoXFuori || fuori.righe[2].residuoYFuori);
+}
+
 void TestCompensazione::monteCarlo()
 {
     const CasoMonteCarlo casi[] = {
