@@ -73,6 +73,13 @@ printf '\x07\x2b\x01\xe0\x03\x3f\xf0\x00\x00\x00\x00\x00\x02\x40\x90\x00\x00\x00
 # every unit, broken words and records).
 cp tests/core/rilievo/dati/*.gsi "$corpus/seme/fuzz_gsi/"
 cp tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_sdr33/"
+# Station adjustment: precision, station, references "x y Hz [d]": a free
+# station with distances and a direction-only reference, a resection, a known
+# station with a freed scale.
+s="$corpus/seme/fuzz_compensazione"
+printf '3 2 2 1\nL\n100 0 10 100.002\n0 100 110 99.998\n-100 0 210\n0 -100 310 100\n' >"$s/libera"
+printf '3;2;2;1;0\nL\n400 100 20\n-200 650 150\n-300 -280 280\n' >"$s/inversa"
+printf '1 1 1 0.5\nN 0 0 S\n100 0 10 100.01\n0 100 110 100.01\n' >"$s/nota"
 
 riassunto=()
 for t in "${TARGETS[@]}"; do

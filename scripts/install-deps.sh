@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev
   # linear algebra (Eigen: least squares of the station set-up) and instrument downloads (Total Open Station)
   libeigen3-dev totalopenstation
+  # the adjustment's tests: quantiles of the χ² and normal distributions (Boost.Math, headers only)
+  libboost-dev
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth

@@ -140,8 +140,16 @@ bool LettoreSdr::angolo(qint64 n, QStringView c, const QString &cosa, std::optio
         m_r.scarta(n, QStringLiteral("unità degli angoli non indicata dal record 00"));
         return false;
     }
-    if (!orizzontale && m_verticaliDaOrizzonte)
-        gon = 100.0 - gon;
+    if (!orizzontale && m_verticaliDaOrizzonte) {
+        // From the horizon a is the zenith angle 100 - a on the turn: face II
+        // (a near 200 or written negative) and sights below the horizon (a
+        // near 400) come out below 0 without the reduction.
+        if (gon < -400.0 || gon > 400.0) {
+            m_r.scarta(n, QStringLiteral("%1 fuori dall'angolo giro: «%2»").arg(cosa, c.trimmed()));
+            return false;
+        }
+        gon = normalizzaGon(100.0 - gon);
+    }
     if (gon < 0 || gon > 400.0 || (orizzontale && gon == 400.0)) {
         m_r.scarta(n, QStringLiteral("%1 fuori dall'angolo giro: «%2»").arg(cosa, c.trimmed()));
         return false;

@@ -1,6 +1,7 @@
 #include "rilievo/TestoRisultato.h"
 
 #include "numeri/NumeriTesto.h"
+#include "rilievo/TestoCompensazione.h"
 
 #include <QStringList>
 
@@ -36,7 +37,7 @@ QString riepilogo(const Risultato &r)
                                : QStringLiteral("Intersezione inversa (minimi quadrati sulle letture)"));
         break;
     }
-    QString omega = QStringLiteral("Correzione di orientamento ω = %1 gon").arg(numeri::fisso(r.omega, 4));
+    QString omega = QStringLiteral("Correzione di orientamento ω = %1 gon").arg(angoloGiro(r.omega, 4));
     if (r.sigmaOmega)
         omega += QStringLiteral("   σ = %1 cc").arg(cc(*r.sigmaOmega));
     righe << omega;
@@ -77,8 +78,8 @@ TestoRisultato testoRisultato(const Risultato &r)
     t.righe.reserve(r.righe.size());
     for (const EsitoRiferimento &e : r.righe) {
         TestoEsito riga;
-        riga.angoloDirezione = numeri::fisso(e.angoloDirezione, 4);
-        riga.correzione = numeri::fisso(e.correzione, 4);
+        riga.angoloDirezione = angoloGiro(e.angoloDirezione, 4);
+        riga.correzione = angoloGiro(e.correzione, 4);
         riga.residuo = cc(e.residuo);
         riga.trasversale = mm(e.trasversale);
         if (e.residuoX)

@@ -34,6 +34,7 @@ private slots:
     void stazioniOrientamentoEFacce();
     void coordinateDelloStrumento();
     void gradiEstNordOrizzonte();
+    void orizzonteNelleDueFacce();
     void milEPiedi();
     void righeRifiutate();
     void nonSdr();
@@ -135,6 +136,30 @@ void TestSdr33::gradiEstNordOrizzonte()
     QCOMPARE(d.puntiNoti.at(0).coordinate.x, 5020.0);
     QCOMPARE(d.puntiNoti.at(0).coordinate.y, 3010.0);
     QVERIFY(!d.puntiNoti.at(0).coordinate.quota);
+}
+
+// Vertical angles from the horizon: the zenith angle is 100 - a reduced to
+// the turn, so that face II (a near 200, or written negative) and angles
+// below the horizon (a near 400) are read and their faces averaged, with
+// the index error taken out as the two faces give it.
+void TestSdr33::orizzonteNelleDueFacce()
+{
+    const DatiStrumento d = leggiDatiStrumento(dati("sdr33-orizzonte.sdr"));
+    QVERIFY2(d.scartate.empty(), qPrintable(d.scartate.empty() ? QString() : d.scartate.front().motivo));
+    const Osservazione *p1 = cerca(d, "P1");
+    const Osservazione *p2 = cerca(d, "P2");
+    QVERIFY(p1 && p2);
+    QCOMPARE(d.stazioni.at(0).osservazioni.size(), size_t(2));
+    // P1: 4,5 above the horizon in face I (zenith 95,5), 195,4996 in face II
+    // (zenith 304,5004, that is 95,4996 in face I).
+    QVERIFY(p1->dueFacce && p2->dueFacce);
+    QVERIFY(vicini(*p1->v, 95.4998));
+    QVERIFY(vicini(p1->hz, 50.0005));
+    QVERIFY(vicini(*p1->inclinata, 100.0001));
+    // P2: 3,2 below the horizon written 396,8 (zenith 103,2), face II written
+    // -196,8004 (zenith 296,8004, that is 103,1996).
+    QVERIFY(vicini(*p2->v, 103.1998));
+    QVERIFY(vicini(p2->hz, 120.0003));
 }
 
 void TestSdr33::milEPiedi()
