@@ -173,8 +173,36 @@ namespace {
 
 } // namespace
 
-DatiStrumento leggiDatiStrumento(const QByteArray &dati, OpzioniLettura opzioni)
+namespace {
+
+// A serial transfer's frame: the start-of-text byte (STX) before the first
+// line, the end-of-text byte (ETX) after the last with the checksum the
+// instrument sends behind it (a few bytes).  The frame is taken off; the
+// lines keep their numbers.
+QByteArray senzaCornice(const QByteArray &dati)
 {
+    constexpr char Stx = 0x02, Etx = 0x03;
+    QByteArray d = dati;
+    qsizetype i = 0;
+    while (i < d.size() && (d[i] == ' ' || d[i] == '\t'))
+        ++i;
+    if (i < d.size() && d[i] == Stx)
+        d.remove(i, 1);
+    const qsizetype fine = d.lastIndexOf(Etx);
+    if (fine >= 0) {
+        // Behind ETX: the checksum (and line ends), never more than a line.
+        const QByteArrayView coda = QByteArrayView(d).sliced(fine + 1);
+        if (coda.trimmed().size() <= 8)
+            d.truncate(fine);
+    }
+    return d;
+}
+
+} // namespace
+
+DatiStrumento leggiDatiStrumento(const QByteArray &grezzi, OpzioniLettura opzioni)
+{
+    const QByteArray dati = senzaCornice(grezzi);
     if (dati.contains('\0'))
         nonDatiStrumento();
     // The first line that holds something tells the format.

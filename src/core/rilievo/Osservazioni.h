@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct MessaInStazione
     QString nota;
     qint64 riga = 0;
     std::vector<Osservazione> osservazioni;
+    // What the reading made of the set-up that the user must know.
+    QStringList avvisi;
 };
 
 // A point whose coordinates the file carries, to be used as one of the
