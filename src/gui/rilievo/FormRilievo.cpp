@@ -220,6 +220,10 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     LabelFuori->setStyleSheet(Rosso);
     LabelFuori->setWordWrap(true);
     gv->addWidget(LabelFuori);
+    CheckConferma = new QCheckBox(QStringLiteral("Confermo l'orientamento nonostante le distanze"), gruppoRis);
+    CheckConferma->setObjectName(QStringLiteral("CheckConferma"));
+    CheckConferma->setVisible(false);
+    gv->addWidget(CheckConferma);
     principale->addWidget(gruppoRis);
 
     // Observed points.
@@ -282,6 +286,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         ricalcola();
     });
     collega(CheckScala, &QCheckBox::toggled, this, [this] { ricalcola(); });
+    collega(CheckConferma, &QCheckBox::toggled, this, [this] { ricalcola(); });
     collega(ComboTolleranza, &QComboBox::currentIndexChanged, this, [this] { ricalcola(); });
     collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &TFormRilievo::cellaRiferimentoCambiata);
     collega(GrigliaOsservati, &QTableWidget::cellChanged, this, [this](int, int colonna) {
@@ -526,6 +531,7 @@ bool TFormRilievo::ricalcola()
     if (m_riempiendo)
         return m_risultato.has_value();
     QStringList avvisi = m_avvisiStazione;
+    m_distanzeDiscordi.clear();
     try {
         const std::vector<Riferimento> rr = leggiRiferimenti(&avvisi);
         if (rr.empty()) {
@@ -538,20 +544,38 @@ bool TFormRilievo::ricalcola()
             const TPuntoXY stazione{leggiCampo(EditStazX->text(), QStringLiteral("Stazione, X=Nord")),
                                     leggiCampo(EditStazY->text(), QStringLiteral("Stazione, Y=Est"))};
             r = orienta(stazione, rr);
+            // The distances measured to the references check the station
+            // and the references' names: beyond the tolerance the set-up is
+            // held back until the user confirms it.
+            const ControlloDistanze c = controllaDistanze(stazione, rr, Zona(ComboTolleranza->currentData().toInt()));
+            m_distanzeDiscordi = c.fuori;
+            if (c.buone > 0 && r.ridondanza == 0)
+                r.avvisi
+                    << QStringLiteral("Controllo: distanze misurate a %1 punti noti entro la tolleranza.").arg(c.buone);
         } else {
             const bool distanze =
                 std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) { return x.attivo && x.distanza; });
             r = distanze ? stazioneLibera(rr, CheckScala->isChecked()) : intersezioneInversa(rr);
         }
         applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
+        for (const QString &d : std::as_const(m_distanzeDiscordi))
+            r.fuoriTolleranza << QStringLiteral("Distanza non concorde, %1").arg(d);
         m_risultato = r;
         mostraRisultato(r);
         mostraAvvisi(avvisi + r.avvisi);
+        CheckConferma->setVisible(!m_distanzeDiscordi.isEmpty());
+        if (!m_distanzeDiscordi.isEmpty() && !CheckConferma->isChecked()) {
+            BtnAggiungi->setEnabled(false);
+            BtnMemorizza->setEnabled(false);
+            BtnAggiungi->setDefault(false);
+            return false;
+        }
         return true;
     } catch (const Errore &e) {
         svuotaRisultati(e.testo());
         LabelRisultati->setStyleSheet(Rosso);
         mostraAvvisi(avvisi);
+        CheckConferma->setVisible(false);
         return false;
     }
 }
@@ -615,10 +639,20 @@ void TFormRilievo::BtnCalcolaClick()
     ricalcola();
 }
 
+void TFormRilievo::pronto()
+{
+    if (ricalcola())
+        return;
+    if (!m_distanzeDiscordi.isEmpty())
+        throw Errore(QStringLiteral("Le distanze misurate non concordano con le coordinate dei punti noti: %1. "
+                                    "Correggere i punti noti o confermare l'orientamento.")
+                         .arg(m_distanzeDiscordi.join(QStringLiteral("; "))));
+    throw Errore(LabelRisultati->text());
+}
+
 void TFormRilievo::BtnAggiungiClick()
 {
-    if (!ricalcola())
-        throw Errore(LabelRisultati->text());
+    pronto();
     const std::vector<PuntoPronto> punti = puntiPronti();
     if (punti.empty())
         throw Errore(QStringLiteral("Nessun punto osservato da aggiungere al listato"));
@@ -630,8 +664,7 @@ void TFormRilievo::BtnAggiungiClick()
 
 void TFormRilievo::BtnMemorizzaClick()
 {
-    if (!ricalcola())
-        throw Errore(LabelRisultati->text());
+    pronto();
     struct Candidato
     {
         QString nome, x, y;
@@ -684,6 +717,7 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     m_riempiendo = true;
     m_stazioneImpostata = impostazione.nomeStazione;
     m_avvisiStazione = impostazione.avvisi;
+    CheckConferma->setChecked(false);
     EditNomeStaz->setTesto(impostazione.nomeStazione);
     CheckLibera->setChecked(!impostazione.stazione);
     aggiornaStato();

@@ -67,6 +67,9 @@ public:
     QLabel *LabelRisultati;
     QLabel *LabelAvvisi;
     QLabel *LabelFuori;
+    // Shown when the distances measured to the references disagree with
+    // the coordinates: ticked, the user takes the orientation anyway.
+    QCheckBox *CheckConferma;
     QPushButton *BtnCalcola;
     QPushButton *BtnAggiungi;
     QPushButton *BtnMemorizza;
@@ -96,6 +99,8 @@ public:
     // Computes from what the window holds; a refusal is shown in place of
     // the results.  Returns whether a result stands.
     bool ricalcola();
+    // As ricalcola; throws Errore with the reason when no result can be used.
+    void pronto();
     const std::optional<rilievo::Risultato> &risultato() const { return m_risultato; }
 
     void aggiungiRigaRiferimento();
@@ -139,5 +144,6 @@ private:
     // The station's lines from the set-up filled, while its name stays.
     QString m_stazioneImpostata;
     QStringList m_avvisiStazione;
+    QStringList m_distanzeDiscordi;
     bool m_riempiendo = false;
 };

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -97,6 +98,9 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
             scegliStazione(i);
     });
     collega(CheckOrientate, &QCheckBox::toggled, this, [this] { aggiornaOrientamento(); });
+    for (QLineEdit *c : {static_cast<QLineEdit *>(finestra->EditNomeStaz),
+                         static_cast<QLineEdit *>(finestra->EditStazX), static_cast<QLineEdit *>(finestra->EditStazY)})
+        collega(c, &QLineEdit::textEdited, this, [this] { aggiornaOrientamento(); });
     collega(BtnAggiungiOrientate, &QPushButton::clicked, this, &PannelloStrumento::BtnAggiungiOrientateClick);
     collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
 }
@@ -127,8 +131,13 @@ CercaNoto PannelloStrumento::cercaNoto() const
 
 void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
 {
+    // Everything of the previous file goes: what the window shows and holds.
     m_dati = std::move(dati);
+    m_orientato.reset();
     caricaNoti();
+    attribuisciVisatePrecedenti(m_dati, cercaNoto());
+    // A set-up left with no observation has nothing to show.
+    std::erase_if(m_dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
     const char *formato = m_dati.formato == Formato::Sdr33   ? "Sokkia SDR33"
                           : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
                                                              : "Leica GSI-8";
@@ -145,12 +154,39 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
 
     const QSignalBlocker blocco(ComboStazioni);
     ComboStazioni->clear();
-    for (const MessaInStazione &s : m_dati.stazioni)
-        ComboStazioni->addItem(
-            QStringLiteral("%1 (%2 osservazioni)").arg(nomeStazione(s), QString::number(s.osservazioni.size())));
+    for (size_t i = 0; i < m_dati.stazioni.size(); ++i)
+        ComboStazioni->addItem(testoSelettore(int(i)));
     ComboStazioni->setEnabled(m_dati.stazioni.size() > 1);
-    if (!m_dati.stazioni.empty())
+    if (!m_dati.stazioni.empty()) {
         scegliStazione(0);
+        return;
+    }
+    // No set-up: the window empty, nothing of a previous file left to store.
+    m_finestra->riempi({});
+    {
+        const QSignalBlocker b(CheckOrientate);
+        CheckOrientate->setChecked(false);
+    }
+    CheckOrientate->setVisible(false);
+    BtnAggiungiOrientate->setVisible(false);
+    LabelOrientamento->setText(QStringLiteral("Il file non contiene stazioni: solo punti noti."));
+    LabelOrientamento->setStyleSheet(QString());
+    LabelOrientamento->setVisible(true);
+}
+
+QString PannelloStrumento::testoSelettore(int i) const
+{
+    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    QString stato;
+    try {
+        const bool orientate = i == ComboStazioni->currentIndex() && CheckOrientate->isChecked();
+        const ListatoStazione l = listatoStazione(s, cercaNoto(), orientate);
+        if (!l.controllato())
+            stato = QStringLiteral(" — senza controllo");
+    } catch (const Errore &) {
+        // Not orientable as it stands: the panel says why once chosen.
+    }
+    return QStringLiteral("%1 (%2 osservazioni)%3").arg(nomeStazione(s), QString::number(s.osservazioni.size()), stato);
 }
 
 void PannelloStrumento::scegliStazione(int i)
@@ -176,6 +212,7 @@ void PannelloStrumento::scegliStazione(int i)
     TFormRilievo::Impostazione imp;
     imp.nomeStazione = s.nome;
     imp.stazione = d.stazione;
+    imp.avvisi << s.avvisi;
     if (!s.coordinate && !s.nome.isEmpty())
         if (const auto t = m_database.constFind(s.nome); t != m_database.cend())
             if (const auto f = nelFile(s.nome))
@@ -189,13 +226,28 @@ void PannelloStrumento::scegliStazione(int i)
     aggiornaOrientamento();
 }
 
+MessaInStazione PannelloStrumento::stazioneCorrente() const
+{
+    MessaInStazione s = m_dati.stazioni.at(size_t(ComboStazioni->currentIndex()));
+    // What the user typed for the station is the station: a set-up on an
+    // unnamed point, or one whose coordinates the file does not give.
+    const QString nome = m_finestra->EditNomeStaz->text().trimmed();
+    if (!nome.isEmpty())
+        s.nome = nome;
+    Esteso x, y;
+    if (!m_finestra->CheckLibera->isChecked() && numeri::prova(m_finestra->EditStazX->text(), x) &&
+        numeri::prova(m_finestra->EditStazY->text(), y))
+        s.coordinate = Coordinate{double(x), double(y), s.coordinate ? s.coordinate->quota : std::nullopt};
+    return s;
+}
+
 void PannelloStrumento::aggiornaOrientamento()
 {
     m_orientato.reset();
     const int i = ComboStazioni->currentIndex();
     if (i < 0 || i >= int(m_dati.stazioni.size()))
         return;
-    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    const MessaInStazione s = stazioneCorrente();
     const SuddivisioneStazione d = suddividi(s, cercaNoto());
     const QString orientataDalFile =
         s.correzioneOrientamento
@@ -275,33 +327,24 @@ void PannelloStrumento::BtnSalvaListatiClick()
     if (cartella.isEmpty())
         return;
     caricaNoti();
-    QStringList scritti, saltati;
-    QSet<QString> nomi;
-    for (size_t i = 0; i < m_dati.stazioni.size(); ++i) {
-        const MessaInStazione &s = m_dati.stazioni[i];
-        const bool corrente = int(i) == ComboStazioni->currentIndex();
-        try {
-            const ListatoStazione l = listatoStazione(s, cercaNoto(), corrente && CheckOrientate->isChecked());
-            QString nome = nomeFileListato(s.nome, int(i) + 1);
-            // A station set up twice: the second listing beside the first.
-            for (int n = 2; nomi.contains(nome); ++n)
-                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
-                       QStringLiteral("-%1.zeqpc").arg(n);
-            nomi.insert(nome);
-            listato::salva(QDir(cartella).filePath(nome), l.righe);
-            scritti << QStringLiteral("%1 (%2 punti)").arg(nome, QString::number(l.punti));
-        } catch (const Errore &e) {
-            saltati << e.testo();
-        }
+    const int corrente = ComboStazioni->currentIndex();
+    const bool orientate = CheckOrientate->isChecked();
+    const std::vector<EsitoSalvataggio> esiti =
+        salvaListati(m_dati, cercaNoto(), cartella, [&](int i) { return i == corrente && orientate; });
+    int salvati = 0;
+    bool tutti = true;
+    QStringList righe;
+    for (const EsitoSalvataggio &e : esiti) {
+        salvati += e.salvato();
+        tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+        righe << e.riga();
     }
     QStringList testo;
     testo << QStringLiteral("Listati salvati in %1: %2.")
-                 .arg(QDir::toNativeSeparators(cartella), QString::number(scritti.size()));
-    testo << scritti;
-    if (!saltati.isEmpty())
-        testo << QStringLiteral("Non salvati:") << saltati;
-    messaggi::tipizzato(saltati.isEmpty() ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso,
-                        testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+                 .arg(QDir::toNativeSeparators(cartella), QString::number(salvati));
+    testo << righe;
+    messaggi::tipizzato(tutti ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso, testo.join(QLatin1Char('\n')),
+                        QMessageBox::Ok);
 }
 
 namespace importaStrumento {
@@ -318,9 +361,13 @@ void apri(FoglioPunti *foglio, const QString &percorso)
 
 void importa(FoglioPunti *foglio)
 {
+    // Downloads are often named .txt or .raw: the content tells the format.
     const QString percorso =
-        dialoghiFile::apri(foglio->finestra(), QStringLiteral("Dati strumento"),
-                           QStringLiteral("gsi *.GSI *.sdr *.SDR"), QStringLiteral("Importa dati strumento…"));
+        dialoghiFile::apri(foglio->finestra(),
+                           {QStringLiteral("Dati strumento (*.gsi *.GSI *.sdr *.SDR *.txt *.TXT *.raw *.RAW)"),
+                            QStringLiteral("Leica GSI (*.gsi *.GSI)"), QStringLiteral("Sokkia SDR (*.sdr *.SDR)"),
+                            QStringLiteral("Tutti i file (*)")},
+                           QStringLiteral("Importa dati strumento…"));
     if (!percorso.isEmpty())
         apri(foglio, percorso);
 }

@@ -62,6 +62,11 @@ private:
     void caricaNoti();
     rilievo::CercaNoto cercaNoto() const;
     void aggiornaOrientamento();
+    // The selector's text of the i-th set-up: name, observations and, when
+    // it cannot be listed or nothing checks it, that.
+    QString testoSelettore(int i) const;
+    // The chosen set-up with the station the user typed in the window.
+    rilievo::MessaInStazione stazioneCorrente() const;
 
     TFormRilievo *m_finestra;
     FoglioPunti *m_foglio;

@@ -420,7 +420,16 @@ void TestImportaStrumento::dalMenuDelListatoEDellaFinestraPrincipale()
     QVERIFY(pannello()->LabelFile->text().contains(QStringLiteral("Sokkia SDR33")));
     // S1 there has no known point in the database but its backsight bearing.
     QVERIFY(pannello()->LabelOrientamento->text().contains(QStringLiteral("orientata dal file sul punto K1")));
-    QVERIFY(pannello()->BtnAggiungiOrientate->isEnabled());
+    // K1 is also a known point of the file (an 08 record), 128.609 m from
+    // S1, measured at 150 m: the orientation on it is held back, named,
+    // until the user confirms it.
+    QVERIFY2(finestra()->LabelFuori->text().contains(QStringLiteral("K1")) &&
+                 finestra()->LabelFuori->text().contains(dec(QStringLiteral("128.609"))),
+             qPrintable(finestra()->LabelFuori->text()));
+    QVERIFY(!finestra()->BtnAggiungi->isEnabled());
+    QVERIFY(finestra()->CheckConferma->isVisibleTo(finestra()));
+    finestra()->CheckConferma->setChecked(true);
+    QVERIFY(finestra()->BtnAggiungi->isEnabled());
 
     // The main window's context menu.
     QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzioneDatiStrumento"));
