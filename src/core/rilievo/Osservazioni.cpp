@@ -225,6 +225,20 @@ DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni
         leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un file di dati dello strumento")), opzioni);
 }
 
+bool sembraDatiStrumento(const QString &percorso)
+{
+    try {
+        const QByteArray dati = senzaCornice(
+            leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un file di dati dello strumento")));
+        if (dati.contains('\0'))
+            return false;
+        const QByteArrayView prima = interno::primaRiga(dati);
+        return sembraSdr33(prima) || sembraGsi(prima);
+    } catch (const Errore &) {
+        return false;
+    }
+}
+
 bool estensioneDatiStrumento(const QString &percorso)
 {
     const QString e = QFileInfo(percorso).suffix();

@@ -103,5 +103,8 @@ DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni
 
 // Whether a name is one the raw readers open (.gsi, .sdr, any case).
 bool estensioneDatiStrumento(const QString &percorso);
+// Whether the file's content is a raw file the readers know, whatever its
+// name (downloads are often .txt or .raw); false too when it cannot be read.
+bool sembraDatiStrumento(const QString &percorso);
 
 } // namespace rilievo

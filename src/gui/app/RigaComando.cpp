@@ -46,6 +46,17 @@ void programmaProva(FoglioLavoro *foglio)
 
 namespace rigaComando {
 
+namespace {
+
+bool listatoPerEstensione(const QString &percorso)
+{
+    const QString e = QFileInfo(percorso).suffix();
+    return e.compare(QLatin1String("zeqcp"), Qt::CaseInsensitive) == 0 ||
+           e.compare(QLatin1String("zeqpc"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 FoglioLavoro *foglioPer(const QString &percorso)
 {
     const QString estensione = QFileInfo(percorso).suffix();
@@ -68,7 +79,8 @@ void apriListato(const QStringList &argomenti)
             if (file.size() > 1)
                 throw Errore(QStringLiteral("Si apre un solo listato alla volta: nessuno dei %1 file è stato aperto")
                                  .arg(file.size()));
-            if (rilievo::estensioneDatiStrumento(file.first())) {
+            if (rilievo::estensioneDatiStrumento(file.first()) ||
+                (!listatoPerEstensione(file.first()) && rilievo::sembraDatiStrumento(file.first()))) {
                 // An instrument's raw file: in "Rilievo celerimetrico" over
                 // the polar-to-cartesian worksheet.
                 foglio = FormPolarCart;

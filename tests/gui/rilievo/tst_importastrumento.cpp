@@ -123,6 +123,10 @@ private slots:
     void segnapostiNeiNomi();
     void dalMenuDelListatoEDellaFinestraPrincipale();
     void rigaDiComando();
+    void unFileUnoStato();
+    void visatePrimaDelBloccoDiStazione();
+    void ilContenutoDecideIlFormato();
+    void stazioneScrittaDallUtente();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -461,6 +465,130 @@ void TestImportaStrumento::rigaDiComando()
     QCOMPARE(pannello()->ComboStazioni->count(), 2);
     QTRY_VERIFY(!chiudi.isActive());
     QTRY_VERIFY(!FormPolarCart->isVisible());
+}
+
+// A file of known points only, after one with set-ups: nothing of the
+// first stays on screen, nothing of it can be stored.
+void TestImportaStrumento::unFileUnoStato()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    QVERIFY(finestra()->BtnMemorizza->isEnabled());
+    const QString elenco = m_cartella->filePath("coordinate.gsi");
+    QFile f(elenco);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+000000C1 81..00+02000000 82..00+01100000\r\n"
+            "110002+000000C2 81..00+02100000 82..00+01000000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, elenco);
+    QCOMPARE(pannello()->ComboStazioni->count(), 0);
+    QCOMPARE(finestra()->EditNomeStaz->text(), QString());
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+    QVERIFY(!finestra()->BtnMemorizza->isEnabled());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    QVERIFY(!protetto([] { finestra()->BtnMemorizzaClick(); }));
+    QCOMPARE(LeggiPunti()->size(), qsizetype(1)); // K1 alone
+}
+
+// Leica's free station and resection layout: the sightings of a set-up's
+// references come before its station block.  S1 (known, no reference of
+// its own) is not oriented on S2's sighting of R1; S2 orients on it, its
+// measured distance checking it; S3 on R1 and R2.
+void TestImportaStrumento::visatePrimaDelBloccoDiStazione()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-libera-prima.gsi"));
+    QComboBox *c = pannello()->ComboStazioni;
+    QCOMPARE(c->count(), 3);
+    QCOMPARE(c->itemText(0), QStringLiteral("S1 (2 osservazioni)"));
+    QCOMPARE(c->itemText(1), QStringLiteral("S2 (2 osservazioni)"));
+    QCOMPARE(c->itemText(2), QStringLiteral("S3 (3 osservazioni)"));
+    QVERIFY(!finestra()->risultato());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+
+    const struct
+    {
+        int indice;
+        QStringList riferimenti;
+        const char *punto;
+        Esteso x, y;
+    } attese[] = {{1, {"R1"}, "201", 1010, 2030}, {2, {"R1", "R2"}, "301", 1050, 2060}};
+    for (const auto &a : attese) {
+        c->setCurrentIndex(a.indice);
+        QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), a.riferimenti);
+        QVERIFY2(finestra()->risultato(), qPrintable(finestra()->LabelRisultati->text()));
+        QVERIFY(finestra()->LabelFuori->text().isEmpty());
+        QVERIFY(finestra()->LabelAvvisi->text().contains(QStringLiteral("prima del blocco della stazione")));
+        QVERIFY2(puntoA(finestra(), a.punto, a.x, a.y), a.punto);
+    }
+}
+
+// A download named .txt, framed by the serial transfer's bytes, with CR
+// line ends: read by its content from the dialog and the command line; the
+// dialog offers the raw types, .txt, .raw and every file.
+void TestImportaStrumento::ilContenutoDecideIlFormato()
+{
+    QFile sdr(dati("sdr33-stazioni.sdr"));
+    QVERIFY(sdr.open(QIODevice::ReadOnly));
+    const QByteArray righe = sdr.readAll().replace("\r\n", "\r").replace('\n', '\r');
+    const QString scarico = m_cartella->filePath("scarico.txt");
+    QFile f(scarico);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\x02" + righe +
+            "\x03"
+            "3A");
+    f.close();
+
+    dialoghiFile::impostaProssimoNome(scarico);
+    importaStrumento::importa(FormPolarCart);
+    const QString filtro = dialoghiFile::ultimaRichiesta().filtro;
+    for (const char *tipo : {"*.gsi", "*.sdr", "*.txt", "*.raw", "(*)"})
+        QVERIFY2(filtro.contains(QLatin1String(tipo)), qPrintable(filtro));
+    QVERIFY(pannello()->LabelFile->text().startsWith(QStringLiteral("scarico.txt (Sokkia SDR33)")));
+    QCOMPARE(pannello()->ComboStazioni->count(), 2);
+    QCOMPARE(pannello()->LabelScartate->text(), QStringLiteral("Tutte le righe del file sono state lette."));
+
+    finestra()->hide();
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    finestra()->hide();
+    QTimer chiudi;
+    connect(&chiudi, &QTimer::timeout, FormPolarCart, [&chiudi] {
+        if (FormPolarCart->isVisible()) {
+            chiudi.stop();
+            FormPolarCart->hide();
+        }
+    });
+    chiudi.start(20);
+    rigaComando::apriListato({QStringLiteral("zeqombrex"), scarico});
+    QTRY_VERIFY(finestra()->isVisible());
+    QVERIFY(pannello()->LabelFile->text().startsWith(QStringLiteral("scarico.txt (Sokkia SDR33)")));
+    QTRY_VERIFY(!chiudi.isActive());
+}
+
+// A set-up on an unnamed point with no coordinates: the name and
+// coordinates the user types are the station's, readings already oriented.
+void TestImportaStrumento::stazioneScrittaDallUtente()
+{
+    const QString file = m_cartella->filePath("senza-stazione.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+00000101 21.102+10000000 22.102+10000000 31..00+00010000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    PannelloStrumento *p = pannello();
+    p->CheckOrientate->setChecked(true);
+    QVERIFY(!p->BtnAggiungiOrientate->isEnabled());
+    finestra()->CheckLibera->setChecked(false);
+    QTest::keyClicks(finestra()->EditNomeStaz, QStringLiteral("P7"));
+    QTest::keyClicks(finestra()->EditStazX, QStringLiteral("500"));
+    QTest::keyClicks(finestra()->EditStazY, QStringLiteral("800"));
+    QVERIFY2(p->BtnAggiungiOrientate->isEnabled(), qPrintable(p->LabelOrientamento->text()));
+    p->BtnAggiungiOrientate->click();
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe.size(), 3);
+    QCOMPARE(righe[0], listato::rigaStazione("P7", 500, 800));
+    const listato::Campi p101 = listato::EstraiCampi(righe[2]);
+    QVERIFY(std::abs(numeri::leggi(p101.campo2) - 500) <= 0.0015L);
+    QVERIFY(std::abs(numeri::leggi(p101.campo3) - 810) <= 0.0015L);
 }
 
 ZEQ_TEST_MAIN(TestImportaStrumento)
