@@ -86,11 +86,17 @@ void attribuisciVisatePrecedenti(DatiStrumento &dati, const CercaNoto &noto)
             const Esteso d = std::hypot(a.X - da.X, a.Y - da.Y);
             return std::abs(misurata - d) <= tolleranza(Zona::Urbana, d);
         };
+        // Readings before the file's first station block: a set-up of no
+        // station at all, whose sightings to known points can be only the
+        // block's, measured distance or not.
+        const bool senzaBlocco = prima.nome.isEmpty() && !prima.coordinate && !prima.altezzaStrumento;
         size_t quante = 0;
         for (auto it = prima.osservazioni.rbegin(); it != prima.osservazioni.rend(); ++it) {
             const std::optional<TPuntoXY> p = it->punto == dopo.nome ? std::nullopt : noto(it->punto);
             const std::optional<double> d = it->distanzaOrizzontale();
-            if (!p || !d || it->riga > dopo.riga || !adatta(*nuova, *p, *d) || (vecchia && adatta(*vecchia, *p, *d)))
+            if (!p || it->riga > dopo.riga)
+                break;
+            if (d ? !adatta(*nuova, *p, *d) || (vecchia && adatta(*vecchia, *p, *d)) : !senzaBlocco)
                 break;
             ++quante;
         }
@@ -230,8 +236,8 @@ QString EsitoSalvataggio::riga() const
 {
     if (!salvato())
         return QStringLiteral("%1: non salvata: %2").arg(stazione, motivo);
-    return QStringLiteral("%1: %2, %3 punti in %4; %5")
-        .arg(stazione, come, QString::number(punti), file,
+    return QStringLiteral("%1: %2, %3 in %4; %5")
+        .arg(stazione, come, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti), file,
              controlli.isEmpty() ? QStringLiteral("SENZA CONTROLLO (nessuna ridondanza)")
                                  : QStringLiteral("controlli: ") + controlli.join(QStringLiteral(", ")));
 }

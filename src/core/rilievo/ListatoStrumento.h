@@ -72,7 +72,9 @@ ControlloDistanze controllaDistanze(TPuntoXY stazione, const std::vector<Riferim
 // end the previous set-up; each of the last sightings of a set-up to a known
 // point whose measured distance fits the next station (from its block or by
 // its name among the known points) and not the previous one is moved, in
-// order, to the head of the next set-up, which says so in its avvisi.
+// order, to the head of the next set-up, which says so in its avvisi.  Before
+// the file's first station block (a set-up of no station) the sightings to
+// known points go to the block with or without a distance.
 // GSI files only: SDR observations name their station.
 void attribuisciVisatePrecedenti(DatiStrumento &dati, const CercaNoto &noto);
 

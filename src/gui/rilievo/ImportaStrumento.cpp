@@ -2,6 +2,7 @@
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
+#include "database/FileDatabase.h"
 #include "gui/rilievo/FoglioPunti.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/widget/Controlli.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QTextStream>
 
 using namespace rilievo;
 
@@ -105,28 +107,51 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
     collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
 }
 
+namespace {
+
+// The first record of each name, as finding one by name gives it.
+QHash<QString, TPuntoXY> perNome(const std::vector<TRecordPunto> &punti)
+{
+    QHash<QString, TPuntoXY> h;
+    for (const TRecordPunto &r : punti)
+        if (!h.contains(r.Nome()))
+            h.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
+    return h;
+}
+
+QHash<QString, TPuntoXY> delFile(const DatiStrumento &d)
+{
+    QHash<QString, TPuntoXY> h;
+    for (const PuntoNoto &p : d.puntiNoti)
+        if (!h.contains(p.nome))
+            h.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+    return h;
+}
+
+// Known points by name: the database's first, then the file's.
+std::optional<TPuntoXY> cercaTra(const QHash<QString, TPuntoXY> &database, const QHash<QString, TPuntoXY> &file,
+                                 const QString &nome)
+{
+    if (const auto i = database.constFind(nome); i != database.cend())
+        return *i;
+    if (const auto i = file.constFind(nome); i != file.cend())
+        return *i;
+    return std::nullopt;
+}
+
+} // namespace
+
 void PannelloStrumento::caricaNoti()
 {
     m_database.clear();
     if (const auto punti = LeggiPunti())
-        for (const TRecordPunto &r : *punti)
-            if (!m_database.contains(r.Nome()))
-                m_database.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
-    m_file.clear();
-    for (const PuntoNoto &p : m_dati.puntiNoti)
-        if (!m_file.contains(p.nome))
-            m_file.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+        m_database = perNome(*punti);
+    m_file = delFile(m_dati);
 }
 
 CercaNoto PannelloStrumento::cercaNoto() const
 {
-    return [this](const QString &nome) -> std::optional<TPuntoXY> {
-        if (const auto i = m_database.constFind(nome); i != m_database.cend())
-            return *i;
-        if (const auto i = m_file.constFind(nome); i != m_file.cend())
-            return *i;
-        return std::nullopt;
-    };
+    return [this](const QString &nome) { return cercaTra(m_database, m_file, nome); };
 }
 
 void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
@@ -357,6 +382,51 @@ void apri(FoglioPunti *foglio, const QString &percorso)
     PannelloStrumento *pannello = PannelloStrumento::di(finestra, foglio);
     TFormRilievo::mostraPer(foglio);
     pannello->imposta(std::move(dati), percorso);
+}
+
+int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
+                 QTextStream &err)
+{
+    try {
+        if (!QFileInfo(cartella).isDir())
+            throw Errore(QStringLiteral("La cartella %1 non esiste").arg(cartella));
+        DatiStrumento dati = leggiDatiStrumento(file);
+        std::vector<TRecordPunto> punti;
+        if (database.isEmpty()) {
+            const auto letti = LeggiPunti();
+            if (!letti)
+                throw Errore(QStringLiteral("Il database dei punti noti non si apre"));
+            punti = *letti;
+        } else {
+            // A database named by the user is read, never made.
+            if (!QFileInfo(database).isFile())
+                throw Errore(QStringLiteral("Il database %1 non esiste").arg(database));
+            const auto f = FileAperto::apri(database);
+            if (!f)
+                throw Errore(QStringLiteral("Il database %1 non si apre (in uso o non leggibile)").arg(database));
+            while (!f->allaFine())
+                punti.push_back(f->leggi());
+        }
+        const QHash<QString, TPuntoXY> db = perNome(punti), nelFile = delFile(dati);
+        const CercaNoto noto = [&](const QString &nome) { return cercaTra(db, nelFile, nome); };
+        // As the window takes the file: the sightings before a station block
+        // go to it, a set-up with no observation is none.
+        attribuisciVisatePrecedenti(dati, noto);
+        std::erase_if(dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
+        if (dati.stazioni.empty())
+            throw Errore(QStringLiteral("Il file %1 non contiene stazioni: nessun listato da salvare").arg(file));
+        bool tutti = true;
+        for (const EsitoSalvataggio &e : rilievo::salvaListati(dati, noto, cartella)) {
+            out << e.riga() << '\n';
+            tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+        }
+        out.flush();
+        return tutti ? 0 : 1;
+    } catch (const Errore &e) {
+        err << e.testo() << '\n';
+        err.flush();
+        return 2;
+    }
 }
 
 void importa(FoglioPunti *foglio)

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTextStream;
 class TFormRilievo;
 
 // A total station's raw file in "Rilievo celerimetrico": the panel at the
@@ -82,6 +83,14 @@ namespace importaStrumento {
 // A file that is no raw survey file throws Errore (one message) and changes
 // nothing.
 void apri(FoglioPunti *foglio, const QString &percorso);
+// "Salva listati…" without a window: the raw file's set-ups, as the window
+// takes them, each a listing in the folder; known points from the database
+// at that path (read, never made) or, when empty, the program's own.  One
+// line per set-up on out; returns 0 when every set-up was saved with a
+// check, 1 when one was not saved or has no check, 2 (the reason on err)
+// when nothing could be done.
+int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
+                 QTextStream &err);
 // "Importa dati strumento…": asks for the file, then as apri.
 void importa(FoglioPunti *foglio);
 

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -127,6 +128,10 @@ private slots:
     void visatePrimaDelBloccoDiStazione();
     void ilContenutoDecideIlFormato();
     void stazioneScrittaDallUtente();
+    void salvaListatiSenzaFinestra_data();
+    void salvaListatiSenzaFinestra();
+    void usoSenzaFinestra_data();
+    void usoSenzaFinestra();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -589,6 +594,122 @@ void TestImportaStrumento::stazioneScrittaDallUtente()
     const listato::Campi p101 = listato::EstraiCampi(righe[2]);
     QVERIFY(std::abs(numeri::leggi(p101.campo2) - 500) <= 0.0015L);
     QVERIFY(std::abs(numeri::leggi(p101.campo3) - 810) <= 0.0015L);
+}
+
+namespace {
+
+struct Esecuzione
+{
+    int stato = -1;
+    QString uscita, errori;
+};
+
+// The program run as a script runs it: no display.
+Esecuzione esegui(const QStringList &argomenti)
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("DISPLAY"));
+    ambiente.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral(ZEQ_PROGRAMMA), argomenti);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+void TestImportaStrumento::salvaListatiSenzaFinestra_data()
+{
+    QTest::addColumn<QList<int>>("righe"); // of gsi8-libera-prima.gsi, from 0; empty: all
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QStringList>("file");
+    // S1 cannot be oriented: not saved, status 1.
+    QTest::newRow("tre stazioni") << QList<int>{} << 1 << QStringList{"S2.zeqpc", "S3.zeqpc"};
+    // S3 alone, checked by redundancy and distances: status 0.
+    QTest::newRow("una stazione controllata") << QList<int>{0, 1, 8, 9, 10, 11} << 0 << QStringList{"S3.zeqpc"};
+    // S3 on R1 alone, without its distance: saved unchecked, status 1.
+    QTest::newRow("senza controllo") << QList<int>{0, 1, -8, 10, 11} << 1 << QStringList{"S3.zeqpc"};
+}
+
+// The command line does what "Salva listati…" does: the same files, the
+// same lines, and an exit status that tells whether every set-up was saved
+// with a check.
+void TestImportaStrumento::salvaListatiSenzaFinestra()
+{
+    QFETCH(QList<int>, righe);
+    QFETCH(int, stato);
+    QFETCH(QStringList, file);
+    QString grezzo = dati("gsi8-libera-prima.gsi");
+    if (!righe.isEmpty()) {
+        QFile f(grezzo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> tutte = f.readAll().split('\n');
+        QByteArray scelte;
+        for (int r : righe)
+            // A negative index: that line without its distance word.
+            scelte += (r < 0 ? tutte[-r].left(tutte[-r].indexOf(" 31..")) + "\r" : tutte[r]) + '\n';
+        grezzo = m_cartella->filePath("parte.gsi");
+        QFile g(grezzo);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(scelte);
+    }
+
+    QTemporaryDir finestraDir, scriptDir;
+    importaStrumento::apri(FormPolarCart, grezzo);
+    dialoghiFile::impostaProssimoNome(finestraDir.path());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    pannello()->BtnSalvaListati->click();
+    const QStringList riquadro = messaggi::ultimoRiquadro().testo.split(u'\n');
+    QCOMPARE(messaggi::ultimoRiquadro().icona == QMessageBox::Information, stato == 0);
+
+    const Esecuzione e = esegui({QStringLiteral("--salva-listati"), scriptDir.path(), grezzo,
+                                 QStringLiteral("--database"), database::percorso()});
+    QCOMPARE(e.stato, stato);
+    QVERIFY2(e.errori.isEmpty(), qPrintable(e.errori));
+    QCOMPARE(e.uscita.split(u'\n', Qt::SkipEmptyParts), riquadro.mid(1));
+    QCOMPARE(QDir(scriptDir.path()).entryList(QDir::Files), file);
+    for (const QString &nome : file)
+        QCOMPARE(listato::carica(QDir(scriptDir.path()).filePath(nome)),
+                 listato::carica(QDir(finestraDir.path()).filePath(nome)));
+}
+
+void TestImportaStrumento::usoSenzaFinestra_data()
+{
+    QTest::addColumn<QStringList>("argomenti"); // CARTELLA stands for an empty folder
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QString>("uscita");
+    QTest::addColumn<QString>("errori");
+    const QString grezzo = dati("gsi8-libera-prima.gsi");
+    QTest::newRow("aiuto") << QStringList{"--help"} << 0 << "--salva-listati CARTELLA FILE"
+                           << "";
+    QTest::newRow("manca il file") << QStringList{"--salva-listati", "CARTELLA"} << 2 << ""
+                                   << "vuole la cartella";
+    QTest::newRow("database che non c'è")
+        << QStringList{"--salva-listati", "CARTELLA", grezzo, "--database", "/nessuna/Database.zqpt"} << 2 << ""
+        << "/nessuna/Database.zqpt non esiste";
+    QTest::newRow("non dati strumento") << QStringList{"--salva-listati", "CARTELLA", QStringLiteral(ZEQ_PROGRAMMA)}
+                                        << 2 << ""
+                                        << "non è un file GSI";
+}
+
+// --help describes the use; a use that cannot be done says why on standard
+// error with status 2, and writes nothing.
+void TestImportaStrumento::usoSenzaFinestra()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(int, stato);
+    QFETCH(QString, uscita);
+    QFETCH(QString, errori);
+    QTemporaryDir cartella;
+    argomenti.replaceInStrings(QStringLiteral("CARTELLA"), cartella.path());
+    const Esecuzione e = esegui(argomenti);
+    QCOMPARE(e.stato, stato);
+    QVERIFY2(e.uscita.contains(uscita), qPrintable(e.uscita));
+    QVERIFY2(e.errori.contains(errori), qPrintable(e.errori));
+    QVERIFY(QDir(cartella.path()).isEmpty());
 }
 
 ZEQ_TEST_MAIN(TestImportaStrumento)
