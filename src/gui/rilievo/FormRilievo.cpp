@@ -523,7 +523,7 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     }
     BtnAggiungi->setDefault(false);
     BtnAggiungi->setEnabled(false);
-    BtnMemorizza->setEnabled(false);
+    BtnMemorizza->setEnabled(!m_puntiFile.empty());
 }
 
 bool TFormRilievo::ricalcola()
@@ -664,17 +664,25 @@ void TFormRilievo::BtnAggiungiClick()
 
 void TFormRilievo::BtnMemorizzaClick()
 {
-    pronto();
     struct Candidato
     {
         QString nome, x, y;
     };
     std::vector<Candidato> candidati;
-    if (m_risultato->metodo != Metodo::Orientamento && !EditNomeStaz->text().isEmpty())
-        candidati.push_back({EditNomeStaz->text(), numeri::fisso(m_risultato->stazione.X, 3),
-                             numeri::fisso(m_risultato->stazione.Y, 3)});
-    for (const PuntoPronto &p : puntiPronti())
-        candidati.push_back({p.nome, numeri::fisso(p.punto.X, 3), numeri::fisso(p.punto.Y, 3)});
+    // The file's own known points need no orientation; the computed ones do.
+    for (const auto &[nome, p] : m_puntiFile)
+        candidati.push_back({nome, numeri::fisso(p.X, 3), numeri::fisso(p.Y, 3)});
+    QString senzaCalcolo;
+    if (!m_puntiFile.empty() && !ricalcola() && GrigliaOsservati->rowCount() > 1)
+        senzaCalcolo = QStringLiteral("I punti osservati non sono memorizzati: %1").arg(LabelRisultati->text());
+    if (m_puntiFile.empty() || m_risultato) {
+        pronto();
+        if (m_risultato->metodo != Metodo::Orientamento && !EditNomeStaz->text().isEmpty())
+            candidati.push_back({EditNomeStaz->text(), numeri::fisso(m_risultato->stazione.X, 3),
+                                 numeri::fisso(m_risultato->stazione.Y, 3)});
+        for (const PuntoPronto &p : puntiPronti())
+            candidati.push_back({p.nome, numeri::fisso(p.punto.X, 3), numeri::fisso(p.punto.Y, 3)});
+    }
     if (candidati.empty())
         throw Errore(QStringLiteral("Nessun punto da memorizzare"));
 
@@ -707,6 +715,8 @@ void TFormRilievo::BtnMemorizzaClick()
                      .arg(presenti.join(QStringLiteral(", ")));
     if (!rifiutati.isEmpty())
         testo << QStringLiteral("Non memorizzati:") << rifiutati;
+    if (!senzaCalcolo.isEmpty())
+        testo << senzaCalcolo;
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
@@ -717,6 +727,7 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     m_riempiendo = true;
     m_stazioneImpostata = impostazione.nomeStazione;
     m_avvisiStazione = impostazione.avvisi;
+    m_puntiFile = impostazione.puntiDelFile;
     CheckConferma->setChecked(false);
     EditNomeStaz->setTesto(impostazione.nomeStazione);
     CheckLibera->setChecked(!impostazione.stazione);

@@ -52,6 +52,9 @@ public:
         std::vector<Lettura> osservati;
         // Lines about the station shown under the results while it stays.
         QStringList avvisi;
+        // The known points the file carries: stored by "Memorizza nel
+        // database" with the computed ones, oriented or not.
+        std::vector<std::pair<QString, TPuntoXY>> puntiDelFile;
     };
     // Replaces everything in the window with the set-up and computes.
     void riempi(const Impostazione &impostazione);
@@ -145,5 +148,6 @@ private:
     QString m_stazioneImpostata;
     QStringList m_avvisiStazione;
     QStringList m_distanzeDiscordi;
+    std::vector<std::pair<QString, TPuntoXY>> m_puntiFile;
     bool m_riempiendo = false;
 };

@@ -94,6 +94,11 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
     ListaScartate->setObjectName(QStringLiteral("ListaScartate"));
     ListaScartate->setMaximumHeight(90);
     v->addWidget(ListaScartate);
+    ListaNoti = new QListWidget(gruppo);
+    ListaNoti->setObjectName(QStringLiteral("ListaNoti"));
+    ListaNoti->setMaximumHeight(90);
+    ListaNoti->setToolTip(QStringLiteral("I punti noti del file: «Memorizza nel database» li memorizza"));
+    v->addWidget(ListaNoti);
 
     collega(ComboStazioni, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -176,6 +181,12 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
                                                    : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
     LabelScartate->setStyleSheet(m_dati.scartate.empty() ? QString() : Rosso);
     ListaScartate->setVisible(!m_dati.scartate.empty());
+    ListaNoti->clear();
+    for (const PuntoNoto &p : m_dati.puntiNoti)
+        ListaNoti->addItem(QStringLiteral("%1: X=Nord %2, Y=Est %3 (riga %4)")
+                               .arg(p.nome, numeri::fisso(p.coordinate.x, 3), numeri::fisso(p.coordinate.y, 3),
+                                    QString::number(p.riga)));
+    ListaNoti->setVisible(!m_dati.puntiNoti.empty());
 
     const QSignalBlocker blocco(ComboStazioni);
     ComboStazioni->clear();
@@ -186,8 +197,11 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
         scegliStazione(0);
         return;
     }
-    // No set-up: the window empty, nothing of a previous file left to store.
-    m_finestra->riempi({});
+    // No set-up: the window empty but for the file's own known points,
+    // nothing of a previous file left to store.
+    TFormRilievo::Impostazione vuota;
+    vuota.puntiDelFile = puntiDelFile();
+    m_finestra->riempi(vuota);
     {
         const QSignalBlocker b(CheckOrientate);
         CheckOrientate->setChecked(false);
@@ -197,6 +211,18 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
     LabelOrientamento->setText(QStringLiteral("Il file non contiene stazioni: solo punti noti."));
     LabelOrientamento->setStyleSheet(QString());
     LabelOrientamento->setVisible(true);
+}
+
+std::vector<std::pair<QString, TPuntoXY>> PannelloStrumento::puntiDelFile() const
+{
+    std::vector<std::pair<QString, TPuntoXY>> v;
+    QSet<QString> visti;
+    for (const PuntoNoto &p : m_dati.puntiNoti)
+        if (!visti.contains(p.nome)) {
+            visti.insert(p.nome);
+            v.push_back({p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y}});
+        }
+    return v;
 }
 
 QString PannelloStrumento::testoSelettore(int i) const
@@ -247,6 +273,7 @@ void PannelloStrumento::scegliStazione(int i)
         imp.riferimenti.push_back({l.nome, l.Hz, l.distanza, nelFile(l.nome)});
     for (const LetturaStrumento &l : d.osservati)
         imp.osservati.push_back({l.nome, l.Hz, l.distanza});
+    imp.puntiDelFile = puntiDelFile();
     m_finestra->riempi(imp);
     aggiornaOrientamento();
 }

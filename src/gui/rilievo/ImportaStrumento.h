@@ -47,6 +47,8 @@ public:
     QPushButton *BtnSalvaListati;
     QLabel *LabelScartate;
     QListWidget *ListaScartate;
+    // The known points the file carries, shown whenever there are any.
+    QListWidget *ListaNoti;
 
     // "Aggiungi al listato" for a set-up oriented by the file or as read.
     void BtnAggiungiOrientateClick();
@@ -66,6 +68,8 @@ private:
     // The selector's text of the i-th set-up: name, observations and, when
     // it cannot be listed or nothing checks it, that.
     QString testoSelettore(int i) const;
+    // The file's known points, the first of each name.
+    std::vector<std::pair<QString, TPuntoXY>> puntiDelFile() const;
     // The chosen set-up with the station the user typed in the window.
     rilievo::MessaInStazione stazioneCorrente() const;
 

@@ -473,7 +473,8 @@ void TestImportaStrumento::rigaDiComando()
 }
 
 // A file of known points only, after one with set-ups: nothing of the
-// first stays on screen, nothing of it can be stored.
+// first stays on screen, nothing of it can be stored; the file's points are
+// listed and stored.
 void TestImportaStrumento::unFileUnoStato()
 {
     importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
@@ -489,10 +490,20 @@ void TestImportaStrumento::unFileUnoStato()
     QCOMPARE(finestra()->EditNomeStaz->text(), QString());
     QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList());
     QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
-    QVERIFY(!finestra()->BtnMemorizza->isEnabled());
+    // The file's own points are listed and are what "Memorizza nel
+    // database" stores: C1 and C2 beside K1, none of the first file's.
+    QCOMPARE(pannello()->ListaNoti->count(), 2);
+    QVERIFY(pannello()->ListaNoti->item(0)->text().startsWith(QStringLiteral("C1: X=Nord ") + dec("1100.000")));
+    QVERIFY(finestra()->BtnMemorizza->isEnabled());
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
-    QVERIFY(!protetto([] { finestra()->BtnMemorizzaClick(); }));
-    QCOMPARE(LeggiPunti()->size(), qsizetype(1)); // K1 alone
+    finestra()->BtnMemorizza->click();
+    QVERIFY2(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Punti memorizzati nel database: 2.")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QStringList nomi;
+    const auto punti = LeggiPunti();
+    for (const TRecordPunto &r : *punti)
+        nomi << r.Nome();
+    QCOMPARE(nomi, QStringList({"K1", "C1", "C2"}));
 }
 
 // Leica's free station and resection layout: the sightings of a set-up's
