@@ -30,9 +30,11 @@ struct Osservazione
     std::optional<double> altezzaPrisma;
     // Coordinates the instrument computed and wrote beside the observation.
     std::optional<Coordinate> coordinate;
-    QString nota;          // codes and remarks, as written
-    qint64 riga = 0;       // line of the file, from 1 (the first face's)
-    bool dueFacce = false; // the mean of a face I and a face II reading
+    QString nota;             // codes and remarks, as written
+    qint64 riga = 0;          // line of the file, from 1 (the first face's)
+    bool dueFacce = false;    // the mean of a face I and a face II reading
+    bool soloFaccia2 = false; // a face II reading, reduced to face I, still waiting for its face I
+    int serie = 1;            // the sets of readings averaged into it
 
     // The file's horizontal distance; without one, the slope distance
     // reduced with the zenith angle (inclinata * sin v); nothing when

@@ -88,6 +88,8 @@ private slots:
     void unSoloRiferimento_data();
     void unSoloRiferimento();
     void salvaListatiDice();
+    void facceESerie_data();
+    void facceESerie();
 };
 
 void TestScaricamenti::comeLoScrivonoGliStrumenti_data()
@@ -270,6 +272,65 @@ void TestScaricamenti::salvaListatiDice()
     QVERIFY(e[3].controlli.isEmpty());
     QVERIFY2(e[3].riga().contains(QStringLiteral("SENZA CONTROLLO")), qPrintable(e[3].riga()));
     QCOMPARE(QDir(cartella.path()).entryList(QDir::Files), QStringList({"S2-2.zeqpc", "S2.zeqpc", "S3.zeqpc"}));
+}
+
+namespace {
+
+// A GSI-8 observation line: point, Hz and V in gon, slope distance in m.
+QByteArray lettura(int blocco, const char *punto, double hz, double v, double d)
+{
+    return QStringLiteral("11%1+%2 21.102+%3 22.102+%4 31..00+%5\r\n")
+        .arg(blocco, 4, 10, QLatin1Char('0'))
+        .arg(QString::fromLatin1(punto).rightJustified(8, u'0'))
+        .arg(qRound64(hz * 1e5), 8, 10, QLatin1Char('0'))
+        .arg(qRound64(v * 1e5), 8, 10, QLatin1Char('0'))
+        .arg(qRound64(d * 1000), 8, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
+} // namespace
+
+void TestScaricamenti::facceESerie_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+    QTest::addColumn<QStringList>("punti");
+    QTest::addColumn<QList<double>>("hz");
+    QTest::addColumn<QString>("avviso"); // part of the set-up's avvisi; empty: none
+
+    QTest::newRow("seconda faccia prima della prima")
+        << lettura(1, "P1", 250.0, 300.0, 50) + lettura(2, "P1", 50.002, 100.0, 50.002) << QStringList{"P1"}
+        << QList<double>{50.001} << "";
+    // The circle turned by 30 gon between the two sets.
+    QTest::newRow("due serie") << lettura(1, "A", 10, 100, 20) + lettura(2, "B", 110, 100, 30) +
+                                      lettura(3, "C", 210, 100, 40) + lettura(4, "A", 40.001, 100, 20) +
+                                      lettura(5, "B", 140, 100, 30) + lettura(6, "C", 239.999, 100, 40)
+                               << QStringList{"A", "B", "C"} << QList<double>{10.0005, 110, 209.9995} << "2 serie";
+    // Face II 120 gon from face I, 30 m longer: another target.
+    QTest::newRow("numero riusato") << lettura(1, "P1", 50, 100, 50) + lettura(2, "P1", 370, 300, 80)
+                                    << QStringList{"P1", "P1#2"} << QList<double>{50, 170} << "P1#2";
+}
+
+// Faces paired whatever their order, repeated sets averaged each with its
+// own circle offset, a number used again for another target kept as a
+// point of its own and said so; no line refused.
+void TestScaricamenti::facceESerie()
+{
+    QFETCH(QByteArray, byte);
+    QFETCH(QStringList, punti);
+    QFETCH(QList<double>, hz);
+    QFETCH(QString, avviso);
+    const DatiStrumento d = leggiDatiStrumento(byte);
+    QVERIFY(d.scartate.empty());
+    QCOMPARE(d.stazioni.size(), size_t(1));
+    const MessaInStazione &s = d.stazioni[0];
+    QStringList nomi;
+    for (const Osservazione &o : s.osservazioni)
+        nomi << o.punto;
+    QCOMPARE(nomi, punti);
+    for (qsizetype i = 0; i < hz.size(); ++i)
+        QVERIFY2(std::abs(s.osservazioni[size_t(i)].hz - hz[i]) < 1e-6, qPrintable(nomi[i]));
+    QCOMPARE(s.avvisi.join(u' ').contains(avviso), true);
+    QCOMPARE(s.avvisi.isEmpty(), avviso.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScaricamenti)
