@@ -25,6 +25,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace rilievo;
 
@@ -77,10 +78,37 @@ QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWid
     return g;
 }
 
+// A reading filled from a file is shown to the worksheet's decimals (gon 4,
+// metres 3) and keeps its full value here while the cell shows that text.
+constexpr int RuoloPieno = Qt::UserRole + 3;
+constexpr int RuoloMostrato = Qt::UserRole + 4;
+
 QString testoCella(const QTableWidget *g, int riga, int colonna)
 {
     const QTableWidgetItem *i = g->item(riga, colonna);
-    return i ? i->text().trimmed() : QString();
+    if (!i)
+        return QString();
+    const QString t = i->text().trimmed();
+    if (const QVariant pieno = i->data(RuoloPieno); pieno.isValid() && i->data(RuoloMostrato).toString() == t)
+        return pieno.toString();
+    return t;
+}
+
+// The cell filled with v shown to that many decimals, v kept whole.
+void scriviLettura(QTableWidgetItem *i, std::optional<Esteso> v, int decimali)
+{
+    if (!v) {
+        i->setText(QString());
+        return;
+    }
+    const double scala = std::pow(10.0, decimali);
+    const QString pieno = numeri::generale(double(*v));
+    const QString mostrato = numeri::generale(std::round(double(*v) * scala) / scala);
+    if (pieno != mostrato) {
+        i->setData(RuoloPieno, pieno);
+        i->setData(RuoloMostrato, mostrato);
+    }
+    i->setText(mostrato);
 }
 
 // A reference row filled from an instrument's file keeps, on its name cell,
@@ -740,8 +768,8 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
         aggiungiRigaRiferimento();
         const int r = GrigliaRiferimenti->rowCount() - 1;
         GrigliaRiferimenti->item(r, RNome)->setText(l.nome);
-        GrigliaRiferimenti->item(r, RHz)->setText(testo(l.Hz));
-        GrigliaRiferimenti->item(r, RDistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+        scriviLettura(GrigliaRiferimenti->item(r, RHz), l.Hz, 4);
+        scriviLettura(GrigliaRiferimenti->item(r, RDistanza), l.distanza, 3);
         QTableWidgetItem *nome = GrigliaRiferimenti->item(r, RNome);
         if (l.notoNelFile) {
             nome->setData(RuoloNomeFile, l.nome);
@@ -760,8 +788,8 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
         aggiungiRigaOsservato();
         const int r = GrigliaOsservati->rowCount() - 1;
         GrigliaOsservati->item(r, ONome)->setText(l.nome);
-        GrigliaOsservati->item(r, OHz)->setText(testo(l.Hz));
-        GrigliaOsservati->item(r, ODistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+        scriviLettura(GrigliaOsservati->item(r, OHz), l.Hz, 4);
+        scriviLettura(GrigliaOsservati->item(r, ODistanza), l.distanza, 3);
     }
     aggiungiRigaRiferimento();
     aggiungiRigaOsservato();

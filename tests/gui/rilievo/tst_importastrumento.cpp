@@ -130,6 +130,7 @@ private slots:
     void stazioneScrittaDallUtente();
     void salvaListatiSenzaFinestra_data();
     void salvaListatiSenzaFinestra();
+    void decimaliMostratiValoriPieni();
     void usoSenzaFinestra_data();
     void usoSenzaFinestra();
 
@@ -685,6 +686,34 @@ void TestImportaStrumento::salvaListatiSenzaFinestra()
     for (const QString &nome : file)
         QCOMPARE(listato::carica(QDir(scriptDir.path()).filePath(nome)),
                  listato::carica(QDir(finestraDir.path()).filePath(nome)));
+}
+
+// Readings averaged from two faces are shown to the worksheet's decimals
+// (gon 4, metres 3); the computation takes the full values.
+void TestImportaStrumento::decimaliMostratiValoriPieni()
+{
+    importaStrumento::apri(FormPolarCart, dati("sdr33-stazioni.sdr"));
+    TFormRilievo *f = finestra();
+    const auto decimali = [](const QString &t) {
+        const qsizetype i = t.indexOf(numeri::separatoreDecimale());
+        return i < 0 ? 0 : int(t.size() - i - 1);
+    };
+    const int p102 = rigaDi(f->GrigliaOsservati, QStringLiteral("P102"));
+    QVERIFY(p102 >= 0);
+    const QString hz = f->GrigliaOsservati->item(p102, TFormRilievo::OHz)->text();
+    const QString d = f->GrigliaOsservati->item(p102, TFormRilievo::ODistanza)->text();
+    QVERIFY2(decimali(hz) == 4 && decimali(d) == 3, qPrintable(hz + QLatin1Char(' ') + d));
+    // Inside, the full value: the results are those of the readings as read.
+    f->CheckConferma->setChecked(true);
+    QVERIFY(f->risultato());
+    const rilievo::Osservazione *o = nullptr;
+    for (const rilievo::Osservazione &x : pannello()->dati().stazioni[0].osservazioni)
+        if (x.punto == QStringLiteral("P102"))
+            o = &x;
+    QVERIFY(o);
+    const TPolare polare = rilievo::polareOsservata(*f->risultato(), o->hz, *o->distanzaOrizzontale());
+    const TPuntoXY atteso = PolariCartesiane(TPuntoXY{5000, 3000}, polare);
+    QVERIFY(puntoA(f, "P102", atteso.X, atteso.Y));
 }
 
 void TestImportaStrumento::usoSenzaFinestra_data()
