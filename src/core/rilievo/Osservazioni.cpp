@@ -174,18 +174,26 @@ bool Raccolta::aggiungi(Osservazione o, bool faccia2)
         if (o.v)
             o.v = 400.0 - *o.v;
     }
-    for (auto it = s.osservazioni.rbegin(); it != s.osservazioni.rend(); ++it) {
-        if (it->dueFacce || it->punto != o.punto)
-            continue;
+    // The latest unpaired reading of each name in this set-up.
+    if (m_inAttesaDi != m_dati.stazioni.size()) {
+        m_inAttesa.clear();
+        m_inAttesaDi = m_dati.stazioni.size();
+    }
+    if (const auto t = m_inAttesa.constFind(o.punto); t != m_inAttesa.cend()) {
+        Osservazione &uno = s.osservazioni[*t];
         // A face I waits for face II, a lone face II for its face I.
-        if (it->soloFaccia2 == faccia2)
-            break;
-        const qint64 riga = o.riga;
-        const bool ok = accoppia(s, *it, o, faccia2);
-        return ok || !std::any_of(m_dati.scartate.begin(), m_dati.scartate.end(),
-                                  [&](const RigaScartata &r) { return r.riga == riga; });
+        if (uno.soloFaccia2 != faccia2) {
+            m_inAttesa.remove(o.punto);
+            const size_t prima = s.osservazioni.size();
+            const size_t scartate = m_dati.scartate.size();
+            accoppia(s, uno, o, faccia2);
+            if (s.osservazioni.size() > prima) // kept apart under a name of its own
+                m_inAttesa.insert(s.osservazioni.back().punto, prima);
+            return m_dati.scartate.size() == scartate;
+        }
     }
     o.soloFaccia2 = faccia2;
+    m_inAttesa.insert(o.punto, s.osservazioni.size());
     s.osservazioni.push_back(std::move(o));
     return true;
 }

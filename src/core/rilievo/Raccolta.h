@@ -2,6 +2,7 @@
 
 #include "rilievo/Osservazioni.h"
 
+#include <QHash>
 #include <QStringView>
 
 // What the raw readers share: the gathering of set-ups and observations
@@ -80,6 +81,10 @@ private:
 
     DatiStrumento m_dati;
     OpzioniLettura m_opzioni;
+    // By name, the index of the latest unpaired reading in the set-up
+    // counted by m_inAttesaDi (the number of set-ups when it was made).
+    QHash<QString, size_t> m_inAttesa;
+    size_t m_inAttesaDi = 0;
 };
 
 // The bytes split in lines at CR, LF or CR LF; the text of each line in
