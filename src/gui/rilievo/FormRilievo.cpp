@@ -72,11 +72,34 @@ QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWid
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(intestazioni);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fitted to the rows in view and a few more: every row at each change
+    // of a cell freezes the window on a set-up of thousands of points.
+    g->horizontalHeader()->setResizeContentsPrecision(0);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     return g;
 }
+
+// While many cells change, the columns are not fitted at each one (that
+// measures the rows again each time); once, at the end.
+class ScritturaGriglie
+{
+public:
+    explicit ScritturaGriglie(std::initializer_list<QTableWidget *> griglie) : m_griglie(griglie)
+    {
+        for (QTableWidget *g : m_griglie)
+            g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    ~ScritturaGriglie()
+    {
+        for (QTableWidget *g : m_griglie)
+            g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+
+private:
+    std::vector<QTableWidget *> m_griglie;
+};
 
 // A reading filled from a file is shown to the worksheet's decimals (gon 4,
 // metres 3) and keeps its full value here while the cell shows that text.
@@ -536,6 +559,7 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     LabelRisultati->setStyleSheet(QString());
     LabelAvvisi->clear();
     LabelFuori->clear();
+    const ScritturaGriglie scrittura{GrigliaRiferimenti, GrigliaOsservati};
     for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r)
         for (int c = RDirezione; c < ColonneRiferimento; ++c)
             scriviCella(GrigliaRiferimenti, r, c, QString());
@@ -620,6 +644,7 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     LabelRisultati->setStyleSheet(QString());
     LabelFuori->setText(t.fuoriTolleranza);
 
+    const ScritturaGriglie scrittura{GrigliaRiferimenti, GrigliaOsservati};
     // The rows, in the order leggiRiferimenti took them.
     size_t i = 0;
     for (int riga = 0; riga < GrigliaRiferimenti->rowCount(); ++riga) {
@@ -762,6 +787,8 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     aggiornaStato();
     EditStazX->setTesto(impostazione.stazione ? testo(impostazione.stazione->X) : QString());
     EditStazY->setTesto(impostazione.stazione ? testo(impostazione.stazione->Y) : QString());
+    std::optional<ScritturaGriglie> scrittura(
+        std::in_place, std::initializer_list<QTableWidget *>{GrigliaRiferimenti, GrigliaOsservati});
     GrigliaRiferimenti->setRowCount(0);
     GrigliaOsservati->setRowCount(0);
     for (const Lettura &l : impostazione.riferimenti) {
@@ -793,6 +820,7 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     }
     aggiungiRigaRiferimento();
     aggiungiRigaOsservato();
+    scrittura.reset();
     m_riempiendo = false;
     ricalcola();
 }
