@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -167,6 +168,20 @@ Esteso leggiLettura(const QString &testo, const QString &cosa)
 }
 
 } // namespace
+
+void TFormRilievo::impostaRighe(QLabel *etichetta, const QString &testo)
+{
+    constexpr qsizetype Massimo = 8;
+    const QStringList righe = testo.split(QLatin1Char('\n'));
+    if (righe.size() <= Massimo) {
+        etichetta->setText(testo);
+        etichetta->setToolTip(QString());
+        return;
+    }
+    etichetta->setText(righe.mid(0, Massimo - 1).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                       QStringLiteral("… e altre %1 righe (tutte nel suggerimento)").arg(righe.size() - Massimo + 1));
+    etichetta->setToolTip(testo);
+}
 
 TFormRilievo *TFormRilievo::perFoglio(FoglioPunti *foglio)
 {
@@ -364,6 +379,9 @@ void TFormRilievo::showEvent(QShowEvent *e)
 
 void TFormRilievo::caricaDatabase()
 {
+    const QFileInfo info(database::percorso());
+    m_databaseLetto = info.lastModified();
+    m_databaseLungo = info.exists() ? info.size() : -1;
     m_noti.clear();
     const auto punti = LeggiPunti();
     if (!punti)
@@ -582,6 +600,18 @@ bool TFormRilievo::ricalcola()
 {
     if (m_riempiendo)
         return m_risultato.has_value();
+    const bool esito = calcola();
+    emit calcolato();
+    return esito;
+}
+
+bool TFormRilievo::calcola()
+{
+    // A point stored meanwhile (from the database window, another program)
+    // is known at once.
+    if (const QFileInfo info(database::percorso());
+        info.lastModified() != m_databaseLetto || (info.exists() ? info.size() : -1) != m_databaseLungo)
+        caricaDatabase();
     QStringList avvisi = m_avvisiStazione;
     m_distanzeDiscordi.clear();
     try {
@@ -634,7 +664,7 @@ bool TFormRilievo::ricalcola()
 
 void TFormRilievo::mostraAvvisi(const QStringList &righe)
 {
-    LabelAvvisi->setText(righe.join(QLatin1Char('\n')));
+    impostaRighe(LabelAvvisi, righe.join(QLatin1Char('\n')));
 }
 
 void TFormRilievo::mostraRisultato(const Risultato &r)
@@ -642,7 +672,7 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     const TestoRisultato t = testoRisultato(r);
     LabelRisultati->setText(t.riepilogo);
     LabelRisultati->setStyleSheet(QString());
-    LabelFuori->setText(t.fuoriTolleranza);
+    impostaRighe(LabelFuori, t.fuoriTolleranza);
 
     const ScritturaGriglie scrittura{GrigliaRiferimenti, GrigliaOsservati};
     // The rows, in the order leggiRiferimenti took them.

@@ -3,6 +3,7 @@
 #include "database/DatabasePunti.h"
 #include "rilievo/Orientamento.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -28,6 +29,11 @@ class TFormRilievo : public QDialog
 {
     Q_OBJECT
 public:
+    // A label's lines, at most a few shown (the window must fit the
+    // screen whatever the file holds), the rest counted and all of them in
+    // the label's tooltip.
+    static void impostaRighe(QLabel *etichetta, const QString &testo);
+
     // The window of that worksheet, made on first use.
     static TFormRilievo *perFoglio(FoglioPunti *foglio);
     // Shows it beside whatever is open and brings it to the front.
@@ -109,6 +115,10 @@ public:
     void aggiungiRigaRiferimento();
     void aggiungiRigaOsservato();
 
+signals:
+    // Emitted after every computation, with or without a result.
+    void calcolato();
+
 protected:
     void showEvent(QShowEvent *e) override;
 
@@ -116,6 +126,7 @@ private:
     explicit TFormRilievo(FoglioPunti *foglio);
 
     void caricaDatabase();
+    bool calcola();
     void nomeStazioneCambiato();
     void aggiornaStato();
     void cellaRiferimentoCambiata(int riga, int colonna);
@@ -143,6 +154,10 @@ private:
 
     FoglioPunti *m_foglio;
     QHash<QString, TRecordPunto> m_noti;
+    // The database file as last read (time and size): read again as soon as
+    // it changes.
+    QDateTime m_databaseLetto;
+    qint64 m_databaseLungo = -1;
     std::optional<rilievo::Risultato> m_risultato;
     // The station's lines from the set-up filled, while its name stays.
     QString m_stazioneImpostata;

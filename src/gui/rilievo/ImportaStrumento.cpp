@@ -110,6 +110,24 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
         collega(c, &QLineEdit::textEdited, this, [this] { aggiornaOrientamento(); });
     collega(BtnAggiungiOrientate, &QPushButton::clicked, this, &PannelloStrumento::BtnAggiungiOrientateClick);
     collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
+    connect(finestra, &TFormRilievo::calcolato, this, &PannelloStrumento::aggiornaPulsanti);
+}
+
+void PannelloStrumento::aggiornaPulsanti()
+{
+    // One "Aggiungi al listato": the panel's while the window has no
+    // orientation of its own and the panel has (or may have) one, the
+    // window's otherwise.
+    const bool pannello = m_senzaRiferimenti && !m_finestra->risultato();
+    BtnAggiungiOrientate->setVisible(pannello);
+    m_finestra->BtnAggiungi->setVisible(!pannello);
+    // Once the window orients (a known point typed in), the panel's warning
+    // that there is none no longer holds.
+    if (m_finestra->risultato() && m_avvisoSenzaNoti) {
+        m_avvisoSenzaNoti = false;
+        LabelOrientamento->setStyleSheet(QString());
+        LabelOrientamento->setText(QStringLiteral("Stazione orientata sui punti noti inseriti nella tabella."));
+    }
 }
 
 namespace {
@@ -207,7 +225,9 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
         CheckOrientate->setChecked(false);
     }
     CheckOrientate->setVisible(false);
-    BtnAggiungiOrientate->setVisible(false);
+    m_senzaRiferimenti = false;
+    m_avvisoSenzaNoti = false;
+    aggiornaPulsanti();
     LabelOrientamento->setText(QStringLiteral("Il file non contiene stazioni: solo punti noti."));
     LabelOrientamento->setStyleSheet(QString());
     LabelOrientamento->setVisible(true);
@@ -346,11 +366,13 @@ void PannelloStrumento::aggiornaOrientamento()
         }
     }
     testo << d.esclusi;
-    LabelOrientamento->setText(testo.join(QLatin1Char('\n')));
+    TFormRilievo::impostaRighe(LabelOrientamento, testo.join(QLatin1Char('\n')));
     LabelOrientamento->setStyleSheet(avviso ? Rosso : QString());
     LabelOrientamento->setVisible(!testo.isEmpty());
     CheckOrientate->setVisible(d.riferimenti.empty() && !s.correzioneOrientamento);
-    BtnAggiungiOrientate->setVisible(d.riferimenti.empty());
+    m_senzaRiferimenti = d.riferimenti.empty();
+    m_avvisoSenzaNoti = avviso && d.riferimenti.empty();
+    aggiornaPulsanti();
     BtnAggiungiOrientate->setEnabled(m_orientato.has_value());
     // Enter adds to the listing, as the window's own button does once
     // oriented (the window's, where it orients on known points).

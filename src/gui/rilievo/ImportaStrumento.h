@@ -68,6 +68,7 @@ private:
     // The selector's text of the i-th set-up: name, observations and, when
     // it cannot be listed or nothing checks it, that.
     QString testoSelettore(int i) const;
+    void aggiornaPulsanti();
     // The file's known points, the first of each name.
     std::vector<std::pair<QString, TPuntoXY>> puntiDelFile() const;
     // The chosen set-up with the station the user typed in the window.
@@ -79,6 +80,8 @@ private:
     QHash<QString, TPuntoXY> m_database;
     QHash<QString, TPuntoXY> m_file;
     std::optional<rilievo::ListatoStazione> m_orientato;
+    bool m_senzaRiferimenti = false; // the set-up chosen has no known point
+    bool m_avvisoSenzaNoti = false;  // the panel's red line says so
 };
 
 namespace importaStrumento {

@@ -131,6 +131,8 @@ private slots:
     void salvaListatiSenzaFinestra_data();
     void salvaListatiSenzaFinestra();
     void decimaliMostratiValoriPieni();
+    void unSoloAggiungiEDatabaseSubito();
+    void entraNelloSchermo();
     void usoSenzaFinestra_data();
     void usoSenzaFinestra();
 
@@ -714,6 +716,67 @@ void TestImportaStrumento::decimaliMostratiValoriPieni()
     const TPolare polare = rilievo::polareOsservata(*f->risultato(), o->hz, *o->distanzaOrizzontale());
     const TPuntoXY atteso = PolariCartesiane(TPuntoXY{5000, 3000}, polare);
     QVERIFY(puntoA(f, "P102", atteso.X, atteso.Y));
+}
+
+// S2 of gsi8-stazioni.gsi has no known point: one "Aggiungi al listato"
+// shown, the panel's.  R9 stored in the database while the window is open
+// and typed as a reference orients the set-up at once: the window's button
+// is then the one shown, and the panel's red line is gone.
+void TestImportaStrumento::unSoloAggiungiEDatabaseSubito()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    TFormRilievo *f = finestra();
+    pannello()->ComboStazioni->setCurrentIndex(1);
+    const auto aggiungi = [f] {
+        int n = 0;
+        for (QPushButton *b : f->findChildren<QPushButton *>())
+            n += b->text() == QStringLiteral("Aggiungi al listato") && b->isVisibleTo(f);
+        return n;
+    };
+    QCOMPARE(aggiungi(), 1);
+    QVERIFY(pannello()->BtnAggiungiOrientate->isVisibleTo(f));
+    QCOMPARE(pannello()->LabelOrientamento->styleSheet().isEmpty(), false);
+
+    // S2 at (1150, 2100); R9 due north 100 m, read at 0 gon.
+    scriviDatabase({{"R9", {1250, 2100}}});
+    QTableWidget *g = f->GrigliaRiferimenti;
+    g->item(0, TFormRilievo::RNome)->setText(QStringLiteral("R9"));
+    g->item(0, TFormRilievo::RHz)->setText(QStringLiteral("0"));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(aggiungi(), 1);
+    QVERIFY(f->BtnAggiungi->isVisibleTo(f));
+    QVERIFY(pannello()->LabelOrientamento->styleSheet().isEmpty());
+}
+
+// A set-up of hundreds of observations without distance, its only
+// reference unticked, every list of the panel shown: the window still fits
+// a 1280×1024 screen.
+void TestImportaStrumento::entraNelloSchermo()
+{
+    QByteArray b = "110001+000000S1 84..10+02000000 85..10+01000000\r\n"
+                   "110002+000000K1 21.102+01000000 22.102+10000000 31..00+00200000\r\n"
+                   "110003+000000C1 81..00+02000000 82..00+01100000\r\n"
+                   "110004+00000BAD 21.102+%%%%%%%%\r\n";
+    for (int i = 0; i < 400; ++i)
+        b += QStringLiteral("11%1+%2 21.102+%3\r\n")
+                 .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                 .arg(QString::number(1000 + i).rightJustified(8, u'0'))
+                 .arg(i * 100000 % 40000000, 8, 10, QLatin1Char('0'))
+                 .toLatin1();
+    const QString file = m_cartella->filePath("lungo.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    TFormRilievo *w = finestra();
+    QVERIFY(pannello()->ListaNoti->isVisibleTo(w));
+    QVERIFY(pannello()->ListaScartate->isVisibleTo(w));
+    w->GrigliaRiferimenti->item(0, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    QCoreApplication::processEvents();
+    QVERIFY2(w->minimumSizeHint().height() <= 960, qPrintable(QString::number(w->minimumSizeHint().height())));
+    QVERIFY2(w->height() <= 960, qPrintable(QString::number(w->height())));
+    QVERIFY2(w->minimumSizeHint().width() <= 1280, qPrintable(QString::number(w->minimumSizeHint().width())));
 }
 
 void TestImportaStrumento::usoSenzaFinestra_data()
