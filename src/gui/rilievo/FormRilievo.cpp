@@ -301,6 +301,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
                  QStringLiteral("Angolo di direzione"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est")},
                 gruppoOss);
     GrigliaOsservati->setItemDelegate(new EditorCelle({OHz, ODistanza}, -1, nomiNoti, GrigliaOsservati));
+    // The tables take the room left, the observed points most of it.
     go->addWidget(GrigliaOsservati);
     auto *righeOss = new QHBoxLayout;
     auto *btnNuovoOss = pulsante(QStringLiteral("BtnNuovoOsservato"), QStringLiteral("Nuova riga"), gruppoOss);
@@ -309,7 +310,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     righeOss->addWidget(btnTogliOss);
     righeOss->addStretch();
     go->addLayout(righeOss);
-    principale->addWidget(gruppoOss, 3);
+    principale->addWidget(gruppoOss, 5);
 
     // Commands.
     auto *comandi = new QHBoxLayout;

@@ -92,11 +92,11 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
     v->addWidget(LabelScartate);
     ListaScartate = new QListWidget(gruppo);
     ListaScartate->setObjectName(QStringLiteral("ListaScartate"));
-    ListaScartate->setMaximumHeight(90);
+    ListaScartate->setMaximumHeight(70);
     v->addWidget(ListaScartate);
     ListaNoti = new QListWidget(gruppo);
     ListaNoti->setObjectName(QStringLiteral("ListaNoti"));
-    ListaNoti->setMaximumHeight(90);
+    ListaNoti->setMaximumHeight(70);
     ListaNoti->setToolTip(QStringLiteral("I punti noti del file: «Memorizza nel database» li memorizza"));
     v->addWidget(ListaNoti);
 
