@@ -120,7 +120,6 @@ bool Raccolta::accoppia(MessaInStazione &s, Osservazione &uno, Osservazione &o, 
     const double dV = scarto(uno.v, o.v);
     const double dD = std::max(scarto(uno.inclinata, o.inclinata), scarto(uno.orizzontale, o.orizzontale));
     const Osservazione &primo = unoFaccia1 ? uno : o;
-    const Osservazione &secondo = unoFaccia1 ? o : uno;
     if (std::abs(dHz) > AltroPuntoGon || dV > AltroPuntoGon || dD > AltroPuntoMetri) {
         // Not the same target: the number was used again.
         QString nome;
@@ -140,9 +139,9 @@ bool Raccolta::accoppia(MessaInStazione &s, Osservazione &uno, Osservazione &o, 
         return false;
     }
     if (std::abs(dHz) > ScartoFacceGon || dV > ScartoFacceGon || dD > ScartoFacceMetri) {
-        scarta(secondo.riga, QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della "
-                                            "riga %2")
-                                 .arg(o.punto, QString::number(primo.riga)));
+        // The later line is refused: the earlier one was read and kept.
+        scarta(o.riga, QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
+                           .arg(o.punto, QString::number(uno.riga)));
         return false;
     }
     uno.hz = normalizzaGon(uno.hz + dHz / 2);

@@ -295,7 +295,7 @@ void TestScaricamenti::facceESerie_data()
     QTest::addColumn<QByteArray>("byte");
     QTest::addColumn<QStringList>("punti");
     QTest::addColumn<QList<double>>("hz");
-    QTest::addColumn<QString>("avviso"); // part of the set-up's avvisi; empty: none
+    QTest::addColumn<QString>("avviso"); // part of the set-up's avvisi; empty: none; "riga N": line N refused
 
     QTest::newRow("seconda faccia prima della prima")
         << lettura(1, "P1", 250.0, 300.0, 50) + lettura(2, "P1", 50.002, 100.0, 50.002) << QStringList{"P1"}
@@ -305,6 +305,10 @@ void TestScaricamenti::facceESerie_data()
                                       lettura(3, "C", 210, 100, 40) + lettura(4, "A", 40.001, 100, 20) +
                                       lettura(5, "B", 140, 100, 30) + lettura(6, "C", 239.999, 100, 40)
                                << QStringList{"A", "B", "C"} << QList<double>{10.0005, 110, 209.9995} << "2 serie";
+    // Face II first, face I 1 gon off: a blunder, the later line refused.
+    QTest::newRow("facce discordi, la seconda prima")
+        << lettura(1, "P1", 250.0, 300.0, 50) + lettura(2, "P1", 51, 100.0, 50) << QStringList{"P1"}
+        << QList<double>{50} << "riga 2";
     // Face II 120 gon from face I, 30 m longer: another target.
     QTest::newRow("numero riusato") << lettura(1, "P1", 50, 100, 50) + lettura(2, "P1", 370, 300, 80)
                                     << QStringList{"P1", "P1#2"} << QList<double>{50, 170} << "P1#2";
@@ -320,9 +324,17 @@ void TestScaricamenti::facceESerie()
     QFETCH(QList<double>, hz);
     QFETCH(QString, avviso);
     const DatiStrumento d = leggiDatiStrumento(byte);
-    QVERIFY(d.scartate.empty());
     QCOMPARE(d.stazioni.size(), size_t(1));
     const MessaInStazione &s = d.stazioni[0];
+    if (avviso.startsWith(QLatin1String("riga "))) {
+        // A refusal: the line named, the other reading kept.
+        QCOMPARE(d.scartate.size(), size_t(1));
+        QCOMPARE(QStringLiteral("riga %1").arg(d.scartate[0].riga), avviso);
+        QVERIFY(d.scartate[0].motivo.contains(QStringLiteral("riga 1")));
+        avviso.clear();
+    } else {
+        QVERIFY(d.scartate.empty());
+    }
     QStringList nomi;
     for (const Osservazione &o : s.osservazioni)
         nomi << o.punto;
