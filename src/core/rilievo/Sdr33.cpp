@@ -202,10 +202,8 @@ void LettoreSdr::stazione(qint64 n)
     if (!coordinate(n, 4 + m_nome, c) ||
         !lunghezza(n, campo(4 + m_nome + 3 * w, w), QStringLiteral("l'altezza dello strumento"), hi, false))
         return;
-    if (nome.isEmpty()) {
-        m_r.scarta(n, QStringLiteral("stazione senza nome"));
-        return;
-    }
+    // A set-up on an unnamed point is a set-up all the same: the user
+    // names it in the window.
     MessaInStazione &s = m_r.nuovaStazione(nome, n);
     s.coordinate = c;
     s.altezzaStrumento = hi;

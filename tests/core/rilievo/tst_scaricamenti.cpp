@@ -103,7 +103,9 @@ void TestScaricamenti::comeLoScrivonoGliStrumenti_data()
         const char *nome;
         QByteArray testo;
         const char *stazione, *punto;
-    } file[] = {{"sdr", Sdr, "0001", "0004"}, {"gsi", Gsi, "S01", "101"}};
+    } file[] = {{"sdr", Sdr, "0001", "0004"},
+                {"sdr stazione senza nome", QByteArray(Sdr).replace("0001", "    "), "", "0004"},
+                {"gsi", Gsi, "S01", "101"}};
     for (const auto &f : file) {
         const QByteArray crlf = fineRiga(f.testo, "\r\n");
         QTest::addRow("%s LF", f.nome) << f.testo << f.stazione << f.punto;
