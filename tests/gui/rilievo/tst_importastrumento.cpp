@@ -133,6 +133,7 @@ private slots:
     void decimaliMostratiValoriPieni();
     void unSoloAggiungiEDatabaseSubito();
     void entraNelloSchermo();
+    void nessunaStazioneVuota();
     void usoSenzaFinestra_data();
     void usoSenzaFinestra();
 
@@ -777,6 +778,23 @@ void TestImportaStrumento::entraNelloSchermo()
     QVERIFY2(w->minimumSizeHint().height() <= 960, qPrintable(QString::number(w->minimumSizeHint().height())));
     QVERIFY2(w->height() <= 960, qPrintable(QString::number(w->height())));
     QVERIFY2(w->minimumSizeHint().width() <= 1280, qPrintable(QString::number(w->minimumSizeHint().width())));
+}
+
+// A station block followed at once by another: nothing of the first to
+// choose in the selector.
+void TestImportaStrumento::nessunaStazioneVuota()
+{
+    const QString file = m_cartella->filePath("due-blocchi.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+000000S1 84..10+02000000 85..10+01000000\r\n"
+            "110002+000000S2 84..10+02100000 85..10+01100000\r\n"
+            "110003+00000201 21.102+10000000 22.102+10000000 31..00+00010000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    QComboBox *c = pannello()->ComboStazioni;
+    QCOMPARE(c->count(), 1);
+    QCOMPARE(c->itemText(0), QStringLiteral("S2 (1 osservazioni)"));
 }
 
 void TestImportaStrumento::usoSenzaFinestra_data()
