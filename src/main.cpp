@@ -8,6 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Scripts' uses: no window, no display needed.
+    if (const std::optional<int> esito = rigaComando::senzaFinestre(argc, argv))
+        return *esito;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cmath>
 
 // A GSI line is a block of words separated by blanks.  Each word is the word
@@ -40,7 +41,14 @@ struct Valore
 {
     double v = 0;
     QString errore;
+    bool assente = false; // the instrument left it unmeasured
 };
+
+// Data the instrument left unmeasured: dashes only ("--------").
+bool nonMisurata(QByteArrayView dati)
+{
+    return !dati.isEmpty() && std::all_of(dati.begin(), dati.end(), [](char c) { return c == '-'; });
+}
 
 // The data as a whole number; false where it holds anything but digits.
 bool intero(QByteArrayView s, qint64 &n)
@@ -59,6 +67,10 @@ bool intero(QByteArrayView s, qint64 &n)
 Valore lunghezza(const Parola &p, bool coordinata)
 {
     Valore r;
+    if (nonMisurata(p.dati.trimmed())) {
+        r.assente = true;
+        return r;
+    }
     qint64 n;
     if (!intero(p.dati, n)) {
         r.errore = QStringLiteral("la parola %1 non contiene un numero").arg(p.perMessaggio());
@@ -272,13 +284,14 @@ void LettoreGsi::codice(qint64 numero, const Parole &ps)
     if (codice == QLatin1String("2") || codice == QLatin1String("21")) {
         // Set-up: station name (42), instrument height (43), target height (44).
         double h = 0;
-        const Parola *hs = parola(43);
+        const auto misurata = [](const Parola *p) { return p && !nonMisurata(p->dati.trimmed()) ? p : nullptr; };
+        const Parola *hs = misurata(parola(43));
         if (hs && !altezzaCodice(*hs, h)) {
             m_r.scarta(numero,
                        QStringLiteral("altezza dello strumento non leggibile nella parola %1").arg(hs->perMessaggio()));
             return;
         }
-        const Parola *hp = parola(44);
+        const Parola *hp = misurata(parola(44));
         double prisma = 0;
         if (hp && !altezzaCodice(*hp, prisma)) {
             m_r.scarta(numero,
@@ -330,7 +343,8 @@ void LettoreGsi::misura(qint64 numero, const Parole &ps)
             m_r.scarta(numero, r.errore);
             return false;
         }
-        out = r.v;
+        if (!r.assente)
+            out = r.v;
         return true;
     };
     const auto leggiA = [&](int i, bool giro, std::optional<double> &out) {

@@ -4,6 +4,10 @@
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +30,90 @@ std::optional<QString> coordinateDiscordi(const QString &nome, TPuntoXY database
                           "Y=Est %5), %6 mm: si usano quelle del database.")
         .arg(nome, numeri::fisso(database.X, 3), numeri::fisso(database.Y, 3), numeri::fisso(file.X, 3),
              numeri::fisso(file.Y, 3), numeri::fisso(scarto * 1000, 0));
+}
+
+ControlloDistanze controllaDistanze(TPuntoXY stazione, const std::vector<Riferimento> &riferimenti, Zona zona)
+{
+    ControlloDistanze c;
+    for (const Riferimento &r : riferimenti) {
+        if (!r.attivo || !r.distanza)
+            continue;
+        const Esteso calcolata = std::hypot(r.punto.X - stazione.X, r.punto.Y - stazione.Y);
+        const Esteso scarto = *r.distanza - calcolata;
+        const Esteso ammessa = tolleranza(zona, calcolata);
+        if (std::abs(scarto) <= ammessa) {
+            ++c.buone;
+            continue;
+        }
+        c.fuori << QStringLiteral("%1: distanza misurata %2 m, dalle coordinate %3 m: differenza %4 m oltre la "
+                                  "tolleranza di %5 m")
+                       .arg(r.nome, numeri::fisso(*r.distanza, 3), numeri::fisso(calcolata, 3),
+                            numeri::fisso(scarto, 3), numeri::fisso(ammessa, 3));
+    }
+    return c;
+}
+
+namespace {
+
+QString puntiNoti(size_t n)
+{
+    return n == 1 ? QStringLiteral("1 punto noto") : QStringLiteral("%1 punti noti").arg(n);
+}
+
+std::optional<TPuntoXY> coordinateStazione(const MessaInStazione &s, const CercaNoto &noto)
+{
+    if (s.coordinate)
+        return TPuntoXY{s.coordinate->x, s.coordinate->y};
+    if (!s.nome.isEmpty())
+        return noto(s.nome);
+    return std::nullopt;
+}
+
+} // namespace
+
+void attribuisciVisatePrecedenti(DatiStrumento &dati, const CercaNoto &noto)
+{
+    if (dati.formato == Formato::Sdr33)
+        return;
+    for (size_t i = 1; i < dati.stazioni.size(); ++i) {
+        MessaInStazione &prima = dati.stazioni[i - 1];
+        MessaInStazione &dopo = dati.stazioni[i];
+        const std::optional<TPuntoXY> nuova = coordinateStazione(dopo, noto);
+        if (!nuova)
+            continue;
+        const std::optional<TPuntoXY> vecchia = coordinateStazione(prima, noto);
+        const auto adatta = [](TPuntoXY da, TPuntoXY a, double misurata) {
+            const Esteso d = std::hypot(a.X - da.X, a.Y - da.Y);
+            return std::abs(misurata - d) <= tolleranza(Zona::Urbana, d);
+        };
+        // Readings before the file's first station block: a set-up of no
+        // station at all, whose sightings to known points can be only the
+        // block's, measured distance or not.
+        const bool senzaBlocco = prima.nome.isEmpty() && !prima.coordinate && !prima.altezzaStrumento;
+        size_t quante = 0;
+        for (auto it = prima.osservazioni.rbegin(); it != prima.osservazioni.rend(); ++it) {
+            const std::optional<TPuntoXY> p = it->punto == dopo.nome ? std::nullopt : noto(it->punto);
+            const std::optional<double> d = it->distanzaOrizzontale();
+            if (!p || it->riga > dopo.riga)
+                break;
+            if (d ? !adatta(*nuova, *p, *d) || (vecchia && adatta(*vecchia, *p, *d)) : !senzaBlocco)
+                break;
+            ++quante;
+        }
+        if (quante == 0)
+            continue;
+        auto &os = prima.osservazioni;
+        const auto inizio = os.end() - std::ptrdiff_t(quante);
+        QStringList nomi;
+        for (auto it = inizio; it != os.end(); ++it)
+            nomi << QStringLiteral("%1 (riga %2)").arg(it->punto, QString::number(it->riga));
+        dopo.osservazioni.insert(dopo.osservazioni.begin(), std::make_move_iterator(inizio),
+                                 std::make_move_iterator(os.end()));
+        os.erase(inizio, os.end());
+        dopo.avvisi << QStringLiteral("Visate scritte prima del blocco della stazione, attribuite a questa stazione "
+                                      "perché le distanze misurate concordano con le sue coordinate: %1.")
+                           .arg(nomi.join(QStringLiteral(", ")));
+    }
 }
 
 SuddivisioneStazione suddividi(const MessaInStazione &s, const CercaNoto &noto)
@@ -72,11 +160,23 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
             rr.push_back({r.nome, *noto(r.nome), r.Hz, r.distanza, true});
         if (s.stazione) {
             l.risultato = orienta(*s.stazione, rr);
+            const ControlloDistanze c = controllaDistanze(*s.stazione, rr);
+            if (!c.fuori.isEmpty())
+                throw Errore(QStringLiteral("Stazione %1: orientamento non controllato, le distanze misurate non "
+                                            "concordano con le coordinate: %2")
+                                 .arg(chi, c.fuori.join(QStringLiteral("; "))));
+            l.come = QStringLiteral("orientata su ") + puntiNoti(rr.size());
+            if (c.buone > 0)
+                l.controlli << QStringLiteral("distanze misurate a %1 punti noti entro la tolleranza").arg(c.buone);
         } else {
             const bool distanze =
                 std::any_of(rr.begin(), rr.end(), [](const Riferimento &r) { return bool(r.distanza); });
             l.risultato = distanze ? stazioneLibera(rr) : intersezioneInversa(rr);
+            l.come = (distanze ? QStringLiteral("stazione libera su ") : QStringLiteral("intersezione inversa su ")) +
+                     puntiNoti(rr.size());
         }
+        if (l.risultato->ridondanza > 0)
+            l.controlli << QStringLiteral("ridondanza %1").arg(l.risultato->ridondanza);
         l.omega = l.risultato->omega;
     } else if (!s.stazione) {
         throw Errore(QStringLiteral("Stazione %1: le coordinate non sono né nel file né nel database e non ci sono "
@@ -84,7 +184,12 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
                          .arg(chi));
     } else if (m.correzioneOrientamento) {
         l.omega = *m.correzioneOrientamento;
-    } else if (!giaOrientate) {
+        l.come = m.puntoOrientamento.isEmpty()
+                     ? QStringLiteral("orientata dal file")
+                     : QStringLiteral("orientata dal file sul punto %1").arg(m.puntoOrientamento);
+    } else if (giaOrientate) {
+        l.come = QStringLiteral("letture già orientate");
+    } else {
         throw Errore(QStringLiteral("Stazione %1: nessun punto noto e nessun orientamento nel file, le letture non "
                                     "sono orientate")
                          .arg(chi));
@@ -125,6 +230,46 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
         ++l.punti;
     }
     return l;
+}
+
+QString EsitoSalvataggio::riga() const
+{
+    if (!salvato())
+        return QStringLiteral("%1: non salvata: %2").arg(stazione, motivo);
+    return QStringLiteral("%1: %2, %3 in %4; %5")
+        .arg(stazione, come, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti), file,
+             controlli.isEmpty() ? QStringLiteral("SENZA CONTROLLO (nessuna ridondanza)")
+                                 : QStringLiteral("controlli: ") + controlli.join(QStringLiteral(", ")));
+}
+
+std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const CercaNoto &noto, const QString &cartella,
+                                           const std::function<bool(int)> &giaOrientate)
+{
+    std::vector<EsitoSalvataggio> esiti;
+    QSet<QString> nomi;
+    for (size_t i = 0; i < dati.stazioni.size(); ++i) {
+        const MessaInStazione &s = dati.stazioni[i];
+        EsitoSalvataggio e;
+        e.stazione = s.nome.isEmpty() ? QStringLiteral("(senza nome)") : s.nome;
+        try {
+            const ListatoStazione l = listatoStazione(s, noto, giaOrientate && giaOrientate(int(i)));
+            QString nome = nomeFileListato(s.nome, int(i) + 1);
+            // A station set up twice: the second listing beside the first.
+            for (int n = 2; nomi.contains(nome); ++n)
+                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
+                       QStringLiteral("-%1.zeqpc").arg(n);
+            listato::salva(QDir(cartella).filePath(nome), l.righe);
+            nomi.insert(nome);
+            e.file = nome;
+            e.come = l.come;
+            e.controlli = l.controlli;
+            e.punti = l.punti;
+        } catch (const Errore &err) {
+            e.motivo = err.testo();
+        }
+        esiti.push_back(std::move(e));
+    }
+    return esiti;
 }
 
 QString nomeFileListato(const QString &stazione, int ordine)

@@ -55,9 +55,35 @@ struct PuntoListato
     QString nome, distanza, angolo;
 };
 
+// The check of a known station's orientation by the distances measured to
+// its references: each measured horizontal distance against the one between
+// the coordinates.  fuori names each beyond the tolerance of the zone,
+// buone counts those within it.
+struct ControlloDistanze
+{
+    QStringList fuori;
+    int buone = 0;
+};
+ControlloDistanze controllaDistanze(TPuntoXY stazione, const std::vector<Riferimento> &riferimenti,
+                                    Zona zona = Zona::Urbana);
+
+// Leica's free station and resection programs write the sightings to the
+// references before the station block they computed.  Read in order they
+// end the previous set-up; each of the last sightings of a set-up to a known
+// point whose measured distance fits the next station (from its block or by
+// its name among the known points) and not the previous one is moved, in
+// order, to the head of the next set-up, which says so in its avvisi.  Before
+// the file's first station block (a set-up of no station) the sightings to
+// known points go to the block with or without a distance.
+// GSI files only: SDR observations name their station.
+void attribuisciVisatePrecedenti(DatiStrumento &dati, const CercaNoto &noto);
+
 struct ListatoStazione
 {
     QString nome;
+    QString come;          // how it was oriented, for the user
+    QStringList controlli; // what checks it: redundancy, distances; empty: nothing
+    bool controllato() const { return !controlli.isEmpty(); }
     QString testoX, testoY;             // the station as the worksheet gets it
     std::optional<Risultato> risultato; // none: oriented by the file or as read
     Esteso omega = 0;
@@ -72,7 +98,28 @@ bool orientabile(const SuddivisioneStazione &s, const MessaInStazione &m, bool g
 
 // The listing of one set-up.  Throws Errore when the set-up cannot be
 // oriented or computed, with the reason.
+// A known station oriented on references with measured distances whose
+// distance check fails is refused, naming the references.
 ListatoStazione listatoStazione(const MessaInStazione &s, const CercaNoto &noto, bool giaOrientate);
+
+// "Salva listati…": every set-up's listing as a .zeqpc file of its own in
+// the folder, named after the station (a station set up twice: "-2", ...).
+// giaOrientate tells, by set-up, whether the user said the circle was set to
+// bearings.  One outcome per set-up, in order.
+struct EsitoSalvataggio
+{
+    QString stazione; // the set-up's name as shown
+    QString file;     // the name written, empty when not saved
+    QString come;     // how it was oriented
+    QStringList controlli;
+    int punti = 0;
+    QString motivo; // why it was not saved
+    bool salvato() const { return !file.isEmpty(); }
+    // The line that tells the outcome, as the report and the command line print it.
+    QString riga() const;
+};
+std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const CercaNoto &noto, const QString &cartella,
+                                           const std::function<bool(int)> &giaOrientate = {});
 
 // The file name of a set-up's listing: the station's name with the
 // characters no file name may hold replaced, and ".zeqpc".

@@ -7,6 +7,10 @@
 #include "rilievo/Sdr33.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -106,49 +110,179 @@ std::optional<double> media(std::optional<double> a, std::optional<double> b)
 
 } // namespace
 
+bool Raccolta::accoppia(MessaInStazione &s, Osservazione &uno, Osservazione &o, bool unoFaccia1)
+{
+    // Both as face I reads them: o already reduced.
+    const double dHz = differenzaGon(o.hz, uno.hz);
+    const auto scarto = [](std::optional<double> a, std::optional<double> b) {
+        return a && b ? std::abs(*a - *b) : 0.0;
+    };
+    const double dV = scarto(uno.v, o.v);
+    const double dD = std::max(scarto(uno.inclinata, o.inclinata), scarto(uno.orizzontale, o.orizzontale));
+    const Osservazione &primo = unoFaccia1 ? uno : o;
+    if (std::abs(dHz) > AltroPuntoGon || dV > AltroPuntoGon || dD > AltroPuntoMetri) {
+        // Not the same target: the number was used again.
+        QString nome;
+        for (int n = 2;; ++n) {
+            nome = QStringLiteral("%1#%2").arg(o.punto, QString::number(n));
+            const bool usato = std::any_of(s.osservazioni.begin(), s.osservazioni.end(),
+                                           [&](const Osservazione &x) { return x.punto == nome; });
+            if (!usato)
+                break;
+        }
+        s.avvisi << QStringLiteral("Riga %1: la lettura al punto %2 non può essere dello stesso punto della riga %3 "
+                                   "(Hz %4 gon di differenza): tenuta come punto %5.")
+                        .arg(QString::number(o.riga), o.punto, QString::number(uno.riga),
+                             QString::number(std::abs(dHz), 'f', 4), nome);
+        o.punto = nome;
+        s.osservazioni.push_back(std::move(o));
+        return false;
+    }
+    if (std::abs(dHz) > ScartoFacceGon || dV > ScartoFacceGon || dD > ScartoFacceMetri) {
+        // The later line is refused: the earlier one was read and kept.
+        scarta(o.riga, QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
+                           .arg(o.punto, QString::number(uno.riga)));
+        return false;
+    }
+    uno.hz = normalizzaGon(uno.hz + dHz / 2);
+    uno.v = media(uno.v, o.v);
+    uno.inclinata = media(uno.inclinata, o.inclinata);
+    uno.orizzontale = media(uno.orizzontale, o.orizzontale);
+    if (!uno.altezzaPrisma)
+        uno.altezzaPrisma = o.altezzaPrisma;
+    if (!uno.coordinate)
+        uno.coordinate = o.coordinate;
+    if (uno.nota.isEmpty())
+        uno.nota = o.nota;
+    uno.riga = primo.riga;
+    uno.dueFacce = true;
+    uno.soloFaccia2 = false;
+    return true;
+}
+
 bool Raccolta::aggiungi(Osservazione o, bool faccia2)
 {
     MessaInStazione &s = stazioneOImplicita(o.riga);
-    if (!faccia2 || !m_opzioni.mediaFacce) {
+    if (!m_opzioni.mediaFacce) {
         s.osservazioni.push_back(std::move(o));
         return true;
     }
-    // The face II reading as face I would have read it.
-    const double hz2 = normalizzaGon(o.hz - 200.0);
-    const std::optional<double> v2 = o.v ? std::optional<double>(400.0 - *o.v) : std::nullopt;
-    for (auto it = s.osservazioni.rbegin(); it != s.osservazioni.rend(); ++it) {
-        if (it->dueFacce || it->punto != o.punto)
-            continue;
-        Osservazione &uno = *it;
-        const double dHz = differenzaGon(hz2, uno.hz);
-        const auto discorde = [](std::optional<double> a, std::optional<double> b, double limite) {
-            return a && b && std::abs(*a - *b) > limite;
-        };
-        if (std::abs(dHz) > ScartoFacceGon || discorde(uno.v, v2, ScartoFacceGon) ||
-            discorde(uno.inclinata, o.inclinata, ScartoFacceMetri) ||
-            discorde(uno.orizzontale, o.orizzontale, ScartoFacceMetri)) {
-            scarta(o.riga,
-                   QStringLiteral("le letture nelle due facce al punto %1 non concordano con quelle della riga %2")
-                       .arg(o.punto, QString::number(uno.riga)));
-            return false;
-        }
-        uno.hz = normalizzaGon(uno.hz + dHz / 2);
-        uno.v = media(uno.v, v2);
-        uno.inclinata = media(uno.inclinata, o.inclinata);
-        uno.orizzontale = media(uno.orizzontale, o.orizzontale);
-        if (!uno.altezzaPrisma)
-            uno.altezzaPrisma = o.altezzaPrisma;
-        if (!uno.coordinate)
-            uno.coordinate = o.coordinate;
-        if (uno.nota.isEmpty())
-            uno.nota = o.nota;
-        uno.dueFacce = true;
-        return true;
+    if (faccia2) {
+        // The face II reading as face I would have read it.
+        o.hz = normalizzaGon(o.hz - 200.0);
+        if (o.v)
+            o.v = 400.0 - *o.v;
     }
-    o.hz = hz2;
-    o.v = v2;
+    // The latest unpaired reading of each name in this set-up.
+    if (m_inAttesaDi != m_dati.stazioni.size()) {
+        m_inAttesa.clear();
+        m_inAttesaDi = m_dati.stazioni.size();
+    }
+    if (const auto t = m_inAttesa.constFind(o.punto); t != m_inAttesa.cend()) {
+        Osservazione &uno = s.osservazioni[*t];
+        // A face I waits for face II, a lone face II for its face I.
+        if (uno.soloFaccia2 != faccia2) {
+            m_inAttesa.remove(o.punto);
+            const size_t prima = s.osservazioni.size();
+            const size_t scartate = m_dati.scartate.size();
+            accoppia(s, uno, o, faccia2);
+            if (s.osservazioni.size() > prima) // kept apart under a name of its own
+                m_inAttesa.insert(s.osservazioni.back().punto, prima);
+            return m_dati.scartate.size() == scartate;
+        }
+    }
+    o.soloFaccia2 = faccia2;
+    m_inAttesa.insert(o.punto, s.osservazioni.size());
     s.osservazioni.push_back(std::move(o));
     return true;
+}
+
+namespace {
+
+// One set-up's repeated sets averaged into the first.
+void mediaSerie(MessaInStazione &s)
+{
+    std::vector<std::vector<size_t>> serie(1);
+    QSet<QString> nomi;
+    for (size_t i = 0; i < s.osservazioni.size(); ++i) {
+        const QString &n = s.osservazioni[i].punto;
+        if (nomi.contains(n)) {
+            serie.emplace_back();
+            nomi.clear();
+        }
+        nomi.insert(n);
+        serie.back().push_back(i);
+    }
+    if (serie.size() < 2)
+        return;
+    auto &os = s.osservazioni;
+    QHash<QString, size_t> prima;
+    for (size_t i : serie[0])
+        prima.insert(os[i].punto, i);
+    std::vector<bool> tolta(os.size(), false);
+    int mediate = 0;
+    for (size_t k = 1; k < serie.size(); ++k) {
+        double somma = 0;
+        int comuni = 0;
+        for (size_t i : serie[k])
+            if (const auto t = prima.constFind(os[i].punto); t != prima.cend()) {
+                somma += differenzaGon(os[*t].hz, os[i].hz);
+                ++comuni;
+            }
+        if (comuni < 2)
+            continue; // nothing to turn it by: left as read
+        const double offset = somma / comuni;
+        // Every shared point must agree with the offset, or the set is no
+        // repetition of the first.
+        bool concorda = true;
+        for (size_t i : serie[k])
+            if (const auto t = prima.constFind(os[i].punto); t != prima.cend())
+                concorda =
+                    concorda && std::abs(differenzaGon(os[*t].hz, normalizzaGon(os[i].hz + offset))) <= ScartoFacceGon;
+        if (!concorda)
+            continue;
+        for (size_t i : serie[k]) {
+            Osservazione &o = os[i];
+            o.hz = normalizzaGon(o.hz + offset);
+            const auto t = prima.constFind(o.punto);
+            if (t == prima.cend())
+                continue; // seen in this set only: kept, turned
+            Osservazione &m = os[*t];
+            const int n = m.serie;
+            const auto pesata = [n](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+                if (a && b)
+                    return (*a * n + *b) / (n + 1);
+                return a ? a : b;
+            };
+            m.hz = normalizzaGon(m.hz + differenzaGon(o.hz, m.hz) / (n + 1));
+            m.v = pesata(m.v, o.v);
+            m.inclinata = pesata(m.inclinata, o.inclinata);
+            m.orizzontale = pesata(m.orizzontale, o.orizzontale);
+            m.serie = n + 1;
+            tolta[i] = true;
+        }
+        ++mediate;
+    }
+    if (mediate == 0)
+        return;
+    std::vector<Osservazione> rimaste;
+    for (size_t i = 0; i < os.size(); ++i)
+        if (!tolta[i])
+            rimaste.push_back(std::move(os[i]));
+    os = std::move(rimaste);
+    s.avvisi << QStringLiteral("%1 serie di letture mediate con la prima, ciascuna col proprio orientamento del "
+                               "cerchio.")
+                    .arg(mediate + 1);
+}
+
+} // namespace
+
+DatiStrumento Raccolta::prendi()
+{
+    if (m_opzioni.mediaFacce)
+        for (MessaInStazione &s : m_dati.stazioni)
+            mediaSerie(s);
+    return std::move(m_dati);
 }
 
 void Raccolta::puntoNoto(const QString &nome, const Coordinate &c, qint64 riga)
@@ -173,8 +307,36 @@ namespace {
 
 } // namespace
 
-DatiStrumento leggiDatiStrumento(const QByteArray &dati, OpzioniLettura opzioni)
+namespace {
+
+// A serial transfer's frame: the start-of-text byte (STX) before the first
+// line, the end-of-text byte (ETX) after the last with the checksum the
+// instrument sends behind it (a few bytes).  The frame is taken off; the
+// lines keep their numbers.
+QByteArray senzaCornice(const QByteArray &dati)
 {
+    constexpr char Stx = 0x02, Etx = 0x03;
+    QByteArray d = dati;
+    qsizetype i = 0;
+    while (i < d.size() && (d[i] == ' ' || d[i] == '\t'))
+        ++i;
+    if (i < d.size() && d[i] == Stx)
+        d.remove(i, 1);
+    const qsizetype fine = d.lastIndexOf(Etx);
+    if (fine >= 0) {
+        // Behind ETX: the checksum (and line ends), never more than a line.
+        const QByteArrayView coda = QByteArrayView(d).sliced(fine + 1);
+        if (coda.trimmed().size() <= 8)
+            d.truncate(fine);
+    }
+    return d;
+}
+
+} // namespace
+
+DatiStrumento leggiDatiStrumento(const QByteArray &grezzi, OpzioniLettura opzioni)
+{
+    const QByteArray dati = senzaCornice(grezzi);
     if (dati.contains('\0'))
         nonDatiStrumento();
     // The first line that holds something tells the format.
@@ -195,6 +357,20 @@ DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni
 {
     return leggiDatiStrumento(
         leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un file di dati dello strumento")), opzioni);
+}
+
+bool sembraDatiStrumento(const QString &percorso)
+{
+    try {
+        const QByteArray dati = senzaCornice(
+            leggiFileRegolare(percorso, DimensioneMassima, QStringLiteral("un file di dati dello strumento")));
+        if (dati.contains('\0'))
+            return false;
+        const QByteArrayView prima = interno::primaRiga(dati);
+        return sembraSdr33(prima) || sembraGsi(prima);
+    } catch (const Errore &) {
+        return false;
+    }
 }
 
 bool estensioneDatiStrumento(const QString &percorso)

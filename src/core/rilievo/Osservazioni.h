@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -29,9 +30,11 @@ struct Osservazione
     std::optional<double> altezzaPrisma;
     // Coordinates the instrument computed and wrote beside the observation.
     std::optional<Coordinate> coordinate;
-    QString nota;          // codes and remarks, as written
-    qint64 riga = 0;       // line of the file, from 1 (the first face's)
-    bool dueFacce = false; // the mean of a face I and a face II reading
+    QString nota;             // codes and remarks, as written
+    qint64 riga = 0;          // line of the file, from 1 (the first face's)
+    bool dueFacce = false;    // the mean of a face I and a face II reading
+    bool soloFaccia2 = false; // a face II reading, reduced to face I, still waiting for its face I
+    int serie = 1;            // the sets of readings averaged into it
 
     // The file's horizontal distance; without one, the slope distance
     // reduced with the zenith angle (inclinata * sin v); nothing when
@@ -53,6 +56,8 @@ struct MessaInStazione
     QString nota;
     qint64 riga = 0;
     std::vector<Osservazione> osservazioni;
+    // What the reading made of the set-up that the user must know.
+    QStringList avvisi;
 };
 
 // A point whose coordinates the file carries, to be used as one of the
@@ -100,5 +105,8 @@ DatiStrumento leggiDatiStrumento(const QString &percorso, OpzioniLettura opzioni
 
 // Whether a name is one the raw readers open (.gsi, .sdr, any case).
 bool estensioneDatiStrumento(const QString &percorso);
+// Whether the file's content is a raw file the readers know, whatever its
+// name (downloads are often .txt or .raw); false too when it cannot be read.
+bool sembraDatiStrumento(const QString &percorso);
 
 } // namespace rilievo

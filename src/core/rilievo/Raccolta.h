@@ -2,6 +2,7 @@
 
 #include "rilievo/Osservazioni.h"
 
+#include <QHash>
 #include <QStringView>
 
 // What the raw readers share: the gathering of set-ups and observations
@@ -14,6 +15,11 @@ namespace rilievo::interno {
 // is a blunder), and the face II line is refused.
 inline constexpr double ScartoFacceGon = 0.1;
 inline constexpr double ScartoFacceMetri = 0.1;
+// Beyond these the two readings cannot be of the same target: the number
+// was used again for another point, which is kept as a point of its own
+// with the name suffixed ("P1#2").
+inline constexpr double AltroPuntoGon = 5;
+inline constexpr double AltroPuntoMetri = 1;
 
 // The international foot; its ambiguity with the US survey foot (2 parts
 // per million) is below the last digit of any distance measured with a
@@ -51,19 +57,34 @@ public:
     // Adds an observation to the current set-up.  A face II reading
     // (faccia2) is paired with the latest unpaired face I reading of the
     // same point in that set-up and their mean kept, or, with no partner,
-    // reduced to face I.  Returns false and refuses the line when the two
-    // faces disagree.
+    // reduced to face I and left for a face I reading that comes after it.
+    // Returns false and refuses the line when the two faces disagree beyond
+    // ScartoFacce; beyond AltroPunto the reading is a point of its own, its
+    // name suffixed, and the set-up says so.
     bool aggiungi(Osservazione o, bool faccia2);
 
     void puntoNoto(const QString &nome, const Coordinate &c, qint64 riga);
     void scarta(qint64 riga, const QString &motivo);
 
     const DatiStrumento &dati() const { return m_dati; }
-    DatiStrumento prendi() { return std::move(m_dati); }
+    // The data read, each set-up's repeated sets averaged: a set ends where a
+    // point of it is read again; each later set sharing two or more points
+    // with the first is turned by its own circle offset to the first's
+    // (the mean over the shared points) and its readings averaged with the
+    // first's, point by point.
+    DatiStrumento prendi();
 
 private:
+    // The faces' pairing: o joins uno, or false when they disagree (refused
+    // or kept apart, as aggiungi says).
+    bool accoppia(MessaInStazione &s, Osservazione &uno, Osservazione &o, bool unoFaccia1);
+
     DatiStrumento m_dati;
     OpzioniLettura m_opzioni;
+    // By name, the index of the latest unpaired reading in the set-up
+    // counted by m_inAttesaDi (the number of set-ups when it was made).
+    QHash<QString, size_t> m_inAttesa;
+    size_t m_inAttesaDi = 0;
 };
 
 // The bytes split in lines at CR, LF or CR LF; the text of each line in

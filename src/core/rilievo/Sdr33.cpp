@@ -2,6 +2,7 @@
 
 #include "rilievo/Raccolta.h"
 
+#include <algorithm>
 #include <cmath>
 
 // An SDR file holds one record a line, of fixed-position fields.  The
@@ -32,6 +33,20 @@ enum class UnitaAngolo { Ignota, Gradi, Gon, Mil };
 
 // A number as the records write it: an optional sign, digits with an
 // optional decimal point; nothing else but blanks around.
+// A name as the record holds it: only the blanks that pad the field are
+// taken off; "0004" stays "0004".
+QString nomeSdr(QStringView campo)
+{
+    return campo.trimmed().toString();
+}
+
+// A field the instrument left unmeasured: dashes only ("-----").
+bool nonMisurato(QStringView campo)
+{
+    const QStringView t = campo.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'-'; });
+}
+
 bool numero(QStringView campo, double &v)
 {
     const QStringView t = campo.trimmed();
@@ -95,7 +110,7 @@ private:
 
 bool LettoreSdr::lunghezza(qint64 n, QStringView c, const QString &cosa, std::optional<double> &out, bool coordinata)
 {
-    if (c.trimmed().isEmpty())
+    if (c.trimmed().isEmpty() || nonMisurato(c))
         return true;
     double v;
     if (!numero(c, v)) {
@@ -189,16 +204,14 @@ void LettoreSdr::intestazione(qint64)
 void LettoreSdr::stazione(qint64 n)
 {
     const int w = valore();
-    const QString nome = nomePunto(campo(4, m_nome));
+    const QString nome = nomeSdr(campo(4, m_nome));
     std::optional<Coordinate> c;
     std::optional<double> hi;
     if (!coordinate(n, 4 + m_nome, c) ||
         !lunghezza(n, campo(4 + m_nome + 3 * w, w), QStringLiteral("l'altezza dello strumento"), hi, false))
         return;
-    if (nome.isEmpty()) {
-        m_r.scarta(n, QStringLiteral("stazione senza nome"));
-        return;
-    }
+    // A set-up on an unnamed point is a set-up all the same: the user
+    // names it in the window.
     MessaInStazione &s = m_r.nuovaStazione(nome, n);
     s.coordinate = c;
     s.altezzaStrumento = hi;
@@ -209,8 +222,8 @@ void LettoreSdr::stazione(qint64 n)
 void LettoreSdr::orientamento(qint64 n)
 {
     const int w = valore();
-    const QString stazione = nomePunto(campo(4, m_nome));
-    const QString indietro = nomePunto(campo(4 + m_nome, m_nome));
+    const QString stazione = nomeSdr(campo(4, m_nome));
+    const QString indietro = nomeSdr(campo(4 + m_nome, m_nome));
     std::optional<double> azimut, lettura;
     if (!angolo(n, campo(4 + 2 * m_nome, w), QStringLiteral("l'azimut"), azimut, true) ||
         !angolo(n, campo(4 + 2 * m_nome + w, w), QStringLiteral("la lettura al punto di orientamento"), lettura, true))
@@ -230,7 +243,7 @@ void LettoreSdr::orientamento(qint64 n)
 
 void LettoreSdr::coordinatePunto(qint64 n)
 {
-    const QString nome = nomePunto(campo(4, m_nome));
+    const QString nome = nomeSdr(campo(4, m_nome));
     std::optional<Coordinate> c;
     if (!coordinate(n, 4 + m_nome, c))
         return;
@@ -254,8 +267,8 @@ void LettoreSdr::coordinatePunto(qint64 n)
 void LettoreSdr::osservazione(qint64 n, bool faccia2)
 {
     const int w = valore();
-    const QString stazione = nomePunto(campo(4, m_nome));
-    const QString punto = nomePunto(campo(4 + m_nome, m_nome));
+    const QString stazione = nomeSdr(campo(4, m_nome));
+    const QString punto = nomeSdr(campo(4 + m_nome, m_nome));
     const int base = 4 + 2 * m_nome;
     std::optional<double> sd, va, ha;
     if (!lunghezza(n, campo(base, w), QStringLiteral("la distanza inclinata"), sd, false) ||

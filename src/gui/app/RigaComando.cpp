@@ -46,6 +46,17 @@ void programmaProva(FoglioLavoro *foglio)
 
 namespace rigaComando {
 
+namespace {
+
+bool listatoPerEstensione(const QString &percorso)
+{
+    const QString e = QFileInfo(percorso).suffix();
+    return e.compare(QLatin1String("zeqcp"), Qt::CaseInsensitive) == 0 ||
+           e.compare(QLatin1String("zeqpc"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 FoglioLavoro *foglioPer(const QString &percorso)
 {
     const QString estensione = QFileInfo(percorso).suffix();
@@ -68,7 +79,8 @@ void apriListato(const QStringList &argomenti)
             if (file.size() > 1)
                 throw Errore(QStringLiteral("Si apre un solo listato alla volta: nessuno dei %1 file è stato aperto")
                                  .arg(file.size()));
-            if (rilievo::estensioneDatiStrumento(file.first())) {
+            if (rilievo::estensioneDatiStrumento(file.first()) ||
+                (!listatoPerEstensione(file.first()) && rilievo::sembraDatiStrumento(file.first()))) {
                 // An instrument's raw file: in "Rilievo celerimetrico" over
                 // the polar-to-cartesian worksheet.
                 foglio = FormPolarCart;
@@ -84,6 +96,63 @@ void apriListato(const QStringList &argomenti)
             programmaProva(foglio);
         foglio->mostraModale();
     });
+}
+
+namespace {
+
+const char *const Uso = "Uso: zeqombrex [FILE]\n"
+                        "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
+                        "\n"
+                        "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
+                        "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
+                        "                     aperto in \"Rilievo celerimetrico\"\n"
+                        "--salva-listati CARTELLA FILE\n"
+                        "                     senza finestre, come \"Salva listati…\": il listato di ogni stazione\n"
+                        "                     del file di dati nella cartella, una riga per stazione (come è\n"
+                        "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
+                        "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
+                        "--help               questo aiuto\n"
+                        "\n"
+                        "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
+                        "stazione non salvata o salvata senza controllo; 2 nulla salvato (il motivo sullo\n"
+                        "standard error).\n";
+
+} // namespace
+
+std::optional<int> senzaFinestre(int argc, char **argv)
+{
+    QStringList a;
+    for (int i = 1; i < argc; ++i)
+        a << QString::fromLocal8Bit(argv[i]);
+    if (a.contains(QLatin1String("--help")) || a.contains(QLatin1String("-h"))) {
+        QTextStream(stdout) << Uso;
+        return 0;
+    }
+    if (!a.contains(QLatin1String("--salva-listati")))
+        return std::nullopt;
+    QTextStream err(stderr);
+    QString cartella, file, database;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == QLatin1String("--salva-listati") && cartella.isEmpty()) {
+            if (i + 2 >= a.size())
+                break;
+            cartella = a[i + 1];
+            file = a[i + 2];
+            i += 2;
+        } else if (a[i] == QLatin1String("--database") && i + 1 < a.size()) {
+            database = a[++i];
+        } else {
+            err << "zeqombrex: argomento non atteso: " << a[i] << '\n' << Uso;
+            return 2;
+        }
+    }
+    if (cartella.isEmpty() || file.isEmpty()) {
+        err << "zeqombrex: --salva-listati vuole la cartella e il file di dati\n" << Uso;
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    return importaStrumento::salvaListati(file, cartella, database, out, err);
 }
 
 } // namespace rigaComando

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class FoglioLavoro;
 
@@ -22,5 +23,12 @@ FoglioLavoro *foglioPer(const QString &percorso);
 // worksheet modally.  A file that cannot be read gets the error report and
 // the main window stays as at a start without arguments; so does no argument.
 void apriListato(const QStringList &argomenti);
+
+// The uses without a window, before any window is made: "--help" prints the
+// program's uses; "--salva-listati CARTELLA FILE [--database PERCORSO]"
+// saves every set-up's listing of a raw file as "Salva listati…" does and
+// prints one line per set-up.  Returns the exit status, or nothing when the
+// arguments ask for the windows.
+std::optional<int> senzaFinestre(int argc, char **argv);
 
 } // namespace rigaComando

@@ -1,5 +1,7 @@
 #include "gui/rilievo/FoglioPunti.h"
 
+#include <QWidget>
+
 namespace foglioPunti {
 
 void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
@@ -9,6 +11,11 @@ void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QS
         return;
     for (const PuntoPolare &p : punti)
         foglio.aggiungiPunto(p.nome, p.distanza, p.angolo);
+    // The worksheet to the front, for the user to see what was added.
+    if (QWidget *w = foglio.finestra(); w && w->isVisible()) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 } // namespace foglioPunti

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace rilievo;
 
@@ -71,16 +73,66 @@ QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWid
     g->setObjectName(nome);
     g->setHorizontalHeaderLabels(intestazioni);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Fitted to the rows in view and a few more: every row at each change
+    // of a cell freezes the window on a set-up of thousands of points.
+    g->horizontalHeader()->setResizeContentsPrecision(0);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::AllEditTriggers);
     return g;
 }
 
+// While many cells change, the columns are not fitted at each one (that
+// measures the rows again each time); once, at the end.
+class ScritturaGriglie
+{
+public:
+    explicit ScritturaGriglie(std::initializer_list<QTableWidget *> griglie) : m_griglie(griglie)
+    {
+        for (QTableWidget *g : m_griglie)
+            g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    ~ScritturaGriglie()
+    {
+        for (QTableWidget *g : m_griglie)
+            g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+
+private:
+    std::vector<QTableWidget *> m_griglie;
+};
+
+// A reading filled from a file is shown to the worksheet's decimals (gon 4,
+// metres 3) and keeps its full value here while the cell shows that text.
+constexpr int RuoloPieno = Qt::UserRole + 3;
+constexpr int RuoloMostrato = Qt::UserRole + 4;
+
 QString testoCella(const QTableWidget *g, int riga, int colonna)
 {
     const QTableWidgetItem *i = g->item(riga, colonna);
-    return i ? i->text().trimmed() : QString();
+    if (!i)
+        return QString();
+    const QString t = i->text().trimmed();
+    if (const QVariant pieno = i->data(RuoloPieno); pieno.isValid() && i->data(RuoloMostrato).toString() == t)
+        return pieno.toString();
+    return t;
+}
+
+// The cell filled with v shown to that many decimals, v kept whole.
+void scriviLettura(QTableWidgetItem *i, std::optional<Esteso> v, int decimali)
+{
+    if (!v) {
+        i->setText(QString());
+        return;
+    }
+    const double scala = std::pow(10.0, decimali);
+    const QString pieno = numeri::generale(double(*v));
+    const QString mostrato = numeri::generale(std::round(double(*v) * scala) / scala);
+    if (pieno != mostrato) {
+        i->setData(RuoloPieno, pieno);
+        i->setData(RuoloMostrato, mostrato);
+    }
+    i->setText(mostrato);
 }
 
 // A reference row filled from an instrument's file keeps, on its name cell,
@@ -116,6 +168,20 @@ Esteso leggiLettura(const QString &testo, const QString &cosa)
 }
 
 } // namespace
+
+void TFormRilievo::impostaRighe(QLabel *etichetta, const QString &testo)
+{
+    constexpr qsizetype Massimo = 8;
+    const QStringList righe = testo.split(QLatin1Char('\n'));
+    if (righe.size() <= Massimo) {
+        etichetta->setText(testo);
+        etichetta->setToolTip(QString());
+        return;
+    }
+    etichetta->setText(righe.mid(0, Massimo - 1).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                       QStringLiteral("… e altre %1 righe (tutte nel suggerimento)").arg(righe.size() - Massimo + 1));
+    etichetta->setToolTip(testo);
+}
 
 TFormRilievo *TFormRilievo::perFoglio(FoglioPunti *foglio)
 {
@@ -220,6 +286,10 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     LabelFuori->setStyleSheet(Rosso);
     LabelFuori->setWordWrap(true);
     gv->addWidget(LabelFuori);
+    CheckConferma = new QCheckBox(QStringLiteral("Confermo l'orientamento nonostante le distanze"), gruppoRis);
+    CheckConferma->setObjectName(QStringLiteral("CheckConferma"));
+    CheckConferma->setVisible(false);
+    gv->addWidget(CheckConferma);
     principale->addWidget(gruppoRis);
 
     // Observed points.
@@ -231,6 +301,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
                  QStringLiteral("Angolo di direzione"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est")},
                 gruppoOss);
     GrigliaOsservati->setItemDelegate(new EditorCelle({OHz, ODistanza}, -1, nomiNoti, GrigliaOsservati));
+    // The tables take the room left, the observed points most of it.
     go->addWidget(GrigliaOsservati);
     auto *righeOss = new QHBoxLayout;
     auto *btnNuovoOss = pulsante(QStringLiteral("BtnNuovoOsservato"), QStringLiteral("Nuova riga"), gruppoOss);
@@ -239,7 +310,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     righeOss->addWidget(btnTogliOss);
     righeOss->addStretch();
     go->addLayout(righeOss);
-    principale->addWidget(gruppoOss, 3);
+    principale->addWidget(gruppoOss, 5);
 
     // Commands.
     auto *comandi = new QHBoxLayout;
@@ -282,6 +353,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         ricalcola();
     });
     collega(CheckScala, &QCheckBox::toggled, this, [this] { ricalcola(); });
+    collega(CheckConferma, &QCheckBox::toggled, this, [this] { ricalcola(); });
     collega(ComboTolleranza, &QComboBox::currentIndexChanged, this, [this] { ricalcola(); });
     collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &TFormRilievo::cellaRiferimentoCambiata);
     collega(GrigliaOsservati, &QTableWidget::cellChanged, this, [this](int, int colonna) {
@@ -308,6 +380,9 @@ void TFormRilievo::showEvent(QShowEvent *e)
 
 void TFormRilievo::caricaDatabase()
 {
+    const QFileInfo info(database::percorso());
+    m_databaseLetto = info.lastModified();
+    m_databaseLungo = info.exists() ? info.size() : -1;
     m_noti.clear();
     const auto punti = LeggiPunti();
     if (!punti)
@@ -503,6 +578,7 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     LabelRisultati->setStyleSheet(QString());
     LabelAvvisi->clear();
     LabelFuori->clear();
+    const ScritturaGriglie scrittura{GrigliaRiferimenti, GrigliaOsservati};
     for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r)
         for (int c = RDirezione; c < ColonneRiferimento; ++c)
             scriviCella(GrigliaRiferimenti, r, c, QString());
@@ -518,14 +594,27 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     }
     BtnAggiungi->setDefault(false);
     BtnAggiungi->setEnabled(false);
-    BtnMemorizza->setEnabled(false);
+    BtnMemorizza->setEnabled(!m_puntiFile.empty());
 }
 
 bool TFormRilievo::ricalcola()
 {
     if (m_riempiendo)
         return m_risultato.has_value();
+    const bool esito = calcola();
+    emit calcolato();
+    return esito;
+}
+
+bool TFormRilievo::calcola()
+{
+    // A point stored meanwhile (from the database window, another program)
+    // is known at once.
+    if (const QFileInfo info(database::percorso());
+        info.lastModified() != m_databaseLetto || (info.exists() ? info.size() : -1) != m_databaseLungo)
+        caricaDatabase();
     QStringList avvisi = m_avvisiStazione;
+    m_distanzeDiscordi.clear();
     try {
         const std::vector<Riferimento> rr = leggiRiferimenti(&avvisi);
         if (rr.empty()) {
@@ -538,27 +627,45 @@ bool TFormRilievo::ricalcola()
             const TPuntoXY stazione{leggiCampo(EditStazX->text(), QStringLiteral("Stazione, X=Nord")),
                                     leggiCampo(EditStazY->text(), QStringLiteral("Stazione, Y=Est"))};
             r = orienta(stazione, rr);
+            // The distances measured to the references check the station
+            // and the references' names: beyond the tolerance the set-up is
+            // held back until the user confirms it.
+            const ControlloDistanze c = controllaDistanze(stazione, rr, Zona(ComboTolleranza->currentData().toInt()));
+            m_distanzeDiscordi = c.fuori;
+            if (c.buone > 0 && r.ridondanza == 0)
+                r.avvisi
+                    << QStringLiteral("Controllo: distanze misurate a %1 punti noti entro la tolleranza.").arg(c.buone);
         } else {
             const bool distanze =
                 std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) { return x.attivo && x.distanza; });
             r = distanze ? stazioneLibera(rr, CheckScala->isChecked()) : intersezioneInversa(rr);
         }
         applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
+        for (const QString &d : std::as_const(m_distanzeDiscordi))
+            r.fuoriTolleranza << QStringLiteral("Distanza non concorde, %1").arg(d);
         m_risultato = r;
         mostraRisultato(r);
         mostraAvvisi(avvisi + r.avvisi);
+        CheckConferma->setVisible(!m_distanzeDiscordi.isEmpty());
+        if (!m_distanzeDiscordi.isEmpty() && !CheckConferma->isChecked()) {
+            BtnAggiungi->setEnabled(false);
+            BtnMemorizza->setEnabled(false);
+            BtnAggiungi->setDefault(false);
+            return false;
+        }
         return true;
     } catch (const Errore &e) {
         svuotaRisultati(e.testo());
         LabelRisultati->setStyleSheet(Rosso);
         mostraAvvisi(avvisi);
+        CheckConferma->setVisible(false);
         return false;
     }
 }
 
 void TFormRilievo::mostraAvvisi(const QStringList &righe)
 {
-    LabelAvvisi->setText(righe.join(QLatin1Char('\n')));
+    impostaRighe(LabelAvvisi, righe.join(QLatin1Char('\n')));
 }
 
 void TFormRilievo::mostraRisultato(const Risultato &r)
@@ -566,8 +673,9 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     const TestoRisultato t = testoRisultato(r);
     LabelRisultati->setText(t.riepilogo);
     LabelRisultati->setStyleSheet(QString());
-    LabelFuori->setText(t.fuoriTolleranza);
+    impostaRighe(LabelFuori, t.fuoriTolleranza);
 
+    const ScritturaGriglie scrittura{GrigliaRiferimenti, GrigliaOsservati};
     // The rows, in the order leggiRiferimenti took them.
     size_t i = 0;
     for (int riga = 0; riga < GrigliaRiferimenti->rowCount(); ++riga) {
@@ -615,10 +723,20 @@ void TFormRilievo::BtnCalcolaClick()
     ricalcola();
 }
 
+void TFormRilievo::pronto()
+{
+    if (ricalcola())
+        return;
+    if (!m_distanzeDiscordi.isEmpty())
+        throw Errore(QStringLiteral("Le distanze misurate non concordano con le coordinate dei punti noti: %1. "
+                                    "Correggere i punti noti o confermare l'orientamento.")
+                         .arg(m_distanzeDiscordi.join(QStringLiteral("; "))));
+    throw Errore(LabelRisultati->text());
+}
+
 void TFormRilievo::BtnAggiungiClick()
 {
-    if (!ricalcola())
-        throw Errore(LabelRisultati->text());
+    pronto();
     const std::vector<PuntoPronto> punti = puntiPronti();
     if (punti.empty())
         throw Errore(QStringLiteral("Nessun punto osservato da aggiungere al listato"));
@@ -630,18 +748,25 @@ void TFormRilievo::BtnAggiungiClick()
 
 void TFormRilievo::BtnMemorizzaClick()
 {
-    if (!ricalcola())
-        throw Errore(LabelRisultati->text());
     struct Candidato
     {
         QString nome, x, y;
     };
     std::vector<Candidato> candidati;
-    if (m_risultato->metodo != Metodo::Orientamento && !EditNomeStaz->text().isEmpty())
-        candidati.push_back({EditNomeStaz->text(), numeri::fisso(m_risultato->stazione.X, 3),
-                             numeri::fisso(m_risultato->stazione.Y, 3)});
-    for (const PuntoPronto &p : puntiPronti())
-        candidati.push_back({p.nome, numeri::fisso(p.punto.X, 3), numeri::fisso(p.punto.Y, 3)});
+    // The file's own known points need no orientation; the computed ones do.
+    for (const auto &[nome, p] : m_puntiFile)
+        candidati.push_back({nome, numeri::fisso(p.X, 3), numeri::fisso(p.Y, 3)});
+    QString senzaCalcolo;
+    if (!m_puntiFile.empty() && !ricalcola() && GrigliaOsservati->rowCount() > 1)
+        senzaCalcolo = QStringLiteral("I punti osservati non sono memorizzati: %1").arg(LabelRisultati->text());
+    if (m_puntiFile.empty() || m_risultato) {
+        pronto();
+        if (m_risultato->metodo != Metodo::Orientamento && !EditNomeStaz->text().isEmpty())
+            candidati.push_back({EditNomeStaz->text(), numeri::fisso(m_risultato->stazione.X, 3),
+                                 numeri::fisso(m_risultato->stazione.Y, 3)});
+        for (const PuntoPronto &p : puntiPronti())
+            candidati.push_back({p.nome, numeri::fisso(p.punto.X, 3), numeri::fisso(p.punto.Y, 3)});
+    }
     if (candidati.empty())
         throw Errore(QStringLiteral("Nessun punto da memorizzare"));
 
@@ -674,6 +799,8 @@ void TFormRilievo::BtnMemorizzaClick()
                      .arg(presenti.join(QStringLiteral(", ")));
     if (!rifiutati.isEmpty())
         testo << QStringLiteral("Non memorizzati:") << rifiutati;
+    if (!senzaCalcolo.isEmpty())
+        testo << senzaCalcolo;
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
@@ -684,19 +811,23 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
     m_riempiendo = true;
     m_stazioneImpostata = impostazione.nomeStazione;
     m_avvisiStazione = impostazione.avvisi;
+    m_puntiFile = impostazione.puntiDelFile;
+    CheckConferma->setChecked(false);
     EditNomeStaz->setTesto(impostazione.nomeStazione);
     CheckLibera->setChecked(!impostazione.stazione);
     aggiornaStato();
     EditStazX->setTesto(impostazione.stazione ? testo(impostazione.stazione->X) : QString());
     EditStazY->setTesto(impostazione.stazione ? testo(impostazione.stazione->Y) : QString());
+    std::optional<ScritturaGriglie> scrittura(
+        std::in_place, std::initializer_list<QTableWidget *>{GrigliaRiferimenti, GrigliaOsservati});
     GrigliaRiferimenti->setRowCount(0);
     GrigliaOsservati->setRowCount(0);
     for (const Lettura &l : impostazione.riferimenti) {
         aggiungiRigaRiferimento();
         const int r = GrigliaRiferimenti->rowCount() - 1;
         GrigliaRiferimenti->item(r, RNome)->setText(l.nome);
-        GrigliaRiferimenti->item(r, RHz)->setText(testo(l.Hz));
-        GrigliaRiferimenti->item(r, RDistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+        scriviLettura(GrigliaRiferimenti->item(r, RHz), l.Hz, 4);
+        scriviLettura(GrigliaRiferimenti->item(r, RDistanza), l.distanza, 3);
         QTableWidgetItem *nome = GrigliaRiferimenti->item(r, RNome);
         if (l.notoNelFile) {
             nome->setData(RuoloNomeFile, l.nome);
@@ -715,11 +846,12 @@ void TFormRilievo::riempi(const Impostazione &impostazione)
         aggiungiRigaOsservato();
         const int r = GrigliaOsservati->rowCount() - 1;
         GrigliaOsservati->item(r, ONome)->setText(l.nome);
-        GrigliaOsservati->item(r, OHz)->setText(testo(l.Hz));
-        GrigliaOsservati->item(r, ODistanza)->setText(l.distanza ? testo(*l.distanza) : QString());
+        scriviLettura(GrigliaOsservati->item(r, OHz), l.Hz, 4);
+        scriviLettura(GrigliaOsservati->item(r, ODistanza), l.distanza, 3);
     }
     aggiungiRigaRiferimento();
     aggiungiRigaOsservato();
+    scrittura.reset();
     m_riempiendo = false;
     ricalcola();
 }

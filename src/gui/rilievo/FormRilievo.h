@@ -3,6 +3,7 @@
 #include "database/DatabasePunti.h"
 #include "rilievo/Orientamento.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -28,6 +29,11 @@ class TFormRilievo : public QDialog
 {
     Q_OBJECT
 public:
+    // A label's lines, at most a few shown (the window must fit the
+    // screen whatever the file holds), the rest counted and all of them in
+    // the label's tooltip.
+    static void impostaRighe(QLabel *etichetta, const QString &testo);
+
     // The window of that worksheet, made on first use.
     static TFormRilievo *perFoglio(FoglioPunti *foglio);
     // Shows it beside whatever is open and brings it to the front.
@@ -52,6 +58,9 @@ public:
         std::vector<Lettura> osservati;
         // Lines about the station shown under the results while it stays.
         QStringList avvisi;
+        // The known points the file carries: stored by "Memorizza nel
+        // database" with the computed ones, oriented or not.
+        std::vector<std::pair<QString, TPuntoXY>> puntiDelFile;
     };
     // Replaces everything in the window with the set-up and computes.
     void riempi(const Impostazione &impostazione);
@@ -67,6 +76,9 @@ public:
     QLabel *LabelRisultati;
     QLabel *LabelAvvisi;
     QLabel *LabelFuori;
+    // Shown when the distances measured to the references disagree with
+    // the coordinates: ticked, the user takes the orientation anyway.
+    QCheckBox *CheckConferma;
     QPushButton *BtnCalcola;
     QPushButton *BtnAggiungi;
     QPushButton *BtnMemorizza;
@@ -96,10 +108,16 @@ public:
     // Computes from what the window holds; a refusal is shown in place of
     // the results.  Returns whether a result stands.
     bool ricalcola();
+    // As ricalcola; throws Errore with the reason when no result can be used.
+    void pronto();
     const std::optional<rilievo::Risultato> &risultato() const { return m_risultato; }
 
     void aggiungiRigaRiferimento();
     void aggiungiRigaOsservato();
+
+signals:
+    // Emitted after every computation, with or without a result.
+    void calcolato();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -108,6 +126,7 @@ private:
     explicit TFormRilievo(FoglioPunti *foglio);
 
     void caricaDatabase();
+    bool calcola();
     void nomeStazioneCambiato();
     void aggiornaStato();
     void cellaRiferimentoCambiata(int riga, int colonna);
@@ -135,9 +154,15 @@ private:
 
     FoglioPunti *m_foglio;
     QHash<QString, TRecordPunto> m_noti;
+    // The database file as last read (time and size): read again as soon as
+    // it changes.
+    QDateTime m_databaseLetto;
+    qint64 m_databaseLungo = -1;
     std::optional<rilievo::Risultato> m_risultato;
     // The station's lines from the set-up filled, while its name stays.
     QString m_stazioneImpostata;
     QStringList m_avvisiStazione;
+    QStringList m_distanzeDiscordi;
+    std::vector<std::pair<QString, TPuntoXY>> m_puntiFile;
     bool m_riempiendo = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
+#include "database/FileDatabase.h"
 #include "gui/rilievo/FoglioPunti.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/widget/Controlli.h"
@@ -18,9 +19,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+#include <QTextStream>
 
 using namespace rilievo;
 
@@ -89,46 +92,100 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
     v->addWidget(LabelScartate);
     ListaScartate = new QListWidget(gruppo);
     ListaScartate->setObjectName(QStringLiteral("ListaScartate"));
-    ListaScartate->setMaximumHeight(90);
+    ListaScartate->setMaximumHeight(70);
     v->addWidget(ListaScartate);
+    ListaNoti = new QListWidget(gruppo);
+    ListaNoti->setObjectName(QStringLiteral("ListaNoti"));
+    ListaNoti->setMaximumHeight(70);
+    ListaNoti->setToolTip(QStringLiteral("I punti noti del file: «Memorizza nel database» li memorizza"));
+    v->addWidget(ListaNoti);
 
     collega(ComboStazioni, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
             scegliStazione(i);
     });
     collega(CheckOrientate, &QCheckBox::toggled, this, [this] { aggiornaOrientamento(); });
+    for (QLineEdit *c : {static_cast<QLineEdit *>(finestra->EditNomeStaz),
+                         static_cast<QLineEdit *>(finestra->EditStazX), static_cast<QLineEdit *>(finestra->EditStazY)})
+        collega(c, &QLineEdit::textEdited, this, [this] { aggiornaOrientamento(); });
     collega(BtnAggiungiOrientate, &QPushButton::clicked, this, &PannelloStrumento::BtnAggiungiOrientateClick);
     collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
+    connect(finestra, &TFormRilievo::calcolato, this, &PannelloStrumento::aggiornaPulsanti);
 }
+
+void PannelloStrumento::aggiornaPulsanti()
+{
+    // One "Aggiungi al listato": the panel's while the window has no
+    // orientation of its own and the panel has (or may have) one, the
+    // window's otherwise.
+    const bool pannello = m_senzaRiferimenti && !m_finestra->risultato();
+    BtnAggiungiOrientate->setVisible(pannello);
+    m_finestra->BtnAggiungi->setVisible(!pannello);
+    // Once the window orients (a known point typed in), the panel's warning
+    // that there is none no longer holds.
+    if (m_finestra->risultato() && m_avvisoSenzaNoti) {
+        m_avvisoSenzaNoti = false;
+        LabelOrientamento->setStyleSheet(QString());
+        LabelOrientamento->setText(QStringLiteral("Stazione orientata sui punti noti inseriti nella tabella."));
+    }
+}
+
+namespace {
+
+// The first record of each name, as finding one by name gives it.
+QHash<QString, TPuntoXY> perNome(const std::vector<TRecordPunto> &punti)
+{
+    QHash<QString, TPuntoXY> h;
+    for (const TRecordPunto &r : punti)
+        if (!h.contains(r.Nome()))
+            h.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
+    return h;
+}
+
+QHash<QString, TPuntoXY> delFile(const DatiStrumento &d)
+{
+    QHash<QString, TPuntoXY> h;
+    for (const PuntoNoto &p : d.puntiNoti)
+        if (!h.contains(p.nome))
+            h.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+    return h;
+}
+
+// Known points by name: the database's first, then the file's.
+std::optional<TPuntoXY> cercaTra(const QHash<QString, TPuntoXY> &database, const QHash<QString, TPuntoXY> &file,
+                                 const QString &nome)
+{
+    if (const auto i = database.constFind(nome); i != database.cend())
+        return *i;
+    if (const auto i = file.constFind(nome); i != file.cend())
+        return *i;
+    return std::nullopt;
+}
+
+} // namespace
 
 void PannelloStrumento::caricaNoti()
 {
     m_database.clear();
     if (const auto punti = LeggiPunti())
-        for (const TRecordPunto &r : *punti)
-            if (!m_database.contains(r.Nome()))
-                m_database.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
-    m_file.clear();
-    for (const PuntoNoto &p : m_dati.puntiNoti)
-        if (!m_file.contains(p.nome))
-            m_file.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+        m_database = perNome(*punti);
+    m_file = delFile(m_dati);
 }
 
 CercaNoto PannelloStrumento::cercaNoto() const
 {
-    return [this](const QString &nome) -> std::optional<TPuntoXY> {
-        if (const auto i = m_database.constFind(nome); i != m_database.cend())
-            return *i;
-        if (const auto i = m_file.constFind(nome); i != m_file.cend())
-            return *i;
-        return std::nullopt;
-    };
+    return [this](const QString &nome) { return cercaTra(m_database, m_file, nome); };
 }
 
 void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
 {
+    // Everything of the previous file goes: what the window shows and holds.
     m_dati = std::move(dati);
+    m_orientato.reset();
     caricaNoti();
+    attribuisciVisatePrecedenti(m_dati, cercaNoto());
+    // A set-up left with no observation has nothing to show.
+    std::erase_if(m_dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
     const char *formato = m_dati.formato == Formato::Sdr33   ? "Sokkia SDR33"
                           : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
                                                              : "Leica GSI-8";
@@ -142,15 +199,65 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
                                                    : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
     LabelScartate->setStyleSheet(m_dati.scartate.empty() ? QString() : Rosso);
     ListaScartate->setVisible(!m_dati.scartate.empty());
+    ListaNoti->clear();
+    for (const PuntoNoto &p : m_dati.puntiNoti)
+        ListaNoti->addItem(QStringLiteral("%1: X=Nord %2, Y=Est %3 (riga %4)")
+                               .arg(p.nome, numeri::fisso(p.coordinate.x, 3), numeri::fisso(p.coordinate.y, 3),
+                                    QString::number(p.riga)));
+    ListaNoti->setVisible(!m_dati.puntiNoti.empty());
 
     const QSignalBlocker blocco(ComboStazioni);
     ComboStazioni->clear();
-    for (const MessaInStazione &s : m_dati.stazioni)
-        ComboStazioni->addItem(
-            QStringLiteral("%1 (%2 osservazioni)").arg(nomeStazione(s), QString::number(s.osservazioni.size())));
+    for (size_t i = 0; i < m_dati.stazioni.size(); ++i)
+        ComboStazioni->addItem(testoSelettore(int(i)));
     ComboStazioni->setEnabled(m_dati.stazioni.size() > 1);
-    if (!m_dati.stazioni.empty())
+    if (!m_dati.stazioni.empty()) {
         scegliStazione(0);
+        return;
+    }
+    // No set-up: the window empty but for the file's own known points,
+    // nothing of a previous file left to store.
+    TFormRilievo::Impostazione vuota;
+    vuota.puntiDelFile = puntiDelFile();
+    m_finestra->riempi(vuota);
+    {
+        const QSignalBlocker b(CheckOrientate);
+        CheckOrientate->setChecked(false);
+    }
+    CheckOrientate->setVisible(false);
+    m_senzaRiferimenti = false;
+    m_avvisoSenzaNoti = false;
+    aggiornaPulsanti();
+    LabelOrientamento->setText(QStringLiteral("Il file non contiene stazioni: solo punti noti."));
+    LabelOrientamento->setStyleSheet(QString());
+    LabelOrientamento->setVisible(true);
+}
+
+std::vector<std::pair<QString, TPuntoXY>> PannelloStrumento::puntiDelFile() const
+{
+    std::vector<std::pair<QString, TPuntoXY>> v;
+    QSet<QString> visti;
+    for (const PuntoNoto &p : m_dati.puntiNoti)
+        if (!visti.contains(p.nome)) {
+            visti.insert(p.nome);
+            v.push_back({p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y}});
+        }
+    return v;
+}
+
+QString PannelloStrumento::testoSelettore(int i) const
+{
+    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    QString stato;
+    try {
+        const bool orientate = i == ComboStazioni->currentIndex() && CheckOrientate->isChecked();
+        const ListatoStazione l = listatoStazione(s, cercaNoto(), orientate);
+        if (!l.controllato())
+            stato = QStringLiteral(" — senza controllo");
+    } catch (const Errore &) {
+        // Not orientable as it stands: the panel says why once chosen.
+    }
+    return QStringLiteral("%1 (%2 osservazioni)%3").arg(nomeStazione(s), QString::number(s.osservazioni.size()), stato);
 }
 
 void PannelloStrumento::scegliStazione(int i)
@@ -176,6 +283,7 @@ void PannelloStrumento::scegliStazione(int i)
     TFormRilievo::Impostazione imp;
     imp.nomeStazione = s.nome;
     imp.stazione = d.stazione;
+    imp.avvisi << s.avvisi;
     if (!s.coordinate && !s.nome.isEmpty())
         if (const auto t = m_database.constFind(s.nome); t != m_database.cend())
             if (const auto f = nelFile(s.nome))
@@ -185,8 +293,24 @@ void PannelloStrumento::scegliStazione(int i)
         imp.riferimenti.push_back({l.nome, l.Hz, l.distanza, nelFile(l.nome)});
     for (const LetturaStrumento &l : d.osservati)
         imp.osservati.push_back({l.nome, l.Hz, l.distanza});
+    imp.puntiDelFile = puntiDelFile();
     m_finestra->riempi(imp);
     aggiornaOrientamento();
+}
+
+MessaInStazione PannelloStrumento::stazioneCorrente() const
+{
+    MessaInStazione s = m_dati.stazioni.at(size_t(ComboStazioni->currentIndex()));
+    // What the user typed for the station is the station: a set-up on an
+    // unnamed point, or one whose coordinates the file does not give.
+    const QString nome = m_finestra->EditNomeStaz->text().trimmed();
+    if (!nome.isEmpty())
+        s.nome = nome;
+    Esteso x, y;
+    if (!m_finestra->CheckLibera->isChecked() && numeri::prova(m_finestra->EditStazX->text(), x) &&
+        numeri::prova(m_finestra->EditStazY->text(), y))
+        s.coordinate = Coordinate{double(x), double(y), s.coordinate ? s.coordinate->quota : std::nullopt};
+    return s;
 }
 
 void PannelloStrumento::aggiornaOrientamento()
@@ -195,7 +319,7 @@ void PannelloStrumento::aggiornaOrientamento()
     const int i = ComboStazioni->currentIndex();
     if (i < 0 || i >= int(m_dati.stazioni.size()))
         return;
-    const MessaInStazione &s = m_dati.stazioni[size_t(i)];
+    const MessaInStazione s = stazioneCorrente();
     const SuddivisioneStazione d = suddividi(s, cercaNoto());
     const QString orientataDalFile =
         s.correzioneOrientamento
@@ -242,11 +366,13 @@ void PannelloStrumento::aggiornaOrientamento()
         }
     }
     testo << d.esclusi;
-    LabelOrientamento->setText(testo.join(QLatin1Char('\n')));
+    TFormRilievo::impostaRighe(LabelOrientamento, testo.join(QLatin1Char('\n')));
     LabelOrientamento->setStyleSheet(avviso ? Rosso : QString());
     LabelOrientamento->setVisible(!testo.isEmpty());
     CheckOrientate->setVisible(d.riferimenti.empty() && !s.correzioneOrientamento);
-    BtnAggiungiOrientate->setVisible(d.riferimenti.empty());
+    m_senzaRiferimenti = d.riferimenti.empty();
+    m_avvisoSenzaNoti = avviso && d.riferimenti.empty();
+    aggiornaPulsanti();
     BtnAggiungiOrientate->setEnabled(m_orientato.has_value());
     // Enter adds to the listing, as the window's own button does once
     // oriented (the window's, where it orients on known points).
@@ -275,33 +401,24 @@ void PannelloStrumento::BtnSalvaListatiClick()
     if (cartella.isEmpty())
         return;
     caricaNoti();
-    QStringList scritti, saltati;
-    QSet<QString> nomi;
-    for (size_t i = 0; i < m_dati.stazioni.size(); ++i) {
-        const MessaInStazione &s = m_dati.stazioni[i];
-        const bool corrente = int(i) == ComboStazioni->currentIndex();
-        try {
-            const ListatoStazione l = listatoStazione(s, cercaNoto(), corrente && CheckOrientate->isChecked());
-            QString nome = nomeFileListato(s.nome, int(i) + 1);
-            // A station set up twice: the second listing beside the first.
-            for (int n = 2; nomi.contains(nome); ++n)
-                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
-                       QStringLiteral("-%1.zeqpc").arg(n);
-            nomi.insert(nome);
-            listato::salva(QDir(cartella).filePath(nome), l.righe);
-            scritti << QStringLiteral("%1 (%2 punti)").arg(nome, QString::number(l.punti));
-        } catch (const Errore &e) {
-            saltati << e.testo();
-        }
+    const int corrente = ComboStazioni->currentIndex();
+    const bool orientate = CheckOrientate->isChecked();
+    const std::vector<EsitoSalvataggio> esiti =
+        salvaListati(m_dati, cercaNoto(), cartella, [&](int i) { return i == corrente && orientate; });
+    int salvati = 0;
+    bool tutti = true;
+    QStringList righe;
+    for (const EsitoSalvataggio &e : esiti) {
+        salvati += e.salvato();
+        tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+        righe << e.riga();
     }
     QStringList testo;
     testo << QStringLiteral("Listati salvati in %1: %2.")
-                 .arg(QDir::toNativeSeparators(cartella), QString::number(scritti.size()));
-    testo << scritti;
-    if (!saltati.isEmpty())
-        testo << QStringLiteral("Non salvati:") << saltati;
-    messaggi::tipizzato(saltati.isEmpty() ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso,
-                        testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+                 .arg(QDir::toNativeSeparators(cartella), QString::number(salvati));
+    testo << righe;
+    messaggi::tipizzato(tutti ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso, testo.join(QLatin1Char('\n')),
+                        QMessageBox::Ok);
 }
 
 namespace importaStrumento {
@@ -316,11 +433,60 @@ void apri(FoglioPunti *foglio, const QString &percorso)
     pannello->imposta(std::move(dati), percorso);
 }
 
+int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
+                 QTextStream &err)
+{
+    try {
+        if (!QFileInfo(cartella).isDir())
+            throw Errore(QStringLiteral("La cartella %1 non esiste").arg(cartella));
+        DatiStrumento dati = leggiDatiStrumento(file);
+        std::vector<TRecordPunto> punti;
+        if (database.isEmpty()) {
+            const auto letti = LeggiPunti();
+            if (!letti)
+                throw Errore(QStringLiteral("Il database dei punti noti non si apre"));
+            punti = *letti;
+        } else {
+            // A database named by the user is read, never made.
+            if (!QFileInfo(database).isFile())
+                throw Errore(QStringLiteral("Il database %1 non esiste").arg(database));
+            const auto f = FileAperto::apri(database);
+            if (!f)
+                throw Errore(QStringLiteral("Il database %1 non si apre (in uso o non leggibile)").arg(database));
+            while (!f->allaFine())
+                punti.push_back(f->leggi());
+        }
+        const QHash<QString, TPuntoXY> db = perNome(punti), nelFile = delFile(dati);
+        const CercaNoto noto = [&](const QString &nome) { return cercaTra(db, nelFile, nome); };
+        // As the window takes the file: the sightings before a station block
+        // go to it, a set-up with no observation is none.
+        attribuisciVisatePrecedenti(dati, noto);
+        std::erase_if(dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
+        if (dati.stazioni.empty())
+            throw Errore(QStringLiteral("Il file %1 non contiene stazioni: nessun listato da salvare").arg(file));
+        bool tutti = true;
+        for (const EsitoSalvataggio &e : rilievo::salvaListati(dati, noto, cartella)) {
+            out << e.riga() << '\n';
+            tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+        }
+        out.flush();
+        return tutti ? 0 : 1;
+    } catch (const Errore &e) {
+        err << e.testo() << '\n';
+        err.flush();
+        return 2;
+    }
+}
+
 void importa(FoglioPunti *foglio)
 {
+    // Downloads are often named .txt or .raw: the content tells the format.
     const QString percorso =
-        dialoghiFile::apri(foglio->finestra(), QStringLiteral("Dati strumento"),
-                           QStringLiteral("gsi *.GSI *.sdr *.SDR"), QStringLiteral("Importa dati strumento…"));
+        dialoghiFile::apri(foglio->finestra(),
+                           {QStringLiteral("Dati strumento (*.gsi *.GSI *.sdr *.SDR *.txt *.TXT *.raw *.RAW)"),
+                            QStringLiteral("Leica GSI (*.gsi *.GSI)"), QStringLiteral("Sokkia SDR (*.sdr *.SDR)"),
+                            QStringLiteral("Tutti i file (*)")},
+                           QStringLiteral("Importa dati strumento…"));
     if (!percorso.isEmpty())
         apri(foglio, percorso);
 }

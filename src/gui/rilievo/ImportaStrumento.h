@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTextStream;
 class TFormRilievo;
 
 // A total station's raw file in "Rilievo celerimetrico": the panel at the
@@ -46,6 +47,8 @@ public:
     QPushButton *BtnSalvaListati;
     QLabel *LabelScartate;
     QListWidget *ListaScartate;
+    // The known points the file carries, shown whenever there are any.
+    QListWidget *ListaNoti;
 
     // "Aggiungi al listato" for a set-up oriented by the file or as read.
     void BtnAggiungiOrientateClick();
@@ -62,6 +65,14 @@ private:
     void caricaNoti();
     rilievo::CercaNoto cercaNoto() const;
     void aggiornaOrientamento();
+    // The selector's text of the i-th set-up: name, observations and, when
+    // it cannot be listed or nothing checks it, that.
+    QString testoSelettore(int i) const;
+    void aggiornaPulsanti();
+    // The file's known points, the first of each name.
+    std::vector<std::pair<QString, TPuntoXY>> puntiDelFile() const;
+    // The chosen set-up with the station the user typed in the window.
+    rilievo::MessaInStazione stazioneCorrente() const;
 
     TFormRilievo *m_finestra;
     FoglioPunti *m_foglio;
@@ -69,6 +80,8 @@ private:
     QHash<QString, TPuntoXY> m_database;
     QHash<QString, TPuntoXY> m_file;
     std::optional<rilievo::ListatoStazione> m_orientato;
+    bool m_senzaRiferimenti = false; // the set-up chosen has no known point
+    bool m_avvisoSenzaNoti = false;  // the panel's red line says so
 };
 
 namespace importaStrumento {
@@ -77,6 +90,14 @@ namespace importaStrumento {
 // A file that is no raw survey file throws Errore (one message) and changes
 // nothing.
 void apri(FoglioPunti *foglio, const QString &percorso);
+// "Salva listati…" without a window: the raw file's set-ups, as the window
+// takes them, each a listing in the folder; known points from the database
+// at that path (read, never made) or, when empty, the program's own.  One
+// line per set-up on out; returns 0 when every set-up was saved with a
+// check, 1 when one was not saved or has no check, 2 (the reason on err)
+// when nothing could be done.
+int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
+                 QTextStream &err);
 // "Importa dati strumento…": asks for the file, then as apri.
 void importa(FoglioPunti *foglio);
 

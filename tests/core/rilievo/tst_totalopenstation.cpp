@@ -151,10 +151,11 @@ void TestTotalOpenStation::sdr33Coordinate()
     // each observation (the TP records it reads).
     QHash<QString, Coordinate> stazioni, punti;
     for (const MessaInStazione &s : nostri.stazioni) {
-        stazioni.insert(s.nome, *s.coordinate);
+        // Ours keep the names as written ("00000001"); its are numbers.
+        stazioni.insert(QString::number(s.nome.toInt()), *s.coordinate);
         for (const Osservazione &o : s.osservazioni)
             if (o.coordinate)
-                punti.insert(o.punto, *o.coordinate);
+                punti.insert(QString::number(o.punto.toInt()), *o.coordinate);
     }
     QCOMPARE(tops.size(), stazioni.size() + punti.size());
     for (const QJsonValue &f : tops) {

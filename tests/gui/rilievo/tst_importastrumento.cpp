@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -123,6 +124,18 @@ private slots:
     void segnapostiNeiNomi();
     void dalMenuDelListatoEDellaFinestraPrincipale();
     void rigaDiComando();
+    void unFileUnoStato();
+    void visatePrimaDelBloccoDiStazione();
+    void ilContenutoDecideIlFormato();
+    void stazioneScrittaDallUtente();
+    void salvaListatiSenzaFinestra_data();
+    void salvaListatiSenzaFinestra();
+    void decimaliMostratiValoriPieni();
+    void unSoloAggiungiEDatabaseSubito();
+    void entraNelloSchermo();
+    void nessunaStazioneVuota();
+    void usoSenzaFinestra_data();
+    void usoSenzaFinestra();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -420,7 +433,16 @@ void TestImportaStrumento::dalMenuDelListatoEDellaFinestraPrincipale()
     QVERIFY(pannello()->LabelFile->text().contains(QStringLiteral("Sokkia SDR33")));
     // S1 there has no known point in the database but its backsight bearing.
     QVERIFY(pannello()->LabelOrientamento->text().contains(QStringLiteral("orientata dal file sul punto K1")));
-    QVERIFY(pannello()->BtnAggiungiOrientate->isEnabled());
+    // K1 is also a known point of the file (an 08 record), 128.609 m from
+    // S1, measured at 150 m: the orientation on it is held back, named,
+    // until the user confirms it.
+    QVERIFY2(finestra()->LabelFuori->text().contains(QStringLiteral("K1")) &&
+                 finestra()->LabelFuori->text().contains(dec(QStringLiteral("128.609"))),
+             qPrintable(finestra()->LabelFuori->text()));
+    QVERIFY(!finestra()->BtnAggiungi->isEnabled());
+    QVERIFY(finestra()->CheckConferma->isVisibleTo(finestra()));
+    finestra()->CheckConferma->setChecked(true);
+    QVERIFY(finestra()->BtnAggiungi->isEnabled());
 
     // The main window's context menu.
     QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzioneDatiStrumento"));
@@ -452,6 +474,363 @@ void TestImportaStrumento::rigaDiComando()
     QCOMPARE(pannello()->ComboStazioni->count(), 2);
     QTRY_VERIFY(!chiudi.isActive());
     QTRY_VERIFY(!FormPolarCart->isVisible());
+}
+
+// A file of known points only, after one with set-ups: nothing of the
+// first stays on screen, nothing of it can be stored; the file's points are
+// listed and stored.
+void TestImportaStrumento::unFileUnoStato()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    QVERIFY(finestra()->BtnMemorizza->isEnabled());
+    const QString elenco = m_cartella->filePath("coordinate.gsi");
+    QFile f(elenco);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+000000C1 81..00+02000000 82..00+01100000\r\n"
+            "110002+000000C2 81..00+02100000 82..00+01000000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, elenco);
+    QCOMPARE(pannello()->ComboStazioni->count(), 0);
+    QCOMPARE(finestra()->EditNomeStaz->text(), QString());
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+    // The file's own points are listed and are what "Memorizza nel
+    // database" stores: C1 and C2 beside K1, none of the first file's.
+    QCOMPARE(pannello()->ListaNoti->count(), 2);
+    QVERIFY(pannello()->ListaNoti->item(0)->text().startsWith(QStringLiteral("C1: X=Nord ") + dec("1100.000")));
+    QVERIFY(finestra()->BtnMemorizza->isEnabled());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    finestra()->BtnMemorizza->click();
+    QVERIFY2(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Punti memorizzati nel database: 2.")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QStringList nomi;
+    const auto punti = LeggiPunti();
+    for (const TRecordPunto &r : *punti)
+        nomi << r.Nome();
+    QCOMPARE(nomi, QStringList({"K1", "C1", "C2"}));
+}
+
+// Leica's free station and resection layout: the sightings of a set-up's
+// references come before its station block.  S1 (known, no reference of
+// its own) is not oriented on S2's sighting of R1; S2 orients on it, its
+// measured distance checking it; S3 on R1 and R2.
+void TestImportaStrumento::visatePrimaDelBloccoDiStazione()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-libera-prima.gsi"));
+    QComboBox *c = pannello()->ComboStazioni;
+    QCOMPARE(c->count(), 3);
+    QCOMPARE(c->itemText(0), QStringLiteral("S1 (2 osservazioni)"));
+    QCOMPARE(c->itemText(1), QStringLiteral("S2 (2 osservazioni)"));
+    QCOMPARE(c->itemText(2), QStringLiteral("S3 (3 osservazioni)"));
+    QVERIFY(!finestra()->risultato());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+
+    const struct
+    {
+        int indice;
+        QStringList riferimenti;
+        const char *punto;
+        Esteso x, y;
+    } attese[] = {{1, {"R1"}, "201", 1010, 2030}, {2, {"R1", "R2"}, "301", 1050, 2060}};
+    for (const auto &a : attese) {
+        c->setCurrentIndex(a.indice);
+        QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), a.riferimenti);
+        QVERIFY2(finestra()->risultato(), qPrintable(finestra()->LabelRisultati->text()));
+        QVERIFY(finestra()->LabelFuori->text().isEmpty());
+        QVERIFY(finestra()->LabelAvvisi->text().contains(QStringLiteral("prima del blocco della stazione")));
+        QVERIFY2(puntoA(finestra(), a.punto, a.x, a.y), a.punto);
+    }
+}
+
+// A download named .txt, framed by the serial transfer's bytes, with CR
+// line ends: read by its content from the dialog and the command line; the
+// dialog offers the raw types, .txt, .raw and every file.
+void TestImportaStrumento::ilContenutoDecideIlFormato()
+{
+    QFile sdr(dati("sdr33-stazioni.sdr"));
+    QVERIFY(sdr.open(QIODevice::ReadOnly));
+    const QByteArray righe = sdr.readAll().replace("\r\n", "\r").replace('\n', '\r');
+    const QString scarico = m_cartella->filePath("scarico.txt");
+    QFile f(scarico);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\x02" + righe +
+            "\x03"
+            "3A");
+    f.close();
+
+    dialoghiFile::impostaProssimoNome(scarico);
+    importaStrumento::importa(FormPolarCart);
+    const QString filtro = dialoghiFile::ultimaRichiesta().filtro;
+    for (const char *tipo : {"*.gsi", "*.sdr", "*.txt", "*.raw", "(*)"})
+        QVERIFY2(filtro.contains(QLatin1String(tipo)), qPrintable(filtro));
+    QVERIFY(pannello()->LabelFile->text().startsWith(QStringLiteral("scarico.txt (Sokkia SDR33)")));
+    QCOMPARE(pannello()->ComboStazioni->count(), 2);
+    QCOMPARE(pannello()->LabelScartate->text(), QStringLiteral("Tutte le righe del file sono state lette."));
+
+    finestra()->hide();
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    finestra()->hide();
+    QTimer chiudi;
+    connect(&chiudi, &QTimer::timeout, FormPolarCart, [&chiudi] {
+        if (FormPolarCart->isVisible()) {
+            chiudi.stop();
+            FormPolarCart->hide();
+        }
+    });
+    chiudi.start(20);
+    rigaComando::apriListato({QStringLiteral("zeqombrex"), scarico});
+    QTRY_VERIFY(finestra()->isVisible());
+    QVERIFY(pannello()->LabelFile->text().startsWith(QStringLiteral("scarico.txt (Sokkia SDR33)")));
+    QTRY_VERIFY(!chiudi.isActive());
+}
+
+// A set-up on an unnamed point with no coordinates: the name and
+// coordinates the user types are the station's, readings already oriented.
+void TestImportaStrumento::stazioneScrittaDallUtente()
+{
+    const QString file = m_cartella->filePath("senza-stazione.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+00000101 21.102+10000000 22.102+10000000 31..00+00010000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    PannelloStrumento *p = pannello();
+    p->CheckOrientate->setChecked(true);
+    QVERIFY(!p->BtnAggiungiOrientate->isEnabled());
+    finestra()->CheckLibera->setChecked(false);
+    QTest::keyClicks(finestra()->EditNomeStaz, QStringLiteral("P7"));
+    QTest::keyClicks(finestra()->EditStazX, QStringLiteral("500"));
+    QTest::keyClicks(finestra()->EditStazY, QStringLiteral("800"));
+    QVERIFY2(p->BtnAggiungiOrientate->isEnabled(), qPrintable(p->LabelOrientamento->text()));
+    p->BtnAggiungiOrientate->click();
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe.size(), 3);
+    QCOMPARE(righe[0], listato::rigaStazione("P7", 500, 800));
+    const listato::Campi p101 = listato::EstraiCampi(righe[2]);
+    QVERIFY(std::abs(numeri::leggi(p101.campo2) - 500) <= 0.0015L);
+    QVERIFY(std::abs(numeri::leggi(p101.campo3) - 810) <= 0.0015L);
+}
+
+namespace {
+
+struct Esecuzione
+{
+    int stato = -1;
+    QString uscita, errori;
+};
+
+// The program run as a script runs it: no display.
+Esecuzione esegui(const QStringList &argomenti)
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove(QStringLiteral("DISPLAY"));
+    ambiente.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral(ZEQ_PROGRAMMA), argomenti);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+void TestImportaStrumento::salvaListatiSenzaFinestra_data()
+{
+    QTest::addColumn<QList<int>>("righe"); // of gsi8-libera-prima.gsi, from 0; empty: all
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QStringList>("file");
+    // S1 cannot be oriented: not saved, status 1.
+    QTest::newRow("tre stazioni") << QList<int>{} << 1 << QStringList{"S2.zeqpc", "S3.zeqpc"};
+    // S3 alone, checked by redundancy and distances: status 0.
+    QTest::newRow("una stazione controllata") << QList<int>{0, 1, 8, 9, 10, 11} << 0 << QStringList{"S3.zeqpc"};
+    // S3 on R1 alone, without its distance: saved unchecked, status 1.
+    QTest::newRow("senza controllo") << QList<int>{0, 1, -8, 10, 11} << 1 << QStringList{"S3.zeqpc"};
+}
+
+// The command line does what "Salva listati…" does: the same files, the
+// same lines, and an exit status that tells whether every set-up was saved
+// with a check.
+void TestImportaStrumento::salvaListatiSenzaFinestra()
+{
+    QFETCH(QList<int>, righe);
+    QFETCH(int, stato);
+    QFETCH(QStringList, file);
+    QString grezzo = dati("gsi8-libera-prima.gsi");
+    if (!righe.isEmpty()) {
+        QFile f(grezzo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> tutte = f.readAll().split('\n');
+        QByteArray scelte;
+        for (int r : righe)
+            // A negative index: that line without its distance word.
+            scelte += (r < 0 ? tutte[-r].left(tutte[-r].indexOf(" 31..")) + "\r" : tutte[r]) + '\n';
+        grezzo = m_cartella->filePath("parte.gsi");
+        QFile g(grezzo);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(scelte);
+    }
+
+    QTemporaryDir finestraDir, scriptDir;
+    importaStrumento::apri(FormPolarCart, grezzo);
+    dialoghiFile::impostaProssimoNome(finestraDir.path());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    pannello()->BtnSalvaListati->click();
+    const QStringList riquadro = messaggi::ultimoRiquadro().testo.split(u'\n');
+    QCOMPARE(messaggi::ultimoRiquadro().icona == QMessageBox::Information, stato == 0);
+
+    const Esecuzione e = esegui({QStringLiteral("--salva-listati"), scriptDir.path(), grezzo,
+                                 QStringLiteral("--database"), database::percorso()});
+    QCOMPARE(e.stato, stato);
+    QVERIFY2(e.errori.isEmpty(), qPrintable(e.errori));
+    QCOMPARE(e.uscita.split(u'\n', Qt::SkipEmptyParts), riquadro.mid(1));
+    QCOMPARE(QDir(scriptDir.path()).entryList(QDir::Files), file);
+    for (const QString &nome : file)
+        QCOMPARE(listato::carica(QDir(scriptDir.path()).filePath(nome)),
+                 listato::carica(QDir(finestraDir.path()).filePath(nome)));
+}
+
+// Readings averaged from two faces are shown to the worksheet's decimals
+// (gon 4, metres 3); the computation takes the full values.
+void TestImportaStrumento::decimaliMostratiValoriPieni()
+{
+    importaStrumento::apri(FormPolarCart, dati("sdr33-stazioni.sdr"));
+    TFormRilievo *f = finestra();
+    const auto decimali = [](const QString &t) {
+        const qsizetype i = t.indexOf(numeri::separatoreDecimale());
+        return i < 0 ? 0 : int(t.size() - i - 1);
+    };
+    const int p102 = rigaDi(f->GrigliaOsservati, QStringLiteral("P102"));
+    QVERIFY(p102 >= 0);
+    const QString hz = f->GrigliaOsservati->item(p102, TFormRilievo::OHz)->text();
+    const QString d = f->GrigliaOsservati->item(p102, TFormRilievo::ODistanza)->text();
+    QVERIFY2(decimali(hz) == 4 && decimali(d) == 3, qPrintable(hz + QLatin1Char(' ') + d));
+    // Inside, the full value: the results are those of the readings as read.
+    f->CheckConferma->setChecked(true);
+    QVERIFY(f->risultato());
+    const rilievo::Osservazione *o = nullptr;
+    for (const rilievo::Osservazione &x : pannello()->dati().stazioni[0].osservazioni)
+        if (x.punto == QStringLiteral("P102"))
+            o = &x;
+    QVERIFY(o);
+    const TPolare polare = rilievo::polareOsservata(*f->risultato(), o->hz, *o->distanzaOrizzontale());
+    const TPuntoXY atteso = PolariCartesiane(TPuntoXY{5000, 3000}, polare);
+    QVERIFY(puntoA(f, "P102", atteso.X, atteso.Y));
+}
+
+// S2 of gsi8-stazioni.gsi has no known point: one "Aggiungi al listato"
+// shown, the panel's.  R9 stored in the database while the window is open
+// and typed as a reference orients the set-up at once: the window's button
+// is then the one shown, and the panel's red line is gone.
+void TestImportaStrumento::unSoloAggiungiEDatabaseSubito()
+{
+    importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
+    TFormRilievo *f = finestra();
+    pannello()->ComboStazioni->setCurrentIndex(1);
+    const auto aggiungi = [f] {
+        int n = 0;
+        for (QPushButton *b : f->findChildren<QPushButton *>())
+            n += b->text() == QStringLiteral("Aggiungi al listato") && b->isVisibleTo(f);
+        return n;
+    };
+    QCOMPARE(aggiungi(), 1);
+    QVERIFY(pannello()->BtnAggiungiOrientate->isVisibleTo(f));
+    QCOMPARE(pannello()->LabelOrientamento->styleSheet().isEmpty(), false);
+
+    // S2 at (1150, 2100); R9 due north 100 m, read at 0 gon.
+    scriviDatabase({{"R9", {1250, 2100}}});
+    QTableWidget *g = f->GrigliaRiferimenti;
+    g->item(0, TFormRilievo::RNome)->setText(QStringLiteral("R9"));
+    g->item(0, TFormRilievo::RHz)->setText(QStringLiteral("0"));
+    QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(aggiungi(), 1);
+    QVERIFY(f->BtnAggiungi->isVisibleTo(f));
+    QVERIFY(pannello()->LabelOrientamento->styleSheet().isEmpty());
+}
+
+// A set-up of hundreds of observations without distance, its only
+// reference unticked, every list of the panel shown: the window still fits
+// a 1280×1024 screen.
+void TestImportaStrumento::entraNelloSchermo()
+{
+    QByteArray b = "110001+000000S1 84..10+02000000 85..10+01000000\r\n"
+                   "110002+000000K1 21.102+01000000 22.102+10000000 31..00+00200000\r\n"
+                   "110003+000000C1 81..00+02000000 82..00+01100000\r\n"
+                   "110004+00000BAD 21.102+%%%%%%%%\r\n";
+    for (int i = 0; i < 400; ++i)
+        b += QStringLiteral("11%1+%2 21.102+%3\r\n")
+                 .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                 .arg(QString::number(1000 + i).rightJustified(8, u'0'))
+                 .arg(i * 100000 % 40000000, 8, 10, QLatin1Char('0'))
+                 .toLatin1();
+    const QString file = m_cartella->filePath("lungo.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    TFormRilievo *w = finestra();
+    QVERIFY(pannello()->ListaNoti->isVisibleTo(w));
+    QVERIFY(pannello()->ListaScartate->isVisibleTo(w));
+    w->GrigliaRiferimenti->item(0, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    QCoreApplication::processEvents();
+    QVERIFY2(w->minimumSizeHint().height() <= 960, qPrintable(QString::number(w->minimumSizeHint().height())));
+    QVERIFY2(w->height() <= 960, qPrintable(QString::number(w->height())));
+    QVERIFY2(w->minimumSizeHint().width() <= 1280, qPrintable(QString::number(w->minimumSizeHint().width())));
+}
+
+// A station block followed at once by another: nothing of the first to
+// choose in the selector.
+void TestImportaStrumento::nessunaStazioneVuota()
+{
+    const QString file = m_cartella->filePath("due-blocchi.gsi");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("110001+000000S1 84..10+02000000 85..10+01000000\r\n"
+            "110002+000000S2 84..10+02100000 85..10+01100000\r\n"
+            "110003+00000201 21.102+10000000 22.102+10000000 31..00+00010000\r\n");
+    f.close();
+    importaStrumento::apri(FormPolarCart, file);
+    QComboBox *c = pannello()->ComboStazioni;
+    QCOMPARE(c->count(), 1);
+    QCOMPARE(c->itemText(0), QStringLiteral("S2 (1 osservazioni)"));
+}
+
+void TestImportaStrumento::usoSenzaFinestra_data()
+{
+    QTest::addColumn<QStringList>("argomenti"); // CARTELLA stands for an empty folder
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QString>("uscita");
+    QTest::addColumn<QString>("errori");
+    const QString grezzo = dati("gsi8-libera-prima.gsi");
+    QTest::newRow("aiuto") << QStringList{"--help"} << 0 << "--salva-listati CARTELLA FILE"
+                           << "";
+    QTest::newRow("manca il file") << QStringList{"--salva-listati", "CARTELLA"} << 2 << ""
+                                   << "vuole la cartella";
+    QTest::newRow("database che non c'è")
+        << QStringList{"--salva-listati", "CARTELLA", grezzo, "--database", "/nessuna/Database.zqpt"} << 2 << ""
+        << "/nessuna/Database.zqpt non esiste";
+    QTest::newRow("non dati strumento") << QStringList{"--salva-listati", "CARTELLA", QStringLiteral(ZEQ_PROGRAMMA)}
+                                        << 2 << ""
+                                        << "non è un file GSI";
+}
+
+// --help describes the use; a use that cannot be done says why on standard
+// error with status 2, and writes nothing.
+void TestImportaStrumento::usoSenzaFinestra()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(int, stato);
+    QFETCH(QString, uscita);
+    QFETCH(QString, errori);
+    QTemporaryDir cartella;
+    argomenti.replaceInStrings(QStringLiteral("CARTELLA"), cartella.path());
+    const Esecuzione e = esegui(argomenti);
+    QCOMPARE(e.stato, stato);
+    QVERIFY2(e.uscita.contains(uscita), qPrintable(e.uscita));
+    QVERIFY2(e.errori.contains(errori), qPrintable(e.errori));
+    QVERIFY(QDir(cartella.path()).isEmpty());
 }
 
 ZEQ_TEST_MAIN(TestImportaStrumento)
