@@ -44,6 +44,8 @@ inline const char *const TestoErroreApertura = "Errore durante apertura file dat
 // DatabasePunti work on it.  Records are read through a buffer of whole
 // records, so a scan of the file costs a few large reads rather than one per
 // record; a record cut short still fails on its own.
+struct GiornaleDatabase;
+
 class FileAperto final : public FileDatabase
 {
 public:
@@ -95,13 +97,18 @@ public:
     void togli(qint64 pos, const std::uint8_t *originale);
 
 private:
-    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome))
-    {
-    }
+    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome)) {}
 
     // Rolls back an append that left its journal behind; done by every
-    // opening, under the lock, before anything else.
+    // opening, under the lock, before anything else.  A journal that does
+    // not match this file (another device or inode, a length outside the
+    // append's, other records before it, other bytes where it ended) is
+    // never applied: it is renamed aside, and avvisi names both files.
     void ripristina();
+    // Why the journal is not this file's; empty when it is.
+    QString estraneo(const GiornaleDatabase &g) const;
+    // The FNV-1a hash of the file's bytes from da to a; false on a read error.
+    bool hashTratto(qint64 da, qint64 a, quint64 &h) const;
     QByteArray nomeGiornale() const;
     bool sincronizza();
     void riempi();

@@ -1,8 +1,8 @@
-#include "base/Avvisi.h"
-#include "database/DatabasePunti.h"
-#include "base/Errore.h"
 #include "LimiteFile.h"
 #include "PuntiSuFile.h"
+#include "base/Avvisi.h"
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,6 +165,8 @@ private slots:
     void guastoIniettato();
     void giornaleLasciato_data();
     void giornaleLasciato();
+    void giornaleEstraneo_data();
+    void giornaleEstraneo();
     void importazioneInterrotta();
     void bloccoTraProcessi();
     void processiInsieme();
@@ -750,9 +752,8 @@ void TestDatabase::datiSuDiscoPrimaDelTaglio_data()
     // The journal (contents, then its name) is on the disk before the file
     // changes; the records are, before the journal goes; its removal is,
     // before the append counts as done.
-    QTest::newRow("importazione") << "importa"
-                                  << QStringList{"write", "fsync", "fsync cartella", "write", "fdatasync", "unlink",
-                                                 "fsync cartella"};
+    QTest::newRow("importazione") << "importa" << QStringList{"write",     "fsync",  "fsync cartella", "write",
+                                                              "fdatasync", "unlink", "fsync cartella"};
     // A new file's name is on the disk before anything goes into it.
     QTest::newRow("creazione") << "crea" << QStringList{"fsync cartella", "write", "fdatasync"};
 }
@@ -771,8 +772,8 @@ void TestDatabase::datiSuDiscoPrimaDelTaglio()
     else
         CancellaPunto(operazione);
     QCOMPARE(registro::viste(), chiamate);
-    const qint64 attesa = operazione == QLatin1String("crea")      ? 88
-                          : operazione == QLatin1String("importa") ? 5 * 88
+    const qint64 attesa = operazione == QLatin1String("crea")       ? 88
+                          : operazione == QLatin1String("importa")  ? 5 * 88
                           : operazione == QLatin1String("aggiungi") ? 4 * 88
                                                                     : 2 * 88;
     QCOMPARE(QFileInfo(file()).size(), attesa);
@@ -784,18 +785,30 @@ void TestDatabase::guastoIniettato_data()
     QTest::addColumn<QString>("operazione");
     QTest::addColumn<QString>("chiamata");
     QTest::addColumn<int>("volta"); // which call of that name fails, from 1
-    QTest::newRow("importazione: scrittura del giornale") << "importa" << "write" << 1;
-    QTest::newRow("importazione: sync del giornale") << "importa" << "fsync" << 1;
-    QTest::newRow("importazione: sync della cartella del giornale") << "importa" << "fsync cartella" << 1;
-    QTest::newRow("importazione: scrittura dei record") << "importa" << "write" << 2;
-    QTest::newRow("importazione: sync dei record") << "importa" << "fdatasync" << 1;
-    QTest::newRow("importazione: rimozione del giornale") << "importa" << "unlink" << 1;
-    QTest::newRow("importazione: sync della rimozione") << "importa" << "fsync cartella" << 2;
-    QTest::newRow("aggiunta: sync") << "aggiungi" << "fdatasync" << 1;
-    QTest::newRow("cancella: sync del record spostato") << "A" << "fdatasync" << 1;
-    QTest::newRow("cancella: taglio") << "A" << "ftruncate" << 1;
-    QTest::newRow("cancella: sync del taglio") << "A" << "fdatasync" << 2;
-    QTest::newRow("cancella l'ultimo: sync del taglio") << "C" << "fdatasync" << 1;
+    QTest::newRow("importazione: scrittura del giornale") << "importa"
+                                                          << "write" << 1;
+    QTest::newRow("importazione: sync del giornale") << "importa"
+                                                     << "fsync" << 1;
+    QTest::newRow("importazione: sync della cartella del giornale") << "importa"
+                                                                    << "fsync cartella" << 1;
+    QTest::newRow("importazione: scrittura dei record") << "importa"
+                                                        << "write" << 2;
+    QTest::newRow("importazione: sync dei record") << "importa"
+                                                   << "fdatasync" << 1;
+    QTest::newRow("importazione: rimozione del giornale") << "importa"
+                                                          << "unlink" << 1;
+    QTest::newRow("importazione: sync della rimozione") << "importa"
+                                                        << "fsync cartella" << 2;
+    QTest::newRow("aggiunta: sync") << "aggiungi"
+                                    << "fdatasync" << 1;
+    QTest::newRow("cancella: sync del record spostato") << "A"
+                                                        << "fdatasync" << 1;
+    QTest::newRow("cancella: taglio") << "A"
+                                      << "ftruncate" << 1;
+    QTest::newRow("cancella: sync del taglio") << "A"
+                                               << "fdatasync" << 2;
+    QTest::newRow("cancella l'ultimo: sync del taglio") << "C"
+                                                        << "fdatasync" << 1;
 }
 
 // A failed write, sync, cut or journal step shows "Stream write error" and
@@ -893,6 +906,89 @@ void TestDatabase::giornaleLasciato()
     QVERIFY(!QFile::exists(nomeGiornale));
     AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
     QCOMPARE(leggiFile(file()), prima.left(3 * 88) + byteDi(recordNumerato(QStringLiteral("D"), 3)));
+}
+
+void TestDatabase::giornaleEstraneo_data()
+{
+    // What stands beside a journal left by an append of 100 records to a
+    // database of 1,000: a backup copied back over the file, or another
+    // file put in its place.
+    QTest::addColumn<int>("record");        // records of the file found
+    QTest::addColumn<QString>("come");      // "copiato" over it, "rinominato" into place
+    QTest::addColumn<QString>("contenuto"); // "stessi" records as the journal's database, or "altri"
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("più lungo dell'aggiunta") << 101000 << "copiato"
+                                             << "stessi"
+                                             << "lungo";
+    QTest::newRow("più corto di prima") << 10 << "copiato"
+                                        << "stessi"
+                                        << "lungo";
+    QTest::newRow("stessa lunghezza, altri record") << 1050 << "copiato"
+                                                    << "altri"
+                                                    << "precedono";
+    QTest::newRow("aggiunta completa, altri record dopo") << 1100 << "copiato"
+                                                          << "stessi"
+                                                          << "dopo";
+    QTest::newRow("un altro file al suo posto") << 1050 << "rinominato"
+                                                << "stessi"
+                                                << "altro file";
+}
+
+// A journal that belongs to another file is never applied: the file stays
+// exactly as found, the journal is set aside under a name of its own, and
+// the message names both.
+void TestDatabase::giornaleEstraneo()
+{
+    QFETCH(int, record);
+    QFETCH(QString, come);
+    QFETCH(QString, contenuto);
+    QFETCH(QString, motivo);
+    QByteArray base;
+    for (int i = 0; i < 1000; ++i)
+        base += byteDi(recordNumerato(QStringLiteral("B%1").arg(i), i));
+    scriviFile(file(), base);
+    registro::inizia();
+    registro::fallisce = "unlink";
+    std::vector<TRecordPunto> nuovi;
+    for (int i = 0; i < 100; ++i)
+        nuovi.push_back(recordNumerato(QStringLiteral("N%1").arg(i), i));
+    QVERIFY_THROWS_EXCEPTION(Errore, AggiungiPunti(nuovi));
+    registro::viste();
+    const QString nomeGiornale = file() + QStringLiteral(".giornale");
+    QVERIFY(QFile::exists(nomeGiornale));
+
+    QByteArray trovato;
+    for (int i = 0; i < record; ++i)
+        trovato += byteDi(
+            recordNumerato(QStringLiteral("%1%2").arg(contenuto == QLatin1String("altri") ? "X" : "B").arg(i), i));
+    if (come == QLatin1String("copiato")) {
+        scriviFile(file(), trovato);
+    } else {
+        scriviFile(file() + QStringLiteral(".nuovo"), trovato);
+        QVERIFY(::rename(QFile::encodeName(file() + QStringLiteral(".nuovo")).constData(),
+                         QFile::encodeName(file()).constData()) == 0);
+    }
+    if (come == QLatin1String("copiato") && record == 1050) {
+        // Same length as a half-done append, but other records before it.
+        trovato = byteDi(recordNumerato(QStringLiteral("X"), 0)) + trovato.mid(88);
+        scriviFile(file(), trovato);
+    }
+
+    const auto letti = LeggiPunti();
+    QVERIFY(letti);
+    QCOMPARE(qint64(letti->size()), qint64(record));
+    QCOMPARE(leggiFile(file()), trovato);
+    QVERIFY(!QFile::exists(nomeGiornale));
+    const QStringList messi = QFileInfo(file()).dir().entryList({QStringLiteral("*.giornale.scartato-*")});
+    QCOMPARE(messi.size(), 1);
+    QCOMPARE(m_avvisi.size(), 1);
+    QVERIFY2(m_avvisi[0].contains(QDir::toNativeSeparators(file())) && m_avvisi[0].contains(messi[0]) &&
+                 m_avvisi[0].contains(motivo),
+             qPrintable(m_avvisi[0]));
+    m_avvisi.clear();
+    // Set aside once: the next opening says nothing more.
+    QVERIFY(LeggiPunti());
+    QVERIFY(m_avvisi.isEmpty());
 }
 
 // An import of 100,000 points killed at random moments: the database holds
