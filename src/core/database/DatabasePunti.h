@@ -5,6 +5,7 @@
 #include "database/RecordPunto.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,21 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato);
 // false; a failed write or sync throws Errore("Stream write error") and
 // leaves the file exactly as it was.
 bool AggiungiPunti(const std::vector<TRecordPunto> &record);
+// As AggiungiPunti, but a record whose name the file already holds (the
+// same bytes, as the import's check compares them) is left out, its name
+// added to saltati.  The names are read under the same lock as the append,
+// so two copies importing the same points add each name once.  False (and
+// nothing appended) when the file cannot be opened, reported as above.
+bool AggiungiPuntiNuovi(const std::vector<TRecordPunto> &record, QStringList &saltati);
+
+// The record numero (from 0, in file order) when the file still holds
+// exactly the bytes atteso there: deleted as CancellaPunto deletes (the last
+// record moved into its place), or read back into trovato.  A file changed
+// meanwhile (another program, another copy) throws Errore saying so, and
+// changes nothing.  A failure to open is reported as above: false.
+bool CancellaRecord(qint64 numero, const TRecordPunto &atteso);
+bool VerificaRecord(qint64 numero, const TRecordPunto &atteso);
+
 // Every record in file order, through one opening.  Reports a failure to
 // open like the other routines and returns nullopt; a cut-short record at
 // the end throws Errore("Stream read error").

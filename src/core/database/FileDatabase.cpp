@@ -309,6 +309,11 @@ void FileAperto::leggiTutti(QByteArray &record)
         erroreLettura();
 }
 
+bool FileAperto::leggiRecord(qint64 pos, std::uint8_t *record) const
+{
+    return posix::leggiTutto(m_fd, record, DimRecord, pos);
+}
+
 const std::uint8_t *FileAperto::prossimo()
 {
     if (m_fine - m_inizio < DimRecord)

@@ -74,6 +74,8 @@ public:
 
     // The next record's bytes, valid until the next call.
     const std::uint8_t *prossimo();
+    // The 88 bytes at pos, read directly; false on a read error.
+    bool leggiRecord(qint64 pos, std::uint8_t *record) const;
 
     // Appends after the last complete record, so a cut-short tail is replaced
     // and never lengthened.  A write that fails part-way (disk full) is undone:

@@ -154,11 +154,6 @@ void TFormDBP::CaricaGriglia()
     emit grigliaRicaricata();
 }
 
-QString TFormDBP::nomeSelezionato() const
-{
-    return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
-}
-
 void TFormDBP::BBtnAggiungiClick()
 {
     if (FormAggiungi->exec() == QDialog::Accepted)
@@ -166,30 +161,66 @@ void TFormDBP::BBtnAggiungiClick()
     CaricaGriglia();
 }
 
+bool TFormDBP::recordSelezionato(TRecordPunto &record, qint64 &numero) const
+{
+    const ModelloGriglia *m = SGrid->modello();
+    const int riga = SGrid->rigaSelezionata();
+    numero = m->numeroNelFile(riga);
+    if (numero < 0)
+        return false;
+    record = m->record(riga);
+    return true;
+}
+
+bool TFormDBP::recordDelFile(TRecordPunto &record)
+{
+    qint64 numero = 0;
+    if (!recordSelezionato(record, numero))
+        return false;
+    // The file, not the grid, has the last word: changed under the window,
+    // it is read again and the user told, before anything is transferred.
+    try {
+        return VerificaRecord(numero, record);
+    } catch (const Errore &) {
+        CaricaGriglia();
+        throw;
+    }
+}
+
 void TFormDBP::BtnCancellaClick()
 {
-    CancellaPunto(nomeSelezionato());
+    // The selected record, by its place in the file: among points of one
+    // name, the one the user chose.
+    TRecordPunto record;
+    qint64 numero = 0;
+    if (recordSelezionato(record, numero)) {
+        try {
+            CancellaRecord(numero, record);
+        } catch (...) {
+            CaricaGriglia();
+            throw;
+        }
+    }
     CaricaGriglia();
 }
 
 void TFormDBP::BtnTrasferStazClick()
 {
     TRecordPunto record;
-    if (!CercaPunto(nomeSelezionato(), record))
+    if (!recordDelFile(record))
         return;
     emit stazioneScelta(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
 
 void TFormDBP::BitBtn3BtnTrasferPuntClick()
 {
-    TRecordPunto record;
-    const bool trovato = CercaPunto(nomeSelezionato(), record);
     // Only the cartesian-to-polar worksheet has point coordinates to fill.
     if (NomeChiamante != QLatin1String("FormCartPolar")) {
         messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
         return;
     }
-    if (!trovato)
+    TRecordPunto record;
+    if (!recordDelFile(record))
         return;
     emit puntoScelto(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
@@ -267,8 +298,11 @@ void TFormDBP::importaDaFile(const QString &percorso)
         buffer = anteprima.importazione().buffer;
     }
     std::vector<csvPunti::ChiaveNome>().swap(presenti);
+    // The names are checked again under the lock of the append: another
+    // copy may have added some of them since the preview.
+    QStringList saltati;
     try {
-        if (AggiungiPunti(record))
+        if (AggiungiPuntiNuovi(record, saltati))
             PuntoCorrente = buffer;
     } catch (...) {
         CaricaGriglia();
@@ -276,6 +310,18 @@ void TFormDBP::importaDaFile(const QString &percorso)
     }
     std::vector<TRecordPunto>().swap(record);
     CaricaGriglia();
+    if (!saltati.isEmpty()) {
+        constexpr int Mostrati = 20;
+        QString elenco = saltati.mid(0, Mostrati).join(QStringLiteral(", "));
+        if (saltati.size() > Mostrati)
+            elenco += QStringLiteral("…");
+        messaggi::tipizzato(
+            messaggi::Tipo::Avviso,
+            QStringLiteral("%1 punti non sono stati aggiunti: nel frattempo il database ha già un punto "
+                           "con lo stesso nome (%2).")
+                .arg(QString::number(saltati.size()), elenco),
+            QMessageBox::Ok);
+    }
 }
 
 void TFormDBP::esportaPuntiCsv()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/RecordPunto.h"
 #include "gui/widget/CorniceEsterna.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class Smussatura;
 // "Database punti noti": every record of the database file in a grid, with
 // adding, deleting, sorting on screen and the transfer of a point into the
 // worksheet that opened the window.  Every action goes back to the file by
-// the name in column 0 of the selected row.
+// the selected row's record, by its place in the file.
 class TFormDBP : public QDialog
 {
     Q_OBJECT
@@ -73,8 +74,12 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // The name in column 0 of the topmost selected row.
-    QString nomeSelezionato() const;
+    // The record of the topmost selected row and its number in the file;
+    // false for no record.
+    bool recordSelezionato(TRecordPunto &record, qint64 &numero) const;
+    // The same, once the file is checked to hold it still (Errore, with
+    // the grid reloaded, when it does not).
+    bool recordDelFile(TRecordPunto &record);
 
     CorniceEsterna m_cornice;
 };

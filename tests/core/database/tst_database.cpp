@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,8 @@ quint64 bit(double d)
 //   aiutante <folder|-> tieni               holds the file open until stdin closes
 //   aiutante <folder|-> gara <tag> <n>      appends and deletes in a loop, logging each
 //   aiutante <folder|-> importa <n>         appends n records in one batch, after printing "via"
+//   aiutante <folder|-> importaNuovi <n>    the same with the names checked at the append,
+//                                           retried while refused; prints how many it left out
 // "-" leaves the database in the executable's folder.
 int aiutante(int argc, char **argv)
 {
@@ -89,6 +92,22 @@ int aiutante(int argc, char **argv)
             std::fflush(stdout);
             AggiungiPunti(record);
             std::printf("%s\n", rifiutato ? "rifiutato" : "ok");
+            return 0;
+        }
+        if (comando == QLatin1String("importaNuovi") && a.size() == 5) {
+            std::vector<TRecordPunto> record;
+            for (int i = 0; i < a[4].toInt(); ++i)
+                record.push_back(recordNumerato(QStringLiteral("I%1").arg(i), i));
+            std::printf("via\n");
+            std::fflush(stdout);
+            // As a user who tries again while the other copy holds the file.
+            QStringList saltati;
+            do {
+                rifiutato = false;
+                saltati.clear();
+                AggiungiPuntiNuovi(record, saltati);
+            } while (rifiutato);
+            std::printf("saltati %lld\n", qlonglong(saltati.size()));
             return 0;
         }
         if (comando == QLatin1String("tieni")) {
@@ -167,6 +186,7 @@ private slots:
     void giornaleLasciato();
     void giornaleEstraneo_data();
     void giornaleEstraneo();
+    void importazioniInsieme();
     void importazioneInterrotta();
     void bloccoTraProcessi();
     void processiInsieme();
@@ -989,6 +1009,41 @@ void TestDatabase::giornaleEstraneo()
     // Set aside once: the next opening says nothing more.
     QVERIFY(LeggiPunti());
     QVERIFY(m_avvisi.isEmpty());
+}
+
+// Two copies import the same points at once: each name is added once,
+// whichever copy gets the file first; the other leaves them all out.
+void TestDatabase::importazioniInsieme()
+{
+    const int n = 5000;
+    const QByteArray prima = scriviRecord({QStringLiteral("A"), QStringLiteral("I7")});
+    QProcess *uno = avvia({QStringLiteral("importaNuovi"), QString::number(n)}, m_dir->path());
+    QProcess *due = avvia({QStringLiteral("importaNuovi"), QString::number(n)}, m_dir->path());
+    qlonglong saltati = 0;
+    for (QProcess *p : {uno, due}) {
+        QVERIFY(p->waitForFinished(60000));
+        const QByteArray uscita = p->readAllStandardOutput();
+        const qsizetype i = uscita.indexOf("saltati ");
+        QVERIFY2(i >= 0, uscita.constData());
+        saltati += uscita.mid(i + 8).trimmed().toLongLong();
+    }
+    // "I7" was there before both.
+    QCOMPARE(saltati, qlonglong(n + 1));
+    const auto letti = LeggiPunti();
+    QVERIFY(letti);
+    QCOMPARE(qsizetype(letti->size()), qsizetype(n + 1));
+    QSet<QString> nomi;
+    for (const TRecordPunto &r : *letti)
+        nomi.insert(r.Nome());
+    QCOMPARE(nomi.size(), n + 1);
+    QVERIFY(leggiFile(file()).startsWith(prima));
+
+    // The one-copy case, for the names it leaves out.
+    QStringList fuori;
+    QVERIFY(
+        AggiungiPuntiNuovi({recordNumerato(QStringLiteral("A"), 9), recordNumerato(QStringLiteral("Z"), 9)}, fuori));
+    QCOMPARE(fuori, QStringList{QStringLiteral("A")});
+    QCOMPARE(qsizetype(LeggiPunti()->size()), qsizetype(n + 2));
 }
 
 // An import of 100,000 points killed at random moments: the database holds
