@@ -274,20 +274,40 @@ void PannelloStrumento::BtnSalvaListatiClick()
     const QString cartella = dialoghiFile::cartella(this, QStringLiteral("Salva listati…"));
     if (cartella.isEmpty())
         return;
+    // Every file's name first: those already in the folder are named in one
+    // question before anything is written.
+    QStringList nomiFile;
+    QSet<QString> nomi;
+    for (size_t i = 0; i < m_dati.stazioni.size(); ++i) {
+        QString nome = nomeFileListato(m_dati.stazioni[i].nome, int(i) + 1);
+        // A station set up twice: the second listing beside the first.
+        for (int n = 2; nomi.contains(nome); ++n)
+            nome = QFileInfo(nomeFileListato(m_dati.stazioni[i].nome, int(i) + 1)).completeBaseName() +
+                   QStringLiteral("-%1.zeqpc").arg(n);
+        nomi.insert(nome);
+        nomiFile << nome;
+    }
+    QStringList esistenti;
+    for (const QString &nome : nomiFile)
+        if (QFileInfo::exists(QDir(cartella).filePath(nome)) || QFileInfo(QDir(cartella).filePath(nome)).isSymLink())
+            esistenti << nome;
+    if (!esistenti.isEmpty() &&
+        messaggi::domanda(
+            messaggi::Tipo::Conferma,
+            QStringLiteral("In %1 ci sono già %2 dei listati da salvare:\n%3\nSostituirli?")
+                .arg(QDir::toNativeSeparators(cartella), QString::number(esistenti.size()),
+                     esistenti.join(QLatin1Char('\n'))),
+            {{QMessageBox::Yes, QStringLiteral("Sostituisci")}, {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+            QMessageBox::Cancel) != QMessageBox::Yes)
+        return;
     caricaNoti();
     QStringList scritti, saltati;
-    QSet<QString> nomi;
     for (size_t i = 0; i < m_dati.stazioni.size(); ++i) {
         const MessaInStazione &s = m_dati.stazioni[i];
         const bool corrente = int(i) == ComboStazioni->currentIndex();
         try {
             const ListatoStazione l = listatoStazione(s, cercaNoto(), corrente && CheckOrientate->isChecked());
-            QString nome = nomeFileListato(s.nome, int(i) + 1);
-            // A station set up twice: the second listing beside the first.
-            for (int n = 2; nomi.contains(nome); ++n)
-                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
-                       QStringLiteral("-%1.zeqpc").arg(n);
-            nomi.insert(nome);
+            const QString &nome = nomiFile[int(i)];
             listato::salva(QDir(cartella).filePath(nome), l.righe);
             scritti << QStringLiteral("%1 (%2 punti)").arg(nome, QString::number(l.punti));
         } catch (const Errore &e) {
