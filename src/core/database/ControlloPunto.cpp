@@ -1,6 +1,7 @@
 #include "database/ControlloPunto.h"
 
 #include "base/Cp1252.h"
+#include "numeri/Limite.h"
 #include "numeri/NumeriTesto.h"
 
 #include <algorithm>
@@ -83,11 +84,15 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record, const
     double x = 0;
     if (auto r = leggi(Campo::X, testi.x, x))
         return r;
+    if (!numeri::entroLimite(x))
+        return Rifiuto{Campo::X, numeri::rifiutoLimite(QStringLiteral("X Nord (%1)").arg(testi.x.trimmed()))};
     record.setX(x);
 
     double y = 0;
     if (auto r = leggi(Campo::Y, testi.y, y))
         return r;
+    if (!numeri::entroLimite(y))
+        return Rifiuto{Campo::Y, numeri::rifiutoLimite(QStringLiteral("Y Est (%1)").arg(testi.y.trimmed()))};
     record.setY(y);
 
     // The record keeps the sheet in one byte: a number outside it is refused

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numeri/Limite.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -14,7 +16,7 @@ namespace letturaNumeri {
 
 // Coordinates beyond this (in metres) mean no survey: the import refuses
 // them, as the sketch draws nothing beyond them.
-inline constexpr double LimiteCoordinata = 1e9;
+inline constexpr double LimiteCoordinata = numeri::LimiteCoordinata;
 
 // How a file writes its numbers.
 struct Segni

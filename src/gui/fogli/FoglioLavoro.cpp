@@ -17,6 +17,7 @@
 #include "gui/widget/TastiDialogo.h"
 #include "listato/Listato.h"
 #include "listato/PostiRecupero.h"
+#include "numeri/Limite.h"
 #include "numeri/NumeriTesto.h"
 #include "scambio/EsportaListato.h"
 #include "stampa/ValoriStampa.h"
@@ -180,6 +181,18 @@ void FoglioLavoro::nuovaStazione()
     EditNomeStaz->setFocus(Qt::TabFocusReason);
     ListBox1->svuota();
     m_listato.svuotato();
+}
+
+bool FoglioLavoro::oltreLimite(std::initializer_list<Coordinata> coordinate)
+{
+    for (const Coordinata &c : coordinate) {
+        if (numeri::entroLimite(c.valore))
+            continue;
+        messaggi::errore(numeri::rifiutoLimite(c.cosa));
+        c.campo->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void FoglioLavoro::calcoloRiuscito()

@@ -164,6 +164,17 @@ protected:
 
     const Tipo m_tipo;
 
+    // A coordinate read or computed beyond numeri::LimiteCoordinata: the
+    // first one is refused with its reason, its field focused, and nothing
+    // is computed.
+    struct Coordinata
+    {
+        CampoTesto *campo;
+        double valore;
+        QString cosa;
+    };
+    bool oltreLimite(std::initializer_list<Coordinata> coordinate);
+
 private:
     // The six number fields, given and computed, as text.
     QStringList testiCalcolo() const;
