@@ -4,11 +4,11 @@
 // cut-short tail.  Inputs run past the reader's buffer (1489 records), so its
 // refills are covered.  The whole records also go through the database
 // grid's two sorts, checked against a plain stable sort of their keys.
-#include "base/Avvisi.h"
-#include "database/DatabasePunti.h"
-#include "base/Errore.h"
-#include "database/ModelloGriglia.h"
 #include "Verifica.h"
+#include "base/Avvisi.h"
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "database/ModelloGriglia.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     });
     VERIFICA(letti == completi);
     VERIFICA(e.has_value() == coda);
-    VERIFICA(!e || *e == QLatin1String("Stream read error"));
+    VERIFICA(!e || *e == QLatin1String("Errore di lettura del file database"));
 
     // The same in one go: the same bytes, then the same error.
     QByteArray tutti;

@@ -40,12 +40,12 @@ constexpr int DimRecord = TRecordPunto::Dimensione;
 
 [[noreturn]] void erroreLettura()
 {
-    throw Errore(QStringLiteral("Stream read error"));
+    throw Errore(QStringLiteral("Errore di lettura del file database"));
 }
 
 [[noreturn]] void erroreScrittura()
 {
-    throw Errore(QStringLiteral("Stream write error"));
+    throw Errore(QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
 }
 
 // The journal of a batch append: which file it belongs to, the file's

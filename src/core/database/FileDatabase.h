@@ -18,13 +18,13 @@ public:
     virtual bool allaFine() const = 0;
     // The file's length in bytes.
     virtual qint64 lunghezza() const = 0;
-    // Reads the next record; throws Errore("Stream read error") when fewer
+    // Reads the next record; throws Errore("Errore di lettura del file database") when fewer
     // than 88 bytes are left.
     virtual TRecordPunto leggi() = 0;
     // Appends the bytes of every record from the position to the end to
     // record, and leaves the position there: the whole file in one go for a
     // reader that keeps it.  A record cut short at the end throws
-    // Errore("Stream read error") once the complete ones are appended.
+    // Errore("Errore di lettura del file database") once the complete ones are appended.
     virtual void leggiTutti(QByteArray &record) = 0;
 };
 
@@ -53,7 +53,7 @@ public:
     // holder has it; throws Errore for something other than a regular file.
     // A file it creates has its folder synced; an append a crash cut short
     // (its journal still there) is rolled back first.  A failed sync or roll
-    // back throws Errore("Stream write error").
+    // back throws Errore("Errore di scrittura del file database: il file è rimasto com'era").
     static std::unique_ptr<FileAperto> apri(const QString &percorso);
     // Opens the database file where it lives (making the user's data folder
     // when that is its place); with segnala, a failure to open is reported
@@ -89,7 +89,7 @@ public:
     // and tail before it, and is removed (the removal synced) once the
     // records are on the disk; the next opening finding it rolls the
     // append back.  Every sync is checked: a failed one throws
-    // Errore("Stream write error") with the file as it was.
+    // Errore("Errore di scrittura del file database: il file è rimasto com'era") with the file as it was.
     void aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool conGiornale);
 
     // Deletes the record at pos (whose bytes are originale) by moving the

@@ -494,7 +494,7 @@ void TestDatabase::fileDanneggiato()
         }
         return QString();
     };
-    const QString letturaFallita = QStringLiteral("Stream read error");
+    const QString letturaFallita = QStringLiteral("Errore di lettura del file database");
 
     // Reading all: every complete record, then the error; the file is closed.
     ripristina();
@@ -582,7 +582,7 @@ void TestDatabase::leggiTuttiInUnaVolta()
             QVERIFY(f->allaFine());
     }
     QCOMPARE(letti, "prima" + record.mid(primaUnoAUno * 88));
-    QCOMPARE(errore, coda ? QStringLiteral("Stream read error") : QString());
+    QCOMPARE(errore, coda ? QStringLiteral("Errore di lettura del file database") : QString());
     // The file was let go.
     QVERIFY(ApriDatabase());
 }
@@ -612,7 +612,7 @@ void TestDatabase::byteCasuali()
                 ++letti;
             }
         } catch (const Errore &e) {
-            QCOMPARE(e.testo(), QStringLiteral("Stream read error"));
+            QCOMPARE(e.testo(), QStringLiteral("Errore di lettura del file database"));
             errore = true;
         }
         QCOMPARE(letti, lunghezza / 88);
@@ -661,7 +661,7 @@ void TestDatabase::scritturaFallita()
             errore = e.testo();
         }
     }
-    QCOMPARE(errore, QStringLiteral("Stream write error"));
+    QCOMPARE(errore, QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
     QCOMPARE(leggiFile(file()), prima);
     QVERIFY(m_avvisi.isEmpty());
 
@@ -831,8 +831,8 @@ void TestDatabase::guastoIniettato_data()
                                                         << "fdatasync" << 1;
 }
 
-// A failed write, sync, cut or journal step shows "Stream write error" and
-// leaves the file exactly as it was, with no journal behind.
+// A failed write, sync, cut or journal step shows "Errore di scrittura del file database: il file è rimasto com'era"
+// and leaves the file exactly as it was, with no journal behind.
 void TestDatabase::guastoIniettato()
 {
     QFETCH(QString, operazione);
@@ -856,7 +856,7 @@ void TestDatabase::guastoIniettato()
     }
     const QStringList chiamate = registro::viste();
     QVERIFY2(registro::fallisce.empty(), qPrintable(chiamate.join(QLatin1Char(','))));
-    QCOMPARE(errore, QStringLiteral("Stream write error"));
+    QCOMPARE(errore, QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
     QCOMPARE(leggiFile(file()), prima);
     // A journal that could not be removed names the file as it is: the next
     // opening finds nothing to undo and removes it.

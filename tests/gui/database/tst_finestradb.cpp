@@ -713,7 +713,7 @@ void TestFinestraDB::fileDanneggiato()
     QCOMPARE(messaggi::risposteInAttesa(), 0);
     const messaggi::Riquadro box = messaggi::ultimoRiquadro();
     QCOMPARE(box.titolo, Applicazione::Titolo);
-    QCOMPARE(box.testo, QStringLiteral("Stream read error."));
+    QCOMPARE(box.testo, QStringLiteral("Errore di lettura del file database."));
     QCOMPARE(box.icona, QMessageBox::Critical);
     QCOMPARE(colonna(0), (QStringList{"A", "B"}));
     QCOMPARE(puntoDi(PuntoCorrente), punti.last());
