@@ -227,6 +227,14 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
                                                            "del file")});
             continue;
         }
+        // Text after a closing quote would be glued onto the field ("1,5"7
+        // read as 1,57): which of the two the file meant is a guess.
+        if (r.codaDopoVirgolette) {
+            imp.scartate.push_back({r.riga, QStringLiteral("Dopo le virgolette di chiusura di un campo c'è altro testo "
+                                                           "prima del separatore: il campo non si può leggere senza "
+                                                           "indovinare")});
+            continue;
+        }
         // A line is read whole: fields beyond the columns are refused
         // unless blank (spreadsheets pad rows with empty cells).
         const qsizetype colonne =

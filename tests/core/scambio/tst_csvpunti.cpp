@@ -193,6 +193,12 @@ void TestCsvPunti::importa_data()
                        QStringLiteral("10: X Nord: «1.234,5.6» usa «.», che in questo file non separa né i decimali "
                                       "(separati da «,») né le migliaia")}
         << "UTF-8 ; , sì";
+    // "1,5"7 is neither 1,5 nor 1,57 for sure: the line is refused.
+    QTest::newRow("testo dopo le virgolette di chiusura")
+        << QByteArray("P1;100,5;200,25\nP9;\"1,5\"7;2\nP2;-1;0,125\n") << due
+        << QStringList{QStringLiteral("2: Dopo le virgolette di chiusura di un campo c'è altro testo prima del "
+                                      "separatore: il campo non si può leggere senza indovinare")}
+        << "UTF-8 ; , no";
 }
 
 void TestCsvPunti::importa()
