@@ -282,6 +282,9 @@ csvPunti::Lettura TFormAnteprimaImportazione::letturaScelta() const
     l.separatore = ComboSeparatore->currentData().toString().front();
     const QString decimale = ComboDecimale->currentData().toString();
     l.segni.decimaleCerto = !decimale.isEmpty();
+    // The user's choice settles what the file's fields contradicted.
+    if (!decimale.isEmpty())
+        l.segni.contraddetto = false;
     if (!decimale.isEmpty())
         l.segni.decimale = decimale.front();
     else

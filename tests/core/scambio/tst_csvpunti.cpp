@@ -95,6 +95,7 @@ private slots:
     void importa();
     void numeriDelFile_data();
     void numeriDelFile();
+    void proveContraddittorie();
     void codifiche_data();
     void codifiche();
     void intestazioni_data();
@@ -347,11 +348,12 @@ void TestCsvPunti::numeriDelFile_data()
     QTest::newRow("migliaia raggruppate male")
         << QByteArray("P1;1.234.567,5;2\nP2;12.34,5;1\n")
         << QStringList{"P1 1234567.5 2", due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
-    QTest::newRow("segni in conflitto") << QByteArray("P1;1,5;2\nP2;2.5;3\n")
-                                        << QStringList{
-                                               "P1 1.5 2",
-                                               due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
-                                                   "(separati da «,») né le migliaia")};
+    // Fields that prove opposite marks: no reading is picked by counting.
+    QTest::newRow("segni in conflitto")
+        << QByteArray("P1;1,5;2\nP2;2.5;3\n")
+        << QStringList{QStringLiteral("errore: Il file si contraddice sul separatore decimale: «,» alla riga 1, "
+                                      "«.» alla riga 2. Scegliere il separatore decimale: finché "
+                                      "non è scelto non si importa nulla.")};
     QTest::newRow("underflow")
         << QByteArray("P1;1E-400;2\n")
         << QStringList{
@@ -394,11 +396,47 @@ void TestCsvPunti::numeriDelFile()
 {
     QFETCH(QByteArray, dati);
     QFETCH(QStringList, esiti);
-    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto());
+    csvPunti::Importazione imp;
+    try {
+        imp = csvPunti::importa(dati, TRecordPunto());
+    } catch (const Errore &e) {
+        QCOMPARE(QStringList{QStringLiteral("errore: ") + e.testo()}, esiti);
+        return;
+    }
     QCOMPARE(esitiDi(imp), esiti);
     // What is stored never differs from a bitwise-signed zero of its own.
     for (const TRecordPunto &r : imp.record)
         QVERIFY(!std::signbit(r.X()) || r.X() != 0);
+}
+
+void TestCsvPunti::proveContraddittorie()
+{
+    // Two lines prove "." decimal ("1,234.5"), one proves "," ("1.234,5"):
+    // a majority would store "1.234" on line 4 as 1.234 or 1234 by the
+    // proportions.  Both readings are named with their lines, and nothing
+    // is imported until the user picks one.
+    const QByteArray dati("P1;1,234.5;2\nP2;1,234.5;3\nP3;1.234,5;4\nP4;1.234;5\n");
+    csvPunti::Lettura l = csvPunti::analizza(dati);
+    QVERIFY(l.segni.contraddetto);
+    QCOMPARE(l.segni.righePunto, (QList<qint64>{1, 2}));
+    QCOMPARE(l.segni.righeVirgola, (QList<qint64>{3}));
+    QString errore;
+    try {
+        csvPunti::importa(dati, l, TRecordPunto());
+    } catch (const Errore &e) {
+        errore = e.testo();
+    }
+    QVERIFY2(errore.contains(QStringLiteral("«,» alla riga 3, «.» alle righe 1, 2.")), qPrintable(errore));
+
+    // The user says "." is the decimal mark and "," groups the thousands:
+    // the lines that agree are read, the other is refused with its reason.
+    l.segni = {QLatin1Char('.'), QLatin1Char(','), true};
+    const csvPunti::Importazione imp = csvPunti::importa(dati, l, TRecordPunto());
+    QCOMPARE(puntiDi(imp.record).size(), 3);
+    QCOMPARE(imp.record[0].X(), 1234.5);
+    QCOMPARE(imp.record[2].X(), 1.234);
+    QCOMPARE(imp.scartate.size(), size_t(1));
+    QCOMPARE(imp.scartate[0].riga, 3);
 }
 
 void TestCsvPunti::codifiche_data()

@@ -126,6 +126,7 @@ private slots:
     void importaComeIlDialogo();
     void importaNonCsv();
     void anteprimaModificabile();
+    void anteprimaProveContraddittorie();
     void nomeFileConPercento();
     void importaDaFifo();
     void esportaDatabase();
@@ -409,6 +410,26 @@ void TestScambio::importaNonCsv()
 // The preview shows what it found and rereads the file at each change: the
 // decimal mark settles the fields it left open, the names already present
 // can be added anyway, a wrong column choice says why nothing reads.
+// A file whose fields prove both decimal marks: the preview names both with
+// their lines and imports nothing until the user picks one.
+void TestScambio::anteprimaProveContraddittorie()
+{
+    const QByteArray dati("P1;1,234.5;2\nP2;1,234.5;3\nP3;1.234,5;4\n");
+    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), {}, QStringLiteral("misto.csv"),
+                                 nullptr);
+    QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
+    QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("«,» alla riga 3, «.» alle righe 1, 2")),
+             qPrintable(d.Riepilogo->text()));
+    QCOMPARE(d.importazione().record.size(), size_t(0));
+    QVERIFY(!d.BtnImporta->isEnabled());
+
+    d.ComboDecimale->setCurrentIndex(d.ComboDecimale->findData(QStringLiteral(".")));
+    d.ComboMigliaia->setCurrentIndex(d.ComboMigliaia->findData(QStringLiteral(",")));
+    QCOMPARE(d.importazione().record.size(), size_t(2));
+    QCOMPARE(d.TabellaScartate->model()->rowCount(), 1);
+    QVERIFY(d.BtnImporta->isEnabled());
+}
+
 void TestScambio::anteprimaModificabile()
 {
     const QString file = m_dir->filePath(QStringLiteral("ambiguo.txt"));
