@@ -101,6 +101,16 @@ void TFormDBP::showEvent(QShowEvent *e)
         protetto([this] { FormShow(); });
 }
 
+void TFormDBP::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isVisible() || m_dimensioneLetta < 0)
+        return;
+    const QFileInfo info(database::percorso());
+    if (info.size() != m_dimensioneLetta || info.lastModified() != m_tempoLetto)
+        protetto([this] { CaricaGriglia(); });
+}
+
 void TFormDBP::keyPressEvent(QKeyEvent *e)
 {
     // The close button is no cancel button: only it and the frame close.
@@ -125,6 +135,11 @@ void TFormDBP::CaricaGriglia()
 
     // Those that follow the file hear of every reload, a failed one too.
     std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
+    {
+        const QFileInfo info(database::percorso());
+        m_dimensioneLetta = info.size();
+        m_tempoLetto = info.lastModified();
+    }
     if (!file) {
         emit grigliaRicaricata();
         return;

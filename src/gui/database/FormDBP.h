@@ -3,6 +3,7 @@
 #include "database/RecordPunto.h"
 #include "gui/widget/CorniceEsterna.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class GrigliaPunti;
@@ -71,6 +72,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Back to the window: a file another copy or program changed meanwhile
+    // (its size or time) is read again.
+    void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
@@ -82,6 +86,9 @@ private:
     bool recordDelFile(TRecordPunto &record);
 
     CorniceEsterna m_cornice;
+    // The file's size and time when the grid last read it.
+    qint64 m_dimensioneLetta = -1;
+    QDateTime m_tempoLetto;
 };
 
 extern TFormDBP *FormDBP;

@@ -413,6 +413,12 @@ void TestFinestraDB::fileCambiatoSottoLaFinestra()
     QCOMPARE(leggiDatabase(), nuovo);
     QCOMPARE(campiCambiati(), QStringList());
     QCOMPARE(FormDBP->SGrid->modello()->cella(0, 1), QStringLiteral("7"));
+
+    // Coming back to the window, a file changed meanwhile is read again.
+    scriviDatabase({{"P1", 7, 70, 0, ""}, {"Q", 2, 20, 0, ""}, {"R", 3, 30, 0, ""}});
+    QEvent attivata(QEvent::ActivationChange);
+    QApplication::sendEvent(FormDBP, &attivata);
+    QCOMPARE(colonna(0), (QStringList{"P1", "Q", "R"}));
 }
 
 void TestFinestraDB::trasferimenti_data()
