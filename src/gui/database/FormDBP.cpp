@@ -23,9 +23,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
+
+#include <algorithm>
 
 TFormDBP *FormDBP = nullptr;
 
@@ -267,6 +270,42 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+    voce(QStringLiteral("Nomi ripetuti…"), &TFormDBP::nomiRipetuti);
+}
+
+void TFormDBP::nomiRipetuti()
+{
+    ModelloGriglia *m = SGrid->modello();
+    QHash<QString, int> conti;
+    for (int r = 0; r < m->numeroRecord(); ++r)
+        ++conti[m->record(r).Nome()];
+    QStringList ripetuti;
+    for (auto i = conti.cbegin(); i != conti.cend(); ++i)
+        if (i.value() > 1)
+            ripetuti << i.key();
+    if (ripetuti.isEmpty()) {
+        messaggi::tipizzato(messaggi::Tipo::Informazione, QStringLiteral("Nel database ogni nome compare una volta."),
+                            QMessageBox::Ok);
+        return;
+    }
+    std::sort(ripetuti.begin(), ripetuti.end());
+    m->ordinaPerNome();
+    for (int r = 0; r < m->numeroRecord(); ++r)
+        if (m->record(r).Nome() == ripetuti.first()) {
+            SGrid->selezionaRiga(r);
+            break;
+        }
+    constexpr int Mostrati = 30;
+    QStringList righe;
+    for (const QString &n : ripetuti.mid(0, Mostrati))
+        righe << QStringLiteral("%1 (%2 volte)").arg(n, QString::number(conti.value(n)));
+    if (ripetuti.size() > Mostrati)
+        righe << QStringLiteral("…");
+    messaggi::tipizzato(messaggi::Tipo::Avviso,
+                        QStringLiteral("Nel database %1 nomi compaiono più volte:\n%2\nLa griglia è ordinata per "
+                                       "nome: selezionare il punto da togliere e usare \"Cancella\".")
+                            .arg(QString::number(ripetuti.size()), righe.join(QLatin1Char('\n'))),
+                        QMessageBox::Ok);
 }
 
 void TFormDBP::importaPuntiCsv()

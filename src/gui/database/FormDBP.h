@@ -58,6 +58,11 @@ public:
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
     void mostraSchizzoPunti();
+    // "Nomi ripetuti…": the names the file holds more than once, named with
+    // their counts; the grid sorted by name, so that each record of a name
+    // stands beside the others, the first of them selected, for "Cancella"
+    // to remove them one by one.
+    void nomiRipetuti();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,7 @@ private slots:
     void ordinamentoComeAScambi();
     void duplicatiSulRecordScelto_data();
     void duplicatiSulRecordScelto();
+    void nomiRipetuti();
     void fileCambiatoSottoLaFinestra_data();
     void fileCambiatoSottoLaFinestra();
     void trasferimenti_data();
@@ -385,6 +387,32 @@ void TestFinestraDB::duplicatiSulRecordScelto()
     clic(pulsanteDb(pulsante));
     QCOMPARE(leggiDatabase(), fileDopo);
     QCOMPARE(campiCambiati(), cambiati);
+}
+
+// Names the file holds more than once are named, and set side by side for
+// "Cancella" to take them one at a time.
+void TestFinestraDB::nomiRipetuti()
+{
+    scriviDatabase({{"D1", 1, 10, 0, "primo"}, {"Q", 2, 20, 0, ""}, {"D1", 3, 30, 0, "secondo"}, {"A", 4, 40, 0, ""}});
+    apri();
+    QMenu menu;
+    FormDBP->costruisciMenuGriglia(menu);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Nomi ripetuti…"))
+            a->trigger();
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("D1 (2 volte)")) &&
+                 !messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Q (")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QCOMPARE(colonna(0), (QStringList{"A", "D1", "D1", "Q"}));
+    QCOMPARE(FormDBP->SGrid->rigaSelezionata(), 1);
+    // The second of the two, chosen and deleted: the first stays.
+    clicRiga(2);
+    clic(FormDBP->BtnCancella);
+    const QList<PuntoNoto> dopo = leggiDatabase();
+    QCOMPARE(dopo.size(), 3);
+    QCOMPARE(std::count_if(dopo.begin(), dopo.end(), [](const PuntoNoto &p) { return p.nome == "D1"; }), 1);
 }
 
 void TestFinestraDB::fileCambiatoSottoLaFinestra_data()
