@@ -50,6 +50,16 @@ bool haControlli(const QString &testo)
 
 } // namespace
 
+QString rifiutoEsportazione(const std::vector<TRecordPunto> &record)
+{
+    for (const TRecordPunto &r : record)
+        if (!numeri::entroLimite(r.X()) || !numeri::entroLimite(r.Y()))
+            return QStringLiteral("Il punto «%1» del database ha una coordinata oltre ±1E9 m, più di quanto un rilievo "
+                                  "possa misurare: nessun file scritto. Correggerlo o cancellarlo nel database.")
+                .arg(r.Nome());
+    return {};
+}
+
 // A whole number as the sheet field holds it: leading blanks, then what
 // numeri::intero reads.
 bool leggiIntero(const QString &testo, qint64 &valore)

@@ -1,6 +1,7 @@
 #include "gui/database/FormDBP.h"
 
 #include "base/Errore.h"
+#include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
@@ -384,8 +385,11 @@ void TFormDBP::esportaPuntiCsv()
                                                  QStringLiteral("Esporta punti in CSV"));
     if (percorso.isEmpty())
         return;
-    if (const auto record = LeggiPunti())
+    if (const auto record = LeggiPunti()) {
+        if (const QString rifiuto = controlloPunto::rifiutoEsportazione(*record); !rifiuto.isEmpty())
+            throw Errore(rifiuto);
         scriviFileAtomico(percorso, [&](QIODevice &file) { csvPunti::esporta(file, *record); });
+    }
 }
 
 void TFormDBP::esportaPuntiDxf()
@@ -397,6 +401,8 @@ void TFormDBP::esportaPuntiDxf()
     const auto record = LeggiPunti();
     if (!record)
         return;
+    if (const QString rifiuto = controlloPunto::rifiutoEsportazione(*record); !rifiuto.isEmpty())
+        throw Errore(rifiuto);
     std::vector<dxf::PuntoDisegno> punti;
     punti.reserve(record->size());
     for (const TRecordPunto &r : *record)

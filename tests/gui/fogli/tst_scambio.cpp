@@ -130,6 +130,7 @@ private slots:
     void nomeFileConPercento();
     void importaDaFifo();
     void esportaDatabase();
+    void esportaDatabaseOltreIlLimite();
     void esportaDatabaseOccupato();
 
 private:
@@ -198,7 +199,8 @@ void TestScambio::menuDellaGriglia()
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
+                          QStringLiteral("Nomi ripetuti…")}));
 }
 
 void TestScambio::esportaListato_data()
@@ -550,6 +552,23 @@ void TestScambio::esportaDatabase()
     const QByteArray disegno = leggiFile(dxf);
     QCOMPARE(disegno.count("\r\n  0\r\nPOINT\r\n"), 2);
     QVERIFY(disegno.contains("\r\n 10\r\n1512345.678\r\n 20\r\n4987654.321\r\n"));
+}
+
+// A database written before the range was checked where points enter may
+// hold a point beyond any survey: neither export writes it, nor a file.
+void TestScambio::esportaDatabaseOltreIlLimite()
+{
+    scriviDatabase({{QStringLiteral("P1"), 1, 2, 0, QString()}, {QStringLiteral("LONTANO"), 99999999999.0, 5, 0, {}}});
+    for (const QString &voce : {EsportaCsv, EsportaDxf}) {
+        const QString file = m_dir->filePath(QStringLiteral("uscita"));
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        esegui(FormDBP, voce);
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("«LONTANO»")) &&
+                     messaggi::ultimoRiquadro().testo.contains(QStringLiteral("oltre ±1E9 m")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QVERIFY(!QFile::exists(file));
+    }
 }
 
 void TestScambio::esportaDatabaseOccupato()
