@@ -111,7 +111,12 @@ void StatoListato::cambiato(const QStringList &righe)
 void StatoListato::salvato()
 {
     m_nonSalvato = false;
-    QFile::remove(percorsoRecupero());
+    // Without a place of its own (a data folder that cannot be made) this
+    // copy wrote no recovery copy: nothing to remove.
+    try {
+        QFile::remove(percorsoRecupero());
+    } catch (const Errore &) {
+    }
 }
 
 void StatoListato::svuotato()

@@ -344,6 +344,7 @@ void TFormDBP::importaDaFile(const QString &percorso)
     // them) before the grid reloads.
     std::vector<TRecordPunto> record;
     TRecordPunto buffer;
+    bool importaDoppi = false;
     {
         TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
                                              QFileInfo(percorso).fileName(), this);
@@ -351,13 +352,15 @@ void TFormDBP::importaDaFile(const QString &percorso)
             return;
         record = anteprima.prendiRecord();
         buffer = anteprima.importazione().buffer;
+        importaDoppi = anteprima.importazione().lettura.importaDoppi;
     }
     std::vector<csvPunti::ChiaveNome>().swap(presenti);
     // The names are checked again under the lock of the append: another
-    // copy may have added some of them since the preview.
+    // copy may have added some of them since the preview (unless the user
+    // asked for names already present to be added all the same).
     QStringList saltati;
     try {
-        if (AggiungiPuntiNuovi(record, saltati))
+        if (importaDoppi ? AggiungiPunti(record) : AggiungiPuntiNuovi(record, saltati))
             PuntoCorrente = buffer;
     } catch (...) {
         CaricaGriglia();

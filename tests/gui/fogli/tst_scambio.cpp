@@ -131,6 +131,8 @@ private slots:
     void importaDaFifo();
     void esportaDatabase();
     void esportaDatabaseOltreIlLimite();
+    void importaMentreUnAltraCopiaAggiunge_data();
+    void importaMentreUnAltraCopiaAggiunge();
     void esportaDatabaseOccupato();
 
 private:
@@ -569,6 +571,53 @@ void TestScambio::esportaDatabaseOltreIlLimite()
                  qPrintable(messaggi::ultimoRiquadro().testo));
         QVERIFY(!QFile::exists(file));
     }
+}
+
+void TestScambio::importaMentreUnAltraCopiaAggiunge_data()
+{
+    QTest::addColumn<bool>("doppi"); // "Importa anche i punti con un nome già presente"
+    QTest::newRow("nomi ricontrollati") << false;
+    QTest::newRow("doppi chiesti dall'utente") << true;
+}
+
+// While the preview is open another copy adds some of the same names: the
+// names are checked again when the points are added, so each name is added
+// once and the ones left out are named; asked for, duplicates go in.
+void TestScambio::importaMentreUnAltraCopiaAggiunge()
+{
+    QFETCH(bool, doppi);
+    scriviDatabase({});
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    const QString file = m_dir->filePath(QStringLiteral("punti.csv"));
+    scriviFile(file, QByteArray("A1;1;2\r\nB2;3;4\r\nC3;5;6\r\n"));
+    modali::quandoAperto([&](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (!d)
+            return false;
+        d->CheckDoppi->setChecked(doppi);
+        // The other copy, between the preview and the append.
+        scriviDatabase({{QStringLiteral("B2"), 30, 40, 0, QString()}});
+        QTest::mouseClick(d->BtnImporta, Qt::LeftButton);
+        return true;
+    });
+    if (!doppi)
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    dialoghiFile::impostaProssimoNome(file);
+    esegui(FormDBP, ImportaCsv);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QStringList nomi;
+    for (const PuntoNoto &p : leggiDatabase())
+        nomi << p.nome;
+    if (doppi) {
+        QCOMPARE(nomi, (QStringList{"B2", "A1", "B2", "C3"}));
+        return;
+    }
+    QCOMPARE(nomi, (QStringList{"B2", "A1", "C3"}));
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("1 punti non sono stati aggiunti")) &&
+                 messaggi::ultimoRiquadro().testo.contains(QStringLiteral("(B2)")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
 }
 
 void TestScambio::esportaDatabaseOccupato()
