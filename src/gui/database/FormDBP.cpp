@@ -373,12 +373,13 @@ void TFormDBP::importaDaFile(const QString &percorso)
         QString elenco = saltati.mid(0, Mostrati).join(QStringLiteral(", "));
         if (saltati.size() > Mostrati)
             elenco += QStringLiteral("…");
-        messaggi::tipizzato(
-            messaggi::Tipo::Avviso,
-            QStringLiteral("%1 punti non sono stati aggiunti: nel frattempo il database ha già un punto "
-                           "con lo stesso nome (%2).")
-                .arg(QString::number(saltati.size()), elenco),
-            QMessageBox::Ok);
+        const QString quanti = saltati.size() == 1
+                                   ? QStringLiteral("1 punto non è stato aggiunto")
+                                   : QStringLiteral("%1 punti non sono stati aggiunti").arg(saltati.size());
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("%1: nel frattempo il database ha già un punto con lo stesso nome (%2).")
+                                .arg(quanti, elenco),
+                            QMessageBox::Ok);
     }
 }
 

@@ -615,7 +615,7 @@ void TestScambio::importaMentreUnAltraCopiaAggiunge()
         return;
     }
     QCOMPARE(nomi, (QStringList{"B2", "A1", "C3"}));
-    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("1 punti non sono stati aggiunti")) &&
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("1 punto non è stato aggiunto")) &&
                  messaggi::ultimoRiquadro().testo.contains(QStringLiteral("(B2)")),
              qPrintable(messaggi::ultimoRiquadro().testo));
 }
