@@ -163,8 +163,13 @@ Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const
     return importa(dati, analizza(dati), iniziale, presenti);
 }
 
+QString testoInterrotto()
+{
+    return QStringLiteral("Controllo del file interrotto: nulla da importare");
+}
+
 Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
-                     const std::vector<ChiaveNome> &presenti)
+                     const std::vector<ChiaveNome> &presenti, Avanzamento *avanzamento)
 {
     verificaColonne(lettura);
     if (lettura.segni.contraddetto) {
@@ -214,8 +219,14 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
     righe.reserve(size_t(linee));
     csv::LettoreFile lettore(dati, lettura.codifica, sep);
     bool primo = true;
+    qint64 letture = 0;
     while (!lettore.fine()) {
         const csv::Record &r = lettore.prossimo();
+        if (avanzamento && (++letture & 4095) == 0) {
+            avanzamento->letti = lettore.letti();
+            if (avanzamento->ferma)
+                throw Errore(testoInterrotto());
+        }
         if (r.vuoto())
             continue;
         if (primo) {

@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -127,6 +128,7 @@ private slots:
     void importaNonCsv();
     void anteprimaModificabile();
     void anteprimaProveContraddittorie();
+    void anteprimaDiUnFileGrande();
     void nomeFileConPercento();
     void importaDaFifo();
     void esportaDatabase();
@@ -419,7 +421,8 @@ void TestScambio::importaNonCsv()
 void TestScambio::anteprimaProveContraddittorie()
 {
     const QByteArray dati("P1;1,234.5;2\nP2;1,234.5;3\nP3;1.234,5;4\n");
-    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), {}, QStringLiteral("misto.csv"),
+    const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
+    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), nessuno, QStringLiteral("misto.csv"),
                                  nullptr);
     QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
     QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("«,» alla riga 3, «.» alle righe 1, 2")),
@@ -432,6 +435,48 @@ void TestScambio::anteprimaProveContraddittorie()
     QCOMPARE(d.importazione().record.size(), size_t(2));
     QCOMPARE(d.TabellaScartate->model()->rowCount(), 1);
     QVERIFY(d.BtnImporta->isEnabled());
+}
+
+// A large file: its first lines at once, the whole of it checked aside with
+// a progress bar; "Importa" waits for the whole count, and "Interrompi"
+// leaves nothing to import.
+void TestScambio::anteprimaDiUnFileGrande()
+{
+    const qsizetype soglia = TFormAnteprimaImportazione::SogliaControlloASparte;
+    TFormAnteprimaImportazione::SogliaControlloASparte = 1000;
+    struct Ripristina
+    {
+        qsizetype s;
+        ~Ripristina() { TFormAnteprimaImportazione::SogliaControlloASparte = s; }
+    } ripristina{soglia};
+    QByteArray dati;
+    const int n = 300000;
+    for (int i = 0; i < n; ++i)
+        dati += "P" + QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;" + QByteArray::number(-i) + ",25\n";
+    const csvPunti::Lettura l = csvPunti::analizza(dati);
+    const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
+    for (const bool interrompi : {false, true}) {
+        TFormAnteprimaImportazione d(dati, l, TRecordPunto(), nessuno, QStringLiteral("grande.csv"), nullptr);
+        QVERIFY(d.controlloInCorso());
+        QVERIFY(!d.BtnImporta->isEnabled());
+        QVERIFY(!d.BarraControllo->isHidden());
+        QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("Prime righe del file")), qPrintable(d.Riepilogo->text()));
+        QCOMPARE(d.TabellaPunti->model()->rowCount(), TFormAnteprimaImportazione::RighePrimi);
+        QCOMPARE(d.TabellaPunti->model()->index(0, 0).data().toString(), QStringLiteral("P0"));
+        if (interrompi)
+            d.BtnInterrompi->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d.controlloInCorso(), 30000);
+        QVERIFY(d.BarraControllo->isHidden());
+        if (interrompi) {
+            QCOMPARE(d.importazione().record.size(), size_t(0));
+            QVERIFY2(d.Riepilogo->text().contains(csvPunti::testoInterrotto()), qPrintable(d.Riepilogo->text()));
+            QVERIFY(!d.BtnImporta->isEnabled());
+        } else {
+            QCOMPARE(d.importazione().record.size(), size_t(n));
+            QVERIFY(d.Riepilogo->text().contains(QStringLiteral("Punti da aggiungere: %1\n").arg(n)));
+            QVERIFY(d.BtnImporta->isEnabled());
+        }
+    }
 }
 
 void TestScambio::anteprimaModificabile()
