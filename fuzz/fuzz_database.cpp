@@ -4,11 +4,11 @@
 // cut-short tail.  Inputs run past the reader's buffer (1489 records), so its
 // refills are covered.  The whole records also go through the database
 // grid's two sorts, checked against a plain stable sort of their keys.
-#include "Verifica.h"
 #include "base/Avvisi.h"
-#include "base/Errore.h"
 #include "database/DatabasePunti.h"
+#include "base/Errore.h"
 #include "database/ModelloGriglia.h"
+#include "Verifica.h"
 
 #include <QByteArray>
 #include <QFile>
