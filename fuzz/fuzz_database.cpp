@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     });
     VERIFICA(letti == completi);
     VERIFICA(e.has_value() == coda);
-    VERIFICA(!e || *e == QLatin1String("Stream read error"));
+    VERIFICA(!e || *e == QLatin1String("Errore di lettura del file database"));
 
     // The same in one go: the same bytes, then the same error.
     QByteArray tutti;

@@ -1,6 +1,7 @@
 #include "database/ControlloPunto.h"
 
 #include "base/Cp1252.h"
+#include "numeri/Limite.h"
 #include "numeri/NumeriTesto.h"
 
 #include <algorithm>
@@ -49,6 +50,16 @@ bool haControlli(const QString &testo)
 
 } // namespace
 
+QString rifiutoEsportazione(const std::vector<TRecordPunto> &record)
+{
+    for (const TRecordPunto &r : record)
+        if (!numeri::entroLimite(r.X()) || !numeri::entroLimite(r.Y()))
+            return QStringLiteral("Il punto «%1» del database ha una coordinata oltre ±1E9 m, più di quanto un rilievo "
+                                  "possa misurare: nessun file scritto. Correggerlo o cancellarlo nel database.")
+                .arg(r.Nome());
+    return {};
+}
+
 // A whole number as the sheet field holds it: leading blanks, then what
 // numeri::intero reads.
 bool leggiIntero(const QString &testo, qint64 &valore)
@@ -83,11 +94,15 @@ std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record, const
     double x = 0;
     if (auto r = leggi(Campo::X, testi.x, x))
         return r;
+    if (!numeri::entroLimite(x))
+        return Rifiuto{Campo::X, numeri::rifiutoLimite(QStringLiteral("X Nord (%1)").arg(testi.x.trimmed()))};
     record.setX(x);
 
     double y = 0;
     if (auto r = leggi(Campo::Y, testi.y, y))
         return r;
+    if (!numeri::entroLimite(y))
+        return Rifiuto{Campo::Y, numeri::rifiutoLimite(QStringLiteral("Y Est (%1)").arg(testi.y.trimmed()))};
     record.setY(y);
 
     // The record keeps the sheet in one byte: a number outside it is refused

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The checks "Inserimento nuovo punto" makes before a point goes into the
 // database, shared with the CSV import so that both accept and refuse the
@@ -36,6 +37,12 @@ struct Rifiuto
 using LettoreCoordinata = std::function<std::optional<Rifiuto>(Campo, const QString &, double &)>;
 std::optional<Rifiuto> controlla(const Testi &testi, TRecordPunto &record,
                                  const LettoreCoordinata *coordinata = nullptr);
+
+// Why records cannot leave the program (an export): the first one with a
+// coordinate beyond numeri::LimiteCoordinata, or not a number, named; empty
+// when all are sound.  A database written before the range was checked
+// where points enter may hold one.
+QString rifiutoEsportazione(const std::vector<TRecordPunto> &record);
 
 // A whole number as the sheet field holds it: leading blanks, an optional
 // sign and decimal digits, within the signed 32-bit range.

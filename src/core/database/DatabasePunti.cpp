@@ -1,7 +1,14 @@
 #include "database/DatabasePunti.h"
 
+#include "base/Errore.h"
+
+#include <QDir>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <unordered_set>
 
 namespace {
 
@@ -69,6 +76,73 @@ bool AggiungiPunti(const std::vector<TRecordPunto> &record)
     // TRecordPunto is its bytes alone, so the vector is the block to write.
     static_assert(sizeof(TRecordPunto) == DimRecord && std::is_standard_layout_v<TRecordPunto>);
     f->aggiungiBlocco(record.front().byte.data(), record.size() * DimRecord, true);
+    return true;
+}
+
+namespace {
+
+// The name as the import's check compares names: its length byte and bytes.
+std::string chiave(const std::uint8_t *r)
+{
+    const int n = std::min<int>(r[0], TRecordPunto::MaxNome);
+    return std::string(reinterpret_cast<const char *>(r), std::size_t(n) + 1);
+}
+
+// The record numero of the open file, when it still is atteso; throws
+// Errore for a file changed since the window read it.
+void controllaRecord(FileAperto &f, qint64 numero, const TRecordPunto &atteso, std::uint8_t *letto)
+{
+    const qint64 pos = numero * DimRecord;
+    if (numero < 0 || pos + DimRecord > f.lunghezza() - f.lunghezza() % DimRecord || !f.leggiRecord(pos, letto) ||
+        std::memcmp(letto, atteso.byte.data(), DimRecord) != 0)
+        throw Errore(QStringLiteral("Il database %1 è cambiato dopo che la finestra lo ha letto (un'altra copia del "
+                                    "programma o un altro programma): il punto \"%2\" non è più al suo posto e "
+                                    "non è stato toccato. La griglia è stata ricaricata: controllare e riprovare.")
+                         .arg(QDir::toNativeSeparators(database::percorso()), atteso.Nome()));
+}
+
+} // namespace
+
+bool AggiungiPuntiNuovi(const std::vector<TRecordPunto> &record, QStringList &saltati)
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return false;
+    std::unordered_set<std::string> presenti;
+    presenti.reserve(static_cast<std::size_t>(f->lunghezza() / DimRecord));
+    while (!f->allaFine())
+        presenti.insert(chiave(f->prossimo()));
+    std::vector<TRecordPunto> nuovi;
+    nuovi.reserve(record.size());
+    for (const TRecordPunto &r : record) {
+        if (presenti.count(chiave(r.byte.data())))
+            saltati << r.Nome();
+        else
+            nuovi.push_back(r);
+    }
+    if (!nuovi.empty())
+        f->aggiungiBlocco(nuovi.front().byte.data(), nuovi.size() * DimRecord, true);
+    return true;
+}
+
+bool CancellaRecord(qint64 numero, const TRecordPunto &atteso)
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return false;
+    std::uint8_t letto[DimRecord];
+    controllaRecord(*f, numero, atteso, letto);
+    f->togli(numero * DimRecord, letto);
+    return true;
+}
+
+bool VerificaRecord(qint64 numero, const TRecordPunto &atteso)
+{
+    auto f = apriOSegnala();
+    if (!f)
+        return false;
+    std::uint8_t letto[DimRecord];
+    controllaRecord(*f, numero, atteso, letto);
     return true;
 }
 

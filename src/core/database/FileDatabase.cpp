@@ -6,6 +6,7 @@
 #include "database/PercorsoDatabase.h"
 #include "file/Posix.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,70 +22,103 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// What a journal says, as FileAperto reads and writes it.
+struct GiornaleDatabase
+{
+    quint64 dispositivo = 0;
+    quint64 inode = 0;
+    qint64 lunghezza = 0;
+    qint64 dopo = 0;
+    quint64 hashPrima = 0;
+    quint64 hashAggiunta = 0;
+    QByteArray coda;
+};
+
 namespace {
 
 constexpr int DimRecord = TRecordPunto::Dimensione;
 
 [[noreturn]] void erroreLettura()
 {
-    throw Errore(QStringLiteral("Stream read error"));
+    throw Errore(QStringLiteral("Errore di lettura del file database"));
 }
 
 [[noreturn]] void erroreScrittura()
 {
-    throw Errore(QStringLiteral("Stream write error"));
+    throw Errore(QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
 }
 
-// The journal of a batch append: the file's length before it and the bytes
-// of a cut-short tail the append writes over, so that an append a crash cut
-// short can be rolled back.  Layout: "ZQPTGIO1", the length (8 bytes,
-// little-endian), the tail's length (1 byte), the tail, and an FNV-1a hash of
-// all that (8 bytes).  A journal that does not check out was itself cut
-// short, before the append began.
-constexpr char FirmaGiornale[] = "ZQPTGIO1";
+// The journal of a batch append: which file it belongs to, the file's
+// length before the append and after it, a hash of the records before the
+// append (the last ones, those a wrong file would show first), a hash of the
+// appended bytes, and the bytes of a cut-short tail the append writes over,
+// so that an append a crash cut short can be rolled back, and only on that
+// file.  Layout (integers 8 bytes little-endian): "ZQPTGIO2", device, inode,
+// length before, length after, hash before, hash of the append, the tail's
+// length (1 byte), the tail, and an FNV-1a hash of all that.  A journal that
+// does not check out was itself cut short, before the append began.
+constexpr char FirmaGiornale[] = "ZQPTGIO2";
+constexpr int FissoGiornale = 8 + 6 * 8 + 1;
+// Records before the append that the journal's hash covers.
+constexpr qint64 RecordProtetti = 64;
 
-quint64 hashFnv(const QByteArray &b)
+quint64 hashFnv(const void *dati, std::size_t n, quint64 h = 1469598103934665603ULL)
 {
-    quint64 h = 1469598103934665603ULL;
-    for (char c : b) {
-        h ^= static_cast<unsigned char>(c);
+    const auto *p = static_cast<const unsigned char *>(dati);
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
         h *= 1099511628211ULL;
     }
     return h;
 }
 
-QByteArray componiGiornale(qint64 lunghezza, const std::uint8_t *coda, std::size_t nCoda)
+quint64 hashFnv(const QByteArray &b)
+{
+    return hashFnv(b.constData(), std::size_t(b.size()));
+}
+
+void accoda(QByteArray &g, quint64 v)
+{
+    const quint64 l = qToLittleEndian(v);
+    g.append(reinterpret_cast<const char *>(&l), 8);
+}
+
+quint64 numero(const QByteArray &g, int pos)
+{
+    quint64 v;
+    std::memcpy(&v, g.constData() + pos, 8);
+    return qFromLittleEndian(v);
+}
+
+QByteArray componiGiornale(const GiornaleDatabase &d)
 {
     QByteArray g(FirmaGiornale, 8);
-    const quint64 l = qToLittleEndian(quint64(lunghezza));
-    g.append(reinterpret_cast<const char *>(&l), 8);
-    g.append(char(nCoda));
-    g.append(reinterpret_cast<const char *>(coda), qsizetype(nCoda));
-    const quint64 h = qToLittleEndian(hashFnv(g));
-    g.append(reinterpret_cast<const char *>(&h), 8);
+    for (quint64 v : {d.dispositivo, d.inode, quint64(d.lunghezza), quint64(d.dopo), d.hashPrima, d.hashAggiunta})
+        accoda(g, v);
+    g.append(char(d.coda.size()));
+    g.append(d.coda);
+    accoda(g, hashFnv(g));
     return g;
 }
 
-struct Giornale
+std::optional<GiornaleDatabase> leggiGiornale(const QByteArray &g)
 {
-    qint64 lunghezza = 0;
-    QByteArray coda;
-};
+    if (g.size() < FissoGiornale + 8 || !g.startsWith(QByteArray(FirmaGiornale, 8)))
+        return std::nullopt;
+    const int nCoda = static_cast<unsigned char>(g[FissoGiornale - 1]);
+    if (nCoda >= DimRecord || g.size() != FissoGiornale + nCoda + 8)
+        return std::nullopt;
+    if (numero(g, FissoGiornale + nCoda) != hashFnv(g.left(FissoGiornale + nCoda)))
+        return std::nullopt;
+    GiornaleDatabase d{numero(g, 8),  numero(g, 16), qint64(numero(g, 24)),      qint64(numero(g, 32)),
+                       numero(g, 40), numero(g, 48), g.mid(FissoGiornale, nCoda)};
+    return d;
+}
 
-std::optional<Giornale> leggiGiornale(const QByteArray &g)
+// A journal of an older layout, which names no file: never applied.
+bool giornaleAntico(const QByteArray &g)
 {
-    if (g.size() < 25 || !g.startsWith(QByteArray(FirmaGiornale, 8)))
-        return std::nullopt;
-    const int nCoda = static_cast<unsigned char>(g[16]);
-    if (nCoda >= DimRecord || g.size() != 25 + nCoda)
-        return std::nullopt;
-    quint64 h;
-    std::memcpy(&h, g.constData() + 17 + nCoda, 8);
-    if (qFromLittleEndian(h) != hashFnv(g.left(17 + nCoda)))
-        return std::nullopt;
-    quint64 l;
-    std::memcpy(&l, g.constData() + 8, 8);
-    return Giornale{qint64(qFromLittleEndian(l)), g.mid(17, nCoda)};
+    return g.startsWith("ZQPTGIO1");
 }
 
 } // namespace
@@ -140,6 +174,45 @@ std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
     return f;
 }
 
+bool FileAperto::hashTratto(qint64 da, qint64 a, quint64 &h) const
+{
+    h = 1469598103934665603ULL;
+    std::vector<std::uint8_t> blocco(std::size_t(std::min<qint64>(std::max<qint64>(a - da, 0), 1 << 20)));
+    for (qint64 pos = da; pos < a;) {
+        const auto n = static_cast<std::size_t>(std::min<qint64>(a - pos, qint64(blocco.size())));
+        if (!posix::leggiTutto(m_fd, blocco.data(), n, pos))
+            return false;
+        h = hashFnv(blocco.data(), n, h);
+        pos += qint64(n);
+    }
+    return true;
+}
+
+QString FileAperto::estraneo(const GiornaleDatabase &g) const
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        erroreLettura();
+    if (g.dispositivo != quint64(st.st_dev) || g.inode != quint64(st.st_ino))
+        return QStringLiteral("è stato scritto per un altro file");
+    if (m_lunghezza < g.lunghezza || m_lunghezza > g.dopo)
+        return QStringLiteral("il database è lungo %1 byte, il giornale ne attende fra %2 e %3")
+            .arg(QString::number(m_lunghezza), QString::number(g.lunghezza), QString::number(g.dopo));
+    const qint64 pos = g.lunghezza - g.coda.size();
+    quint64 h = 0;
+    if (!hashTratto(std::max<qint64>(pos - RecordProtetti * DimRecord, 0), pos, h))
+        erroreLettura();
+    if (h != g.hashPrima)
+        return QStringLiteral("i record che precedono l'aggiunta non sono quelli che il giornale protegge");
+    if (m_lunghezza == g.dopo) {
+        if (!hashTratto(pos, g.dopo, h))
+            erroreLettura();
+        if (h != g.hashAggiunta)
+            return QStringLiteral("i record dopo quelli protetti non sono quelli dell'aggiunta");
+    }
+    return {};
+}
+
 void FileAperto::ripristina()
 {
     const QByteArray giornale = nomeGiornale();
@@ -149,12 +222,35 @@ void FileAperto::ripristina()
             return;
         erroreLettura();
     }
-    std::uint8_t dati[25 + DimRecord];
+    std::uint8_t dati[FissoGiornale + DimRecord + 8];
     const ssize_t n = posix::riprova([&] { return ::pread(fd, dati, sizeof dati, 0); });
     ::close(fd);
     if (n < 0)
         erroreLettura();
-    if (const auto g = leggiGiornale(QByteArray(reinterpret_cast<const char *>(dati), n))) {
+    const QByteArray letto(reinterpret_cast<const char *>(dati), n);
+    const auto g = leggiGiornale(letto);
+    // A journal that belongs to another file (a backup copied back, a file
+    // put in the place of this one) would cut or pad it: it is never
+    // applied, only set aside under a name of its own, and said.
+    const QString motivo = g                       ? estraneo(*g)
+                           : giornaleAntico(letto) ? QStringLiteral("non dice a quale file appartiene")
+                                                   : QString();
+    if (!motivo.isEmpty()) {
+        const QString nome = QFile::decodeName(giornale);
+        const QString altrove =
+            QStringLiteral("%1.scartato-%2")
+                .arg(nome, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+        if (::rename(giornale.constData(), QFile::encodeName(altrove).constData()) != 0 ||
+            !posix::sincronizzaCartella(giornale))
+            erroreScrittura();
+        avvisi::erroreTipizzato(
+            QStringLiteral("Il giornale %1 non corrisponde al database %2 (%3): non è stato applicato e il database "
+                           "è rimasto com'era. Il giornale è stato messo da parte come %4.")
+                .arg(QDir::toNativeSeparators(nome), QDir::toNativeSeparators(QFile::decodeName(m_nome)), motivo,
+                     QDir::toNativeSeparators(altrove)));
+        return;
+    }
+    if (g) {
         // The tail goes back first, then the length, then to the disk.
         const auto nCoda = static_cast<std::size_t>(g->coda.size());
         if (g->lunghezza <= m_lunghezza || nCoda > 0) {
@@ -213,6 +309,11 @@ void FileAperto::leggiTutti(QByteArray &record)
         erroreLettura();
 }
 
+bool FileAperto::leggiRecord(qint64 pos, std::uint8_t *record) const
+{
+    return posix::leggiTutto(m_fd, record, DimRecord, pos);
+}
+
 const std::uint8_t *FileAperto::prossimo()
 {
     if (m_fine - m_inizio < DimRecord)
@@ -240,7 +341,18 @@ void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool co
     if (conGiornale) {
         // The journal is on the disk, name and contents, before the file
         // changes: a crash from here on leaves it for the next opening.
-        const QByteArray g = componiGiornale(m_lunghezza, coda, nCoda);
+        struct stat st;
+        GiornaleDatabase d;
+        if (::fstat(m_fd, &st) != 0 ||
+            !hashTratto(std::max<qint64>(pos - RecordProtetti * DimRecord, 0), pos, d.hashPrima))
+            erroreLettura();
+        d.dispositivo = quint64(st.st_dev);
+        d.inode = quint64(st.st_ino);
+        d.lunghezza = m_lunghezza;
+        d.dopo = pos + qint64(n);
+        d.hashAggiunta = hashFnv(dati, n);
+        d.coda = QByteArray(reinterpret_cast<const char *>(coda), qsizetype(nCoda));
+        const QByteArray g = componiGiornale(d);
         const int fd =
             posix::apri(giornale.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd < 0)

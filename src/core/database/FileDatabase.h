@@ -18,13 +18,13 @@ public:
     virtual bool allaFine() const = 0;
     // The file's length in bytes.
     virtual qint64 lunghezza() const = 0;
-    // Reads the next record; throws Errore("Stream read error") when fewer
+    // Reads the next record; throws Errore("Errore di lettura del file database") when fewer
     // than 88 bytes are left.
     virtual TRecordPunto leggi() = 0;
     // Appends the bytes of every record from the position to the end to
     // record, and leaves the position there: the whole file in one go for a
     // reader that keeps it.  A record cut short at the end throws
-    // Errore("Stream read error") once the complete ones are appended.
+    // Errore("Errore di lettura del file database") once the complete ones are appended.
     virtual void leggiTutti(QByteArray &record) = 0;
 };
 
@@ -44,6 +44,8 @@ inline const char *const TestoErroreApertura = "Errore durante apertura file dat
 // DatabasePunti work on it.  Records are read through a buffer of whole
 // records, so a scan of the file costs a few large reads rather than one per
 // record; a record cut short still fails on its own.
+struct GiornaleDatabase;
+
 class FileAperto final : public FileDatabase
 {
 public:
@@ -51,7 +53,7 @@ public:
     // holder has it; throws Errore for something other than a regular file.
     // A file it creates has its folder synced; an append a crash cut short
     // (its journal still there) is rolled back first.  A failed sync or roll
-    // back throws Errore("Stream write error").
+    // back throws Errore("Errore di scrittura del file database: il file è rimasto com'era").
     static std::unique_ptr<FileAperto> apri(const QString &percorso);
     // Opens the database file where it lives (making the user's data folder
     // when that is its place); with segnala, a failure to open is reported
@@ -72,6 +74,8 @@ public:
 
     // The next record's bytes, valid until the next call.
     const std::uint8_t *prossimo();
+    // The 88 bytes at pos, read directly; false on a read error.
+    bool leggiRecord(qint64 pos, std::uint8_t *record) const;
 
     // Appends after the last complete record, so a cut-short tail is replaced
     // and never lengthened.  A write that fails part-way (disk full) is undone:
@@ -85,7 +89,7 @@ public:
     // and tail before it, and is removed (the removal synced) once the
     // records are on the disk; the next opening finding it rolls the
     // append back.  Every sync is checked: a failed one throws
-    // Errore("Stream write error") with the file as it was.
+    // Errore("Errore di scrittura del file database: il file è rimasto com'era") with the file as it was.
     void aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool conGiornale);
 
     // Deletes the record at pos (whose bytes are originale) by moving the
@@ -95,13 +99,18 @@ public:
     void togli(qint64 pos, const std::uint8_t *originale);
 
 private:
-    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome))
-    {
-    }
+    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome)) {}
 
     // Rolls back an append that left its journal behind; done by every
-    // opening, under the lock, before anything else.
+    // opening, under the lock, before anything else.  A journal that does
+    // not match this file (another device or inode, a length outside the
+    // append's, other records before it, other bytes where it ended) is
+    // never applied: it is renamed aside, and avvisi names both files.
     void ripristina();
+    // Why the journal is not this file's; empty when it is.
+    QString estraneo(const GiornaleDatabase &g) const;
+    // The FNV-1a hash of the file's bytes from da to a; false on a read error.
+    bool hashTratto(qint64 da, qint64 a, quint64 &h) const;
     QByteArray nomeGiornale() const;
     bool sincronizza();
     void riempi();

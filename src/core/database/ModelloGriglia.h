@@ -47,6 +47,8 @@ public:
     int numeroRecord() const { return static_cast<int>(m_ordine.size()); }
     // The record shown in a data row; the empty row has none.
     TRecordPunto record(int riga) const;
+    // Its number in the file (from 0); -1 for no record.
+    int numeroNelFile(int riga) const { return riga >= 0 && riga < numeroRecord() ? m_ordine[std::size_t(riga)] : -1; }
     // The text of a cell as the grid shows it.
     QString cella(int riga, int colonna) const;
 

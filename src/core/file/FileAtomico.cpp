@@ -7,11 +7,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,21 +98,75 @@ private:
     QByteArray m_buffer;
 };
 
-// The temporary file, removed unless it was renamed into place.
+// The temporary file, removed unless it was renamed into place.  Its lock
+// (and a shared one on the file it replaces) tells every other writer that
+// it is in use; fdVecchio keeps the latter.
 struct Temporaneo
 {
     QByteArray nome;
     int fd = -1;
+    int fdVecchio = -1;
     bool rinominato = false;
 
     ~Temporaneo()
     {
-        if (fd >= 0)
-            ::close(fd);
         if (!rinominato && !nome.isEmpty())
             ::unlink(nome.constData());
+        if (fd >= 0)
+            ::close(fd);
+        if (fdVecchio >= 0)
+            ::close(fdVecchio);
     }
 };
+
+// Whether a name is one creaTemporaneo gives: ".NAME.xxxxxxxx.tmp", eight
+// hexadecimal digits.
+bool nomeTemporaneo(const char *nome)
+{
+    const std::size_t n = std::strlen(nome);
+    if (n < 15 || nome[0] != '.' || std::strcmp(nome + n - 4, ".tmp") != 0 || nome[n - 13] != '.')
+        return false;
+    for (std::size_t i = n - 12; i < n - 4; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(nome[i])) || std::isupper(static_cast<unsigned char>(nome[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int rimuoviTemporaneiAvanzati(const QString &cartella, std::int64_t etaMinima)
+{
+    const QByteArray nomeCartella = QFile::encodeName(cartella);
+    const int fdCartella = posix::apri(nomeCartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdCartella < 0)
+        return 0;
+    DIR *d = ::fdopendir(fdCartella);
+    if (!d) {
+        ::close(fdCartella);
+        return 0;
+    }
+    const std::int64_t adesso = std::int64_t(::time(nullptr));
+    int rimossi = 0;
+    while (const dirent *voce = ::readdir(d)) {
+        if (!nomeTemporaneo(voce->d_name))
+            continue;
+        const int fd = ::openat(fdCartella, voce->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // Only this user's regular files, untouched for a while, that no
+        // writer holds: a running copy's file in the making keeps its lock.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            adesso - std::int64_t(st.st_mtime) >= etaMinima && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(fdCartella, voce->d_name, 0) == 0)
+            ++rimossi;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return rimossi;
+}
+
+namespace {
 
 // Hidden beside the file, so that the rename stays within one file system.
 void creaTemporaneo(Temporaneo &t, const QString &cartella, const QString &nomeFile, const QString &percorso)
@@ -123,6 +181,7 @@ void creaTemporaneo(Temporaneo &t, const QString &cartella, const QString &nomeF
         if (fd >= 0) {
             t.nome = n;
             t.fd = fd;
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return;
         }
         if (errno != EEXIST)
@@ -146,7 +205,16 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
 
     const QFileInfo info(file);
     const QString cartella = info.path();
+    // What writers killed before their rename left in the folder goes first.
+    rimuoviTemporaneiAvanzati(cartella);
     Temporaneo t;
+    if (esiste) {
+        // While the old file waits under the temporary name (step 4 to 5)
+        // its shared lock keeps another writer's clean-up off it.
+        t.fdVecchio = posix::apri(nomeFile.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (t.fdVecchio >= 0)
+            ::flock(t.fdVecchio, LOCK_SH | LOCK_NB);
+    }
     creaTemporaneo(t, cartella, info.fileName(), percorso);
 
     if (esiste) {

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // Writes a whole file so that, at any moment, even across a crash or a power
@@ -27,6 +28,8 @@
 // there was none), removes the temporary one and throws Errore naming the
 // file and the step.  Something other than a regular file in the path's
 // place (a pipe, a device, a folder) is refused before anything is written.
+// Before step 1, the temporary files writers left in the folder (killed
+// before their rename) are removed: see rimuoviTemporaneiAvanzati.
 // A symbolic link is written through: its target is replaced and the link
 // keeps pointing at it.  A hard link is split: the path gets the new file,
 // every other name of the old file keeps the old contents.
@@ -34,3 +37,9 @@ void scriviFileAtomico(const QString &percorso, const std::function<void(QIODevi
 
 // The same for contents already in memory.
 void scriviFileAtomico(const QString &percorso, const QByteArray &dati);
+
+// Removes from the folder the temporary files of writers that ended before
+// their rename: names of this writer's pattern (".NAME.xxxxxxxx.tmp"),
+// regular files of this user, unchanged for etaMinima seconds and not held
+// by a running writer (each holds a lock on its own).  Returns how many.
+int rimuoviTemporaneiAvanzati(const QString &cartella, std::int64_t etaMinima = 60);

@@ -1,12 +1,19 @@
 #include "listato/StatoListato.h"
 
+#include "base/Avvisi.h"
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
 #include "listato/Listato.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace listato {
 
@@ -92,6 +99,7 @@ void StatoListato::cambiato(const QStringList &righe)
         const QString cartella = QFileInfo(percorsoRecupero()).absolutePath();
         if (!QDir().mkpath(cartella))
             throw Errore(QStringLiteral("impossibile creare la cartella %1").arg(cartella));
+        mettiDaParte(percorsoRecupero());
         scriviFileAtomico(percorsoRecupero(), codificaFile(righe));
     } catch (const Errore &e) {
         throw Errore(QStringLiteral("La copia di recupero del listato non è stata scritta (%1): "
@@ -103,7 +111,12 @@ void StatoListato::cambiato(const QStringList &righe)
 void StatoListato::salvato()
 {
     m_nonSalvato = false;
-    QFile::remove(percorsoRecupero());
+    // Without a place of its own (a data folder that cannot be made) this
+    // copy wrote no recovery copy: nothing to remove.
+    try {
+        QFile::remove(percorsoRecupero());
+    } catch (const Errore &) {
+    }
 }
 
 void StatoListato::svuotato()
@@ -113,14 +126,39 @@ void StatoListato::svuotato()
     salvato();
 }
 
-QStringList StatoListato::righeRecupero() const
+QStringList StatoListato::righeCopia(const QString &percorso)
 {
-    if (!QFileInfo::exists(percorsoRecupero()))
+    if (mettiDaParte(percorso) || !QFileInfo(percorso).isFile())
         return {};
-    const QStringList righe = carica(percorsoRecupero());
+    const QStringList righe = carica(percorso);
     if (righe.isEmpty())
-        QFile::remove(percorsoRecupero());
+        QFile::remove(percorso);
     return righe;
+}
+
+bool StatoListato::mettiDaParte(const QString &percorso)
+{
+    const QByteArray nome = QFile::encodeName(percorso);
+    struct stat st;
+    if (::lstat(nome.constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return false;
+    const QString altrove =
+        QStringLiteral("%1.messo-da-parte-%2")
+            .arg(percorso, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    const QString cosa = S_ISLNK(st.st_mode)    ? QStringLiteral("un collegamento simbolico")
+                         : S_ISDIR(st.st_mode)  ? QStringLiteral("una cartella")
+                         : S_ISFIFO(st.st_mode) ? QStringLiteral("una pipe")
+                                                : QStringLiteral("un file speciale");
+    if (::rename(nome.constData(), QFile::encodeName(altrove).constData()) != 0) {
+        const QString causa = QString::fromLocal8Bit(std::strerror(errno));
+        throw Errore(QStringLiteral("Al posto della copia di recupero del listato %1 c'è %2, che non si può "
+                                    "spostare (%3): rimuoverlo")
+                         .arg(QDir::toNativeSeparators(percorso), cosa, causa));
+    }
+    avvisi::erroreTipizzato(QStringLiteral("Al posto della copia di recupero del listato %1 c'era %2: non è stato "
+                                           "usato ed è stato messo da parte come %3.")
+                                .arg(QDir::toNativeSeparators(percorso), cosa, QDir::toNativeSeparators(altrove)));
+    return true;
 }
 
 QString StatoListato::testoRecupero(const QString &titolo, const QStringList &righe)

@@ -73,7 +73,14 @@ public:
     QString percorsoRecupero() const { return m_percorsoRecupero(); }
     // The lines of a recovery copy left behind; none when there is no copy,
     // and an empty copy is removed.  Throws Errore when it cannot be read.
-    QStringList righeRecupero() const;
+    QStringList righeRecupero() const { return righeCopia(percorsoRecupero()); }
+    // The same for the recovery copy at that path (another place's).
+    static QStringList righeCopia(const QString &percorso);
+    // Anything but a regular file at a recovery copy's path (a symbolic
+    // link, a pipe, a folder) is never followed, read or written: it is
+    // renamed aside once, with a message through avvisi naming both names.
+    // True when something was set aside.
+    static bool mettiDaParte(const QString &percorso);
     // The question that offers the copy back: its points and station line.
     static QString testoRecupero(const QString &titolo, const QStringList &righe);
 

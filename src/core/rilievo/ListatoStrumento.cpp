@@ -246,20 +246,15 @@ std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const Cerc
                                            const std::function<bool(int)> &giaOrientate)
 {
     std::vector<EsitoSalvataggio> esiti;
-    QSet<QString> nomi;
+    const QStringList nomi = nomiFileListati(dati);
     for (size_t i = 0; i < dati.stazioni.size(); ++i) {
         const MessaInStazione &s = dati.stazioni[i];
         EsitoSalvataggio e;
         e.stazione = s.nome.isEmpty() ? QStringLiteral("(senza nome)") : s.nome;
         try {
             const ListatoStazione l = listatoStazione(s, noto, giaOrientate && giaOrientate(int(i)));
-            QString nome = nomeFileListato(s.nome, int(i) + 1);
-            // A station set up twice: the second listing beside the first.
-            for (int n = 2; nomi.contains(nome); ++n)
-                nome = QFileInfo(nomeFileListato(s.nome, int(i) + 1)).completeBaseName() +
-                       QStringLiteral("-%1.zeqpc").arg(n);
+            const QString &nome = nomi[qsizetype(i)];
             listato::salva(QDir(cartella).filePath(nome), l.righe);
-            nomi.insert(nome);
             e.file = nome;
             e.come = l.come;
             e.controlli = l.controlli;
@@ -270,6 +265,22 @@ std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const Cerc
         esiti.push_back(std::move(e));
     }
     return esiti;
+}
+
+QStringList nomiFileListati(const DatiStrumento &dati)
+{
+    QStringList nomi;
+    QSet<QString> presi;
+    for (size_t i = 0; i < dati.stazioni.size(); ++i) {
+        const QString primo = nomeFileListato(dati.stazioni[i].nome, int(i) + 1);
+        QString nome = primo;
+        // A station set up twice: the second listing beside the first.
+        for (int n = 2; presi.contains(nome); ++n)
+            nome = QFileInfo(primo).completeBaseName() + QStringLiteral("-%1.zeqpc").arg(n);
+        presi.insert(nome);
+        nomi << nome;
+    }
+    return nomi;
 }
 
 QString nomeFileListato(const QString &stazione, int ordine)

@@ -124,5 +124,8 @@ std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const Cerc
 // The file name of a set-up's listing: the station's name with the
 // characters no file name may hold replaced, and ".zeqpc".
 QString nomeFileListato(const QString &stazione, int ordine);
+// The file name of every set-up's listing, in the file's order: a station
+// set up again gets "-2", "-3" after its name.  salvaListati writes these.
+QStringList nomiFileListati(const DatiStrumento &dati);
 
 } // namespace rilievo

@@ -1,5 +1,8 @@
 #include "rilievo/Osservazioni.h"
 
+#include "numeri/Limite.h"
+#include "numeri/NumeriTesto.h"
+
 #include "base/Errore.h"
 #include "file/LetturaFile.h"
 #include "rilievo/Gsi.h"
@@ -309,6 +312,56 @@ namespace {
 
 namespace {
 
+bool coordinateEntro(const Coordinate &c)
+{
+    return numeri::entroLimite(c.x) && numeri::entroLimite(c.y);
+}
+
+QString testoCoordinate(const Coordinate &c)
+{
+    return QStringLiteral("X=Nord %1, Y=Est %2").arg(numeri::generale(c.x), numeri::generale(c.y));
+}
+
+// Coordinates beyond any survey are refused where they enter: the file's
+// station, known point or computed coordinates are left out, each named
+// with its line among the lines not read.
+void togliOltreLimite(DatiStrumento &d)
+{
+    const QString motivo = QStringLiteral("%1 %2: %3 non usate");
+    for (MessaInStazione &s : d.stazioni) {
+        if (s.coordinate && !coordinateEntro(*s.coordinate)) {
+            d.scartate.push_back(
+                {s.riga, motivo.arg(QStringLiteral("stazione"), s.nome,
+                                    numeri::rifiutoLimite(
+                                        QStringLiteral("le coordinate (%1)").arg(testoCoordinate(*s.coordinate))))});
+            s.coordinate.reset();
+        }
+        for (Osservazione &o : s.osservazioni)
+            if (o.coordinate && !coordinateEntro(*o.coordinate)) {
+                d.scartate.push_back(
+                    {o.riga,
+                     motivo.arg(QStringLiteral("punto"), o.punto,
+                                numeri::rifiutoLimite(
+                                    QStringLiteral("le coordinate (%1)").arg(testoCoordinate(*o.coordinate))))});
+                o.coordinate.reset();
+            }
+    }
+    std::vector<PuntoNoto> noti;
+    for (PuntoNoto &p : d.puntiNoti) {
+        if (coordinateEntro(p.coordinate)) {
+            noti.push_back(std::move(p));
+            continue;
+        }
+        d.scartate.push_back(
+            {p.riga, motivo.arg(QStringLiteral("punto noto"), p.nome,
+                                numeri::rifiutoLimite(
+                                    QStringLiteral("le coordinate (%1)").arg(testoCoordinate(p.coordinate))))});
+    }
+    d.puntiNoti = std::move(noti);
+    std::stable_sort(d.scartate.begin(), d.scartate.end(),
+                     [](const RigaScartata &a, const RigaScartata &b) { return a.riga < b.riga; });
+}
+
 // A serial transfer's frame: the start-of-text byte (STX) before the first
 // line, the end-of-text byte (ETX) after the last with the checksum the
 // instrument sends behind it (a few bytes).  The frame is taken off; the
@@ -348,6 +401,7 @@ DatiStrumento leggiDatiStrumento(const QByteArray &grezzi, OpzioniLettura opzion
         letti = leggiGsi(dati, opzioni);
     else
         nonDatiStrumento();
+    togliOltreLimite(letti);
     if (letti.stazioni.empty() && letti.puntiNoti.empty())
         throw Errore(QStringLiteral("Il file non contiene nessuna osservazione né punto che si possa leggere"));
     return letti;

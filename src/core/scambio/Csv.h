@@ -92,6 +92,8 @@ public:
     bool fine();
     // The next record; call only while !fine().
     const Record &prossimo();
+    // Bytes of the file taken so far (whole blocks), for a progress bar.
+    qsizetype letti() const { return m_pos; }
 
 private:
     void carica();

@@ -43,8 +43,7 @@ int colonnaDi(const QString &intestazione, bool *perNome = nullptr)
         {QStringLiteral("y"), QStringLiteral("est"), QStringLiteral("east"), QStringLiteral("easting"),
          QStringLiteral("e"), QStringLiteral("y=est"), QStringLiteral("y est")},
         {QStringLiteral("foglio"), QStringLiteral("sheet")},
-        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"),
-         QStringLiteral("code")},
+        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"), QStringLiteral("code")},
     }};
     const QString chiave = chiaveIntestazione(intestazione);
     for (int c = 0; c < NumeroColonne; ++c)
@@ -151,7 +150,7 @@ Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, 
         almenoTre = almenoTre || r.campi.size() >= 3;
         for (int c : {l.colonne[X], l.colonne[Y]})
             if (c < r.campi.size())
-                prove.aggiungi(r.campi[c], r.traVirgolette(c), sep);
+                prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
     }
     if (!l.intestazione && !almenoTre)
         throw Errore(TestoNonCsv);
@@ -164,10 +163,29 @@ Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const
     return importa(dati, analizza(dati), iniziale, presenti);
 }
 
+QString testoInterrotto()
+{
+    return QStringLiteral("Controllo del file interrotto: nulla da importare");
+}
+
 Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
-                     const std::vector<ChiaveNome> &presenti)
+                     const std::vector<ChiaveNome> &presenti, Avanzamento *avanzamento)
 {
     verificaColonne(lettura);
+    if (lettura.segni.contraddetto) {
+        const auto righe = [](const QList<qint64> &r, qint64 quante) {
+            QStringList t;
+            for (qint64 n : r)
+                t << QString::number(n);
+            return (quante == 1 ? QStringLiteral("alla riga ") : QStringLiteral("alle righe ")) +
+                   t.join(QStringLiteral(", ")) +
+                   (quante > r.size() ? QStringLiteral(" e altre %1").arg(quante - r.size()) : QString());
+        };
+        throw Errore(QStringLiteral("Il file si contraddice sul separatore decimale: «,» %1, «.» %2. Scegliere il "
+                                    "separatore decimale: finché non è scelto non si importa nulla.")
+                         .arg(righe(lettura.segni.righeVirgola, lettura.segni.proveVirgola),
+                              righe(lettura.segni.righePunto, lettura.segni.provePunto)));
+    }
     Importazione imp;
     imp.lettura = lettura;
     imp.rilevamento = csv::rileva(dati);
@@ -178,8 +196,8 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
 
     const letturaNumeri::Segni segni = lettura.segni;
     const std::function<std::optional<controlloPunto::Rifiuto>(controlloPunto::Campo, const QString &, double &)>
-        coordinata = [&segni](controlloPunto::Campo c, const QString &testo, double &valore)
-        -> std::optional<controlloPunto::Rifiuto> {
+        coordinata = [&segni](controlloPunto::Campo c, const QString &testo,
+                              double &valore) -> std::optional<controlloPunto::Rifiuto> {
         const letturaNumeri::Esito e = letturaNumeri::leggi(testo, segni);
         if (e.letto) {
             valore = e.valore;
@@ -201,8 +219,14 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
     righe.reserve(size_t(linee));
     csv::LettoreFile lettore(dati, lettura.codifica, sep);
     bool primo = true;
+    qint64 letture = 0;
     while (!lettore.fine()) {
         const csv::Record &r = lettore.prossimo();
+        if (avanzamento && (++letture & 4095) == 0) {
+            avanzamento->letti = lettore.letti();
+            if (avanzamento->ferma)
+                throw Errore(testoInterrotto());
+        }
         if (r.vuoto())
             continue;
         if (primo) {
@@ -213,9 +237,8 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             }
         }
         ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
-        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(), [](const QString &c) {
-                return c.contains(QChar::ReplacementCharacter);
-            })) {
+        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(),
+                                        [](const QString &c) { return c.contains(QChar::ReplacementCharacter); })) {
             imp.scartate.push_back({r.riga, QStringLiteral("La riga contiene byte che non sono UTF-8: se il file "
                                                            "è in Windows-1252 sceglierne la codifica")});
             continue;
@@ -227,6 +250,14 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
                                                            "del file")});
             continue;
         }
+        // Text after a closing quote would be glued onto the field ("1,5"7
+        // read as 1,57): which of the two the file meant is a guess.
+        if (r.codaDopoVirgolette) {
+            imp.scartate.push_back({r.riga, QStringLiteral("Dopo le virgolette di chiusura di un campo c'è altro testo "
+                                                           "prima del separatore: il campo non si può leggere senza "
+                                                           "indovinare")});
+            continue;
+        }
         // A line is read whole: fields beyond the columns are refused
         // unless blank (spreadsheets pad rows with empty cells).
         const qsizetype colonne =
@@ -236,10 +267,10 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             --piene;
         if (piene > colonne) {
             imp.scartate.push_back(
-                {r.riga, QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
-                             .arg(QString::number(piene), QString::number(colonne),
-                                  lettura.intestazione ? QStringLiteral("dell'intestazione")
-                                                       : QStringLiteral("trovate"))});
+                {r.riga,
+                 QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
+                     .arg(QString::number(piene), QString::number(colonne),
+                          lettura.intestazione ? QStringLiteral("dell'intestazione") : QStringLiteral("trovate"))});
             continue;
         }
         // "P1,512,345,100,500": with "," between the fields, unquoted
@@ -249,10 +280,10 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             cifreNude(r, lettura.colonne[X]) && cifreNude(r, lettura.colonne[Y]) &&
             cifreNude(r, lettura.colonne[Y] + 1)) {
             imp.scartate.push_back(
-                {r.riga, QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
-                                        "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
-                             .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]],
-                                  r.campi[lettura.colonne[Y] + 1])});
+                {r.riga,
+                 QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
+                                "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
+                     .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]], r.campi[lettura.colonne[Y] + 1])});
             continue;
         }
         const controlloPunto::Testi testi{campo(r, lettura.colonne[Nome]), campo(r, lettura.colonne[X]),

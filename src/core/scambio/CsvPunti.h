@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -91,11 +92,21 @@ struct Importazione
     int numeroCampi = 0;
 };
 
+// The progress of an import run aside from the window: the bytes read so far
+// (of the data's size), and the window's request to stop, after which the
+// import throws Errore(testoInterrotto()).
+struct Avanzamento
+{
+    std::atomic<qint64> letti{0};
+    std::atomic<bool> ferma{false};
+};
+QString testoInterrotto();
+
 // Reads the points as `lettura` says.  Every line goes through the dialog's
 // checks starting from the record buffer `iniziale`, as if typed in; a line
 // is read whole or refused.  `presenti`: the database's names, sorted.
 Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
-                     const std::vector<ChiaveNome> &presenti = {});
+                     const std::vector<ChiaveNome> &presenti = {}, Avanzamento *avanzamento = nullptr);
 // analizza, then importa.
 Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale,
                      const std::vector<ChiaveNome> &presenti = {});

@@ -194,8 +194,21 @@ QString dueLetture(QStringView testo, const Forma &f, QChar segno)
 
 } // namespace
 
-void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore)
+void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore, qint64 riga)
 {
+    // The first lines that settle each mark, for the message.
+    constexpr qsizetype RigheTenute = 10;
+    const auto annota = [&](QChar decimale) {
+        const bool virgola = decimale == QLatin1Char(',');
+        QList<qint64> &righe = virgola ? m_righeVirgola : m_righePunto;
+        qint64 &ultima = virgola ? m_ultimaVirgola : m_ultimaPunto;
+        if (ultima == riga)
+            return;
+        ultima = riga;
+        ++(virgola ? m_quanteVirgola : m_quantePunto);
+        if (righe.size() < RigheTenute)
+            righe << riga;
+    };
     const Forma f = forma(campo);
     if (!f.numero || f.coda)
         return;
@@ -204,6 +217,7 @@ void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore)
         if (f.quanti(ultimo) == 1 && raggruppamentoValido(f.mantissa, altro(ultimo), ultimo)) {
             ++(ultimo == QLatin1Char(',') ? m_decimaleVirgola : m_decimalePunto);
             ++(ultimo == QLatin1Char(',') ? m_migliaiaPunto : m_migliaiaVirgola);
+            annota(ultimo);
         }
         return;
     }
@@ -211,8 +225,10 @@ void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore)
         return;
     const QChar s = f.virgole ? QLatin1Char(',') : QLatin1Char('.');
     if (f.quanti(s) > 1) {
-        if (raggruppamentoValido(f.mantissa, s, QChar()))
+        if (raggruppamentoValido(f.mantissa, s, QChar())) {
             ++(s == QLatin1Char(',') ? m_migliaiaVirgola : m_migliaiaPunto);
+            annota(altro(s));
+        }
         return;
     }
     if (ambigua(f)) {
@@ -224,6 +240,7 @@ void Prove::aggiungi(QStringView campo, bool virgolette, QChar separatore)
         return;
     }
     ++(s == QLatin1Char(',') ? m_decimaleVirgola : m_decimalePunto);
+    annota(s);
 }
 
 Segni Prove::segni(QChar separatore) const
@@ -231,6 +248,17 @@ Segni Prove::segni(QChar separatore) const
     Segni s;
     const QChar usuale = separatore == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
     const qint64 virgola = m_decimaleVirgola + m_migliaiaPunto, punto = m_decimalePunto + m_migliaiaVirgola;
+    if (virgola && punto) {
+        // Fields that prove opposite marks: which one the file means is the
+        // user's to say, not a majority's.
+        s.decimale = usuale;
+        s.contraddetto = true;
+        s.proveVirgola = m_quanteVirgola;
+        s.provePunto = m_quantePunto;
+        s.righeVirgola = m_righeVirgola;
+        s.righePunto = m_righePunto;
+        return s;
+    }
     if (virgola || punto) {
         s.decimale = virgola > punto ? QLatin1Char(',') : punto > virgola ? QLatin1Char('.') : usuale;
         s.decimaleCerto = true;
@@ -278,8 +306,8 @@ Esito leggi(QStringView testo, const Segni &segni)
         }
     }
     if (f.quanti(d) > 1) {
-        e.motivo = QStringLiteral("«%1» ha più di un separatore decimale «%2»").arg(testo.trimmed().toString(),
-                                                                                     QString(d));
+        e.motivo =
+            QStringLiteral("«%1» ha più di un separatore decimale «%2»").arg(testo.trimmed().toString(), QString(d));
         return e;
     }
     if (f.quanti(d) == 1 && !segni.decimaleCerto && segni.migliaia.isNull() && ambigua(f)) {

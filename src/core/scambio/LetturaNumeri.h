@@ -1,6 +1,9 @@
 #pragma once
 
+#include "numeri/Limite.h"
+
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -14,7 +17,7 @@ namespace letturaNumeri {
 
 // Coordinates beyond this (in metres) mean no survey: the import refuses
 // them, as the sketch draws nothing beyond them.
-inline constexpr double LimiteCoordinata = 1e9;
+inline constexpr double LimiteCoordinata = numeri::LimiteCoordinata;
 
 // How a file writes its numbers.
 struct Segni
@@ -24,14 +27,21 @@ struct Segni
     // True when the file's fields (or the user) settled the decimal mark;
     // false leaves every field that reads two ways refused.
     bool decimaleCerto = false;
+    // The file's fields contradict each other: some settle "," as the
+    // decimal mark, others "." (a count is no proof).  Nothing is read until
+    // the user picks one; how many lines say each, and the first of them.
+    bool contraddetto = false;
+    qint64 proveVirgola = 0, provePunto = 0;
+    QList<qint64> righeVirgola, righePunto;
 };
 
 // What the fields of a file prove, gathered one field at a time.
 class Prove
 {
 public:
-    // separatore: the file's field separator; virgolette: the field was quoted.
-    void aggiungi(QStringView campo, bool virgolette, QChar separatore);
+    // separatore: the file's field separator; virgolette: the field was
+    // quoted; riga: its line, named when the evidence contradicts itself.
+    void aggiungi(QStringView campo, bool virgolette, QChar separatore, qint64 riga = 0);
     // The marks the evidence settles; without any, the decimal mark usual
     // with that separator ("." with ",", "," otherwise), not settled.
     Segni segni(QChar separatore) const;
@@ -40,6 +50,9 @@ private:
     qint64 m_decimaleVirgola = 0, m_decimalePunto = 0;
     qint64 m_migliaiaVirgola = 0, m_migliaiaPunto = 0;
     qint64 m_virgolaTraVirgolette = 0;
+    QList<qint64> m_righeVirgola, m_righePunto;
+    qint64 m_quanteVirgola = 0, m_quantePunto = 0;
+    qint64 m_ultimaVirgola = -1, m_ultimaPunto = -1;
 };
 
 struct Esito

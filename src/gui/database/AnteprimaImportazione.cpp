@@ -12,8 +12,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -219,6 +222,30 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const cs
     TabellaDoppi->setColumnWidth(0, 80);
     layout->addWidget(TabellaDoppi, 1);
 
+    auto *controllo = new QHBoxLayout;
+    BarraControllo = new QProgressBar(this);
+    BarraControllo->setObjectName(QStringLiteral("BarraControllo"));
+    BarraControllo->setRange(0, 1000);
+    BarraControllo->setFormat(QStringLiteral("Controllo del file: %p%"));
+    BtnInterrompi = new QPushButton(QStringLiteral("Interrompi"), this);
+    BtnInterrompi->setObjectName(QStringLiteral("BtnInterrompi"));
+    BtnInterrompi->setAutoDefault(false);
+    controllo->addWidget(BarraControllo, 1);
+    controllo->addWidget(BtnInterrompi);
+    layout->addLayout(controllo);
+    BarraControllo->hide();
+    BtnInterrompi->hide();
+    connect(BtnInterrompi, &QPushButton::clicked, this, [this] {
+        if (m_avanzamento)
+            m_avanzamento->ferma = true;
+    });
+    m_orologio = new QTimer(this);
+    m_orologio->setInterval(100);
+    connect(m_orologio, &QTimer::timeout, this, [this] {
+        if (m_avanzamento && !m_dati.isEmpty())
+            BarraControllo->setValue(int(m_avanzamento->letti * 1000 / m_dati.size()));
+    });
+
     auto *pulsanti = new QDialogButtonBox(this);
     BtnImporta = pulsanti->addButton(QStringLiteral("Importa"), QDialogButtonBox::AcceptRole);
     BtnImporta->setObjectName(QStringLiteral("BtnImporta"));
@@ -282,6 +309,9 @@ csvPunti::Lettura TFormAnteprimaImportazione::letturaScelta() const
     l.separatore = ComboSeparatore->currentData().toString().front();
     const QString decimale = ComboDecimale->currentData().toString();
     l.segni.decimaleCerto = !decimale.isEmpty();
+    // The user's choice settles what the file's fields contradicted.
+    if (!decimale.isEmpty())
+        l.segni.contraddetto = false;
     if (!decimale.isEmpty())
         l.segni.decimale = decimale.front();
     else
@@ -319,6 +349,7 @@ void TFormAnteprimaImportazione::rileggi()
 {
     if (m_aggiornando)
         return;
+    fermaControllo();
     csvPunti::Lettura l = letturaScelta();
     if (ComboColonne[0]->count() == 0)
         l.colonne = m_lettura.colonne;
@@ -326,13 +357,25 @@ void TFormAnteprimaImportazione::rileggi()
     if (!l.segni.migliaia.isNull() && l.segni.migliaia == l.segni.decimale) {
         errore = QStringLiteral("Il separatore delle migliaia deve essere diverso da quello decimale");
     } else {
+        // A large file in one of the byte-wide encodings: its first lines
+        // now, the whole of it aside.
+        const bool aParte = m_dati.size() > SogliaControlloASparte && l.codifica != csv::Codifica::Utf16LE &&
+                            l.codifica != csv::Codifica::Utf16BE;
         try {
             m_imp = csvPunti::Importazione(); // never two imports in memory
-            m_imp = csvPunti::importa(m_dati, l, m_iniziale, m_presenti);
+            if (aParte) {
+                const qsizetype fine = m_dati.lastIndexOf('\n', PrimeRighe) + 1;
+                m_imp = csvPunti::importa(QByteArray::fromRawData(m_dati.constData(), fine > 0 ? fine : PrimeRighe), l,
+                                          m_iniziale, m_presenti);
+            } else {
+                m_imp = csvPunti::importa(m_dati, l, m_iniziale, m_presenti);
+            }
             m_lettura = l;
         } catch (const Errore &e) {
             errore = e.testo();
         }
+        if (aParte && errore.isEmpty())
+            avviaControllo(l);
     }
     if (!errore.isEmpty()) {
         m_imp = csvPunti::Importazione();
@@ -340,6 +383,71 @@ void TFormAnteprimaImportazione::rileggi()
     }
     riempiColonne(l);
     mostraEsito(errore);
+}
+
+void TFormAnteprimaImportazione::avviaControllo(const csvPunti::Lettura &l)
+{
+    m_avanzamento = std::make_unique<csvPunti::Avanzamento>();
+    csvPunti::Avanzamento *avanzamento = m_avanzamento.get();
+    // The thread reads only the dialog's bytes and names, which stay as
+    // they are until it has been waited for, and writes only m_completa.
+    m_controllo.reset(QThread::create([this, l, avanzamento] {
+        try {
+            m_completa = csvPunti::importa(m_dati, l, m_iniziale, m_presenti, avanzamento);
+            m_erroreCompleta.clear();
+        } catch (const Errore &e) {
+            m_completa = csvPunti::Importazione();
+            m_completa.lettura = l;
+            m_erroreCompleta = e.testo();
+        } catch (const std::bad_alloc &) {
+            m_completa = csvPunti::Importazione();
+            m_completa.lettura = l;
+            m_erroreCompleta = QStringLiteral("Memoria insufficiente per controllare il file");
+        }
+    }));
+    const quint64 generazione = ++m_generazione;
+    connect(m_controllo.get(), &QThread::finished, this, [this, generazione] {
+        if (m_controllo && m_generazione == generazione)
+            controlloFinito();
+    });
+    QThread *filo = m_controllo.get();
+    BarraControllo->setValue(0);
+    BarraControllo->show();
+    BtnInterrompi->show();
+    m_orologio->start();
+    filo->start();
+}
+
+void TFormAnteprimaImportazione::fermaControllo()
+{
+    if (!m_controllo)
+        return;
+    m_avanzamento->ferma = true;
+    m_controllo->wait();
+    m_controllo.reset();
+    m_avanzamento.reset();
+    m_orologio->stop();
+    BarraControllo->hide();
+    BtnInterrompi->hide();
+}
+
+void TFormAnteprimaImportazione::controlloFinito()
+{
+    m_controllo->wait();
+    m_controllo.reset();
+    m_avanzamento.reset();
+    m_orologio->stop();
+    BarraControllo->hide();
+    BtnInterrompi->hide();
+    m_imp = std::move(m_completa);
+    m_completa = csvPunti::Importazione();
+    riempiColonne(m_imp.lettura);
+    mostraEsito(m_erroreCompleta);
+}
+
+TFormAnteprimaImportazione::~TFormAnteprimaImportazione()
+{
+    fermaControllo();
 }
 
 void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
@@ -369,6 +477,9 @@ void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
                              elenco(nomiPresenti) + (imp.doppi.empty() ? QString()
                                                      : l.importaDoppi  ? QStringLiteral(", importati comunque")
                                                                        : QStringLiteral(", saltati")));
+    if (controlloInCorso())
+        testo += QStringLiteral("\nPrime righe del file: il controllo di tutto il file è in corso, i conteggi "
+                                "sono quelli delle prime righe");
     if (!errore.isEmpty())
         testo += QStringLiteral("\n") + errore;
     Riepilogo->setText(testo);
@@ -400,5 +511,5 @@ void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
     modello(TabellaScartate)->impostaRighe(int(imp.scartate.size()));
     modello(TabellaDoppi)->impostaRighe(int(imp.doppi.size()));
     // Nothing to add: Enter must not pretend to import.
-    BtnImporta->setEnabled(!imp.record.empty());
+    BtnImporta->setEnabled(!imp.record.empty() && !controlloInCorso());
 }

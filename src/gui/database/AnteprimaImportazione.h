@@ -4,11 +4,16 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
+class QThread;
+class QTimer;
 
 // "Importa punti da CSV": what an import would add, before anything is
 // written.  It shows what was found in the file (encoding, separator,
@@ -21,12 +26,20 @@ class QTableView;
 // presente" is ticked.  "Importa" (the default button, Enter) accepts,
 // "Annulla" or Escape cancels.  It only shows: the caller appends
 // importazione().record on acceptance.
+//
+// A large file is checked aside from the window: its first lines are read
+// and shown at once, and the whole file's counts and checks follow with a
+// progress bar and "Interrompi"; "Importa" waits for them.
 class TFormAnteprimaImportazione : public QDialog
 {
     Q_OBJECT
 public:
     // How many points the table of accepted points shows.
     static constexpr int RighePrimi = 100;
+    // Files larger than this (bytes) are checked aside; a test may lower it.
+    static inline qsizetype SogliaControlloASparte = qsizetype(8) << 20;
+    // The first lines shown while the whole file is checked (bytes).
+    static constexpr qsizetype PrimeRighe = qsizetype(256) << 10;
 
     // presenti: the database's names, sorted; it must outlive the dialog.
     TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
@@ -55,6 +68,12 @@ public:
     QTableView *TabellaDoppi;
     QPushButton *BtnImporta;
     QPushButton *BtnAnnulla;
+    QProgressBar *BarraControllo;
+    QPushButton *BtnInterrompi;
+
+    ~TFormAnteprimaImportazione() override;
+    // Whether the whole file is still being checked.
+    bool controlloInCorso() const { return m_controllo != nullptr; }
 
 private:
     // Encoding or separator changed: everything else is found again.
@@ -65,6 +84,11 @@ private:
     void riempiColonne(const csvPunti::Lettura &l);
     csvPunti::Lettura letturaScelta() const;
     void mostraEsito(const QString &errore);
+    // The whole file's check, aside, with these settings; stopped (and
+    // waited for) by fermaControllo.
+    void avviaControllo(const csvPunti::Lettura &l);
+    void fermaControllo();
+    void controlloFinito();
 
     QByteArray m_dati;
     TRecordPunto m_iniziale;
@@ -73,4 +97,12 @@ private:
     csvPunti::Lettura m_lettura;
     csvPunti::Importazione m_imp;
     bool m_aggiornando = false;
+    std::unique_ptr<QThread> m_controllo;
+    std::unique_ptr<csvPunti::Avanzamento> m_avanzamento;
+    csvPunti::Importazione m_completa; // the check's result, written by it
+    QString m_erroreCompleta;
+    QTimer *m_orologio = nullptr;
+    // Which check a "finished" belongs to: one stopped before its signal
+    // arrived is not taken for the next.
+    quint64 m_generazione = 0;
 };

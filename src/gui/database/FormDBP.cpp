@@ -1,6 +1,7 @@
 #include "gui/database/FormDBP.h"
 
 #include "base/Errore.h"
+#include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
@@ -23,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
+
+#include <algorithm>
 
 TFormDBP *FormDBP = nullptr;
 
@@ -101,6 +105,16 @@ void TFormDBP::showEvent(QShowEvent *e)
         protetto([this] { FormShow(); });
 }
 
+void TFormDBP::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isVisible() || m_dimensioneLetta < 0)
+        return;
+    const QFileInfo info(database::percorso());
+    if (info.size() != m_dimensioneLetta || info.lastModified() != m_tempoLetto)
+        protetto([this] { CaricaGriglia(); });
+}
+
 void TFormDBP::keyPressEvent(QKeyEvent *e)
 {
     // The close button is no cancel button: only it and the frame close.
@@ -125,6 +139,11 @@ void TFormDBP::CaricaGriglia()
 
     // Those that follow the file hear of every reload, a failed one too.
     std::unique_ptr<FileDatabase> file = ApriDatabaseOSegnala();
+    {
+        const QFileInfo info(database::percorso());
+        m_dimensioneLetta = info.size();
+        m_tempoLetto = info.lastModified();
+    }
     if (!file) {
         emit grigliaRicaricata();
         return;
@@ -154,11 +173,6 @@ void TFormDBP::CaricaGriglia()
     emit grigliaRicaricata();
 }
 
-QString TFormDBP::nomeSelezionato() const
-{
-    return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
-}
-
 void TFormDBP::BBtnAggiungiClick()
 {
     if (FormAggiungi->exec() == QDialog::Accepted)
@@ -166,30 +180,66 @@ void TFormDBP::BBtnAggiungiClick()
     CaricaGriglia();
 }
 
+bool TFormDBP::recordSelezionato(TRecordPunto &record, qint64 &numero) const
+{
+    const ModelloGriglia *m = SGrid->modello();
+    const int riga = SGrid->rigaSelezionata();
+    numero = m->numeroNelFile(riga);
+    if (numero < 0)
+        return false;
+    record = m->record(riga);
+    return true;
+}
+
+bool TFormDBP::recordDelFile(TRecordPunto &record)
+{
+    qint64 numero = 0;
+    if (!recordSelezionato(record, numero))
+        return false;
+    // The file, not the grid, has the last word: changed under the window,
+    // it is read again and the user told, before anything is transferred.
+    try {
+        return VerificaRecord(numero, record);
+    } catch (const Errore &) {
+        CaricaGriglia();
+        throw;
+    }
+}
+
 void TFormDBP::BtnCancellaClick()
 {
-    CancellaPunto(nomeSelezionato());
+    // The selected record, by its place in the file: among points of one
+    // name, the one the user chose.
+    TRecordPunto record;
+    qint64 numero = 0;
+    if (recordSelezionato(record, numero)) {
+        try {
+            CancellaRecord(numero, record);
+        } catch (...) {
+            CaricaGriglia();
+            throw;
+        }
+    }
     CaricaGriglia();
 }
 
 void TFormDBP::BtnTrasferStazClick()
 {
     TRecordPunto record;
-    if (!CercaPunto(nomeSelezionato(), record))
+    if (!recordDelFile(record))
         return;
     emit stazioneScelta(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
 
 void TFormDBP::BitBtn3BtnTrasferPuntClick()
 {
-    TRecordPunto record;
-    const bool trovato = CercaPunto(nomeSelezionato(), record);
     // Only the cartesian-to-polar worksheet has point coordinates to fill.
     if (NomeChiamante != QLatin1String("FormCartPolar")) {
         messaggi::semplice(QStringLiteral("Impossibile trasferire il punto"));
         return;
     }
-    if (!trovato)
+    TRecordPunto record;
+    if (!recordDelFile(record))
         return;
     emit puntoScelto(record.Nome(), numeri::generale(record.X()), numeri::generale(record.Y()));
 }
@@ -221,6 +271,42 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+    voce(QStringLiteral("Nomi ripetuti…"), &TFormDBP::nomiRipetuti);
+}
+
+void TFormDBP::nomiRipetuti()
+{
+    ModelloGriglia *m = SGrid->modello();
+    QHash<QString, int> conti;
+    for (int r = 0; r < m->numeroRecord(); ++r)
+        ++conti[m->record(r).Nome()];
+    QStringList ripetuti;
+    for (auto i = conti.cbegin(); i != conti.cend(); ++i)
+        if (i.value() > 1)
+            ripetuti << i.key();
+    if (ripetuti.isEmpty()) {
+        messaggi::tipizzato(messaggi::Tipo::Informazione, QStringLiteral("Nel database ogni nome compare una volta."),
+                            QMessageBox::Ok);
+        return;
+    }
+    std::sort(ripetuti.begin(), ripetuti.end());
+    m->ordinaPerNome();
+    for (int r = 0; r < m->numeroRecord(); ++r)
+        if (m->record(r).Nome() == ripetuti.first()) {
+            SGrid->selezionaRiga(r);
+            break;
+        }
+    constexpr int Mostrati = 30;
+    QStringList righe;
+    for (const QString &n : ripetuti.mid(0, Mostrati))
+        righe << QStringLiteral("%1 (%2 volte)").arg(n, QString::number(conti.value(n)));
+    if (ripetuti.size() > Mostrati)
+        righe << QStringLiteral("…");
+    messaggi::tipizzato(messaggi::Tipo::Avviso,
+                        QStringLiteral("Nel database %1 nomi compaiono più volte:\n%2\nLa griglia è ordinata per "
+                                       "nome: selezionare il punto da togliere e usare \"Cancella\".")
+                            .arg(QString::number(ripetuti.size()), righe.join(QLatin1Char('\n'))),
+                        QMessageBox::Ok);
 }
 
 void TFormDBP::importaPuntiCsv()
@@ -258,6 +344,7 @@ void TFormDBP::importaDaFile(const QString &percorso)
     // them) before the grid reloads.
     std::vector<TRecordPunto> record;
     TRecordPunto buffer;
+    bool importaDoppi = false;
     {
         TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
                                              QFileInfo(percorso).fileName(), this);
@@ -265,10 +352,15 @@ void TFormDBP::importaDaFile(const QString &percorso)
             return;
         record = anteprima.prendiRecord();
         buffer = anteprima.importazione().buffer;
+        importaDoppi = anteprima.importazione().lettura.importaDoppi;
     }
     std::vector<csvPunti::ChiaveNome>().swap(presenti);
+    // The names are checked again under the lock of the append: another
+    // copy may have added some of them since the preview (unless the user
+    // asked for names already present to be added all the same).
+    QStringList saltati;
     try {
-        if (AggiungiPunti(record))
+        if (importaDoppi ? AggiungiPunti(record) : AggiungiPuntiNuovi(record, saltati))
             PuntoCorrente = buffer;
     } catch (...) {
         CaricaGriglia();
@@ -276,6 +368,19 @@ void TFormDBP::importaDaFile(const QString &percorso)
     }
     std::vector<TRecordPunto>().swap(record);
     CaricaGriglia();
+    if (!saltati.isEmpty()) {
+        constexpr int Mostrati = 20;
+        QString elenco = saltati.mid(0, Mostrati).join(QStringLiteral(", "));
+        if (saltati.size() > Mostrati)
+            elenco += QStringLiteral("…");
+        const QString quanti = saltati.size() == 1
+                                   ? QStringLiteral("1 punto non è stato aggiunto")
+                                   : QStringLiteral("%1 punti non sono stati aggiunti").arg(saltati.size());
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("%1: nel frattempo il database ha già un punto con lo stesso nome (%2).")
+                                .arg(quanti, elenco),
+                            QMessageBox::Ok);
+    }
 }
 
 void TFormDBP::esportaPuntiCsv()
@@ -284,8 +389,11 @@ void TFormDBP::esportaPuntiCsv()
                                                  QStringLiteral("Esporta punti in CSV"));
     if (percorso.isEmpty())
         return;
-    if (const auto record = LeggiPunti())
+    if (const auto record = LeggiPunti()) {
+        if (const QString rifiuto = controlloPunto::rifiutoEsportazione(*record); !rifiuto.isEmpty())
+            throw Errore(rifiuto);
         scriviFileAtomico(percorso, [&](QIODevice &file) { csvPunti::esporta(file, *record); });
+    }
 }
 
 void TFormDBP::esportaPuntiDxf()
@@ -297,6 +405,8 @@ void TFormDBP::esportaPuntiDxf()
     const auto record = LeggiPunti();
     if (!record)
         return;
+    if (const QString rifiuto = controlloPunto::rifiutoEsportazione(*record); !rifiuto.isEmpty())
+        throw Errore(rifiuto);
     std::vector<dxf::PuntoDisegno> punti;
     punti.reserve(record->size());
     for (const TRecordPunto &r : *record)

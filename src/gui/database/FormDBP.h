@@ -1,7 +1,9 @@
 #pragma once
 
+#include "database/RecordPunto.h"
 #include "gui/widget/CorniceEsterna.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class GrigliaPunti;
@@ -13,7 +15,7 @@ class Smussatura;
 // "Database punti noti": every record of the database file in a grid, with
 // adding, deleting, sorting on screen and the transfer of a point into the
 // worksheet that opened the window.  Every action goes back to the file by
-// the name in column 0 of the selected row.
+// the selected row's record, by its place in the file.
 class TFormDBP : public QDialog
 {
     Q_OBJECT
@@ -56,6 +58,11 @@ public:
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
     void mostraSchizzoPunti();
+    // "Nomi ripetuti…": the names the file holds more than once, named with
+    // their counts; the grid sorted by name, so that each record of a name
+    // stands beside the others, the first of them selected, for "Cancella"
+    // to remove them one by one.
+    void nomiRipetuti();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name
@@ -70,13 +77,23 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Back to the window: a file another copy or program changed meanwhile
+    // (its size or time) is read again.
+    void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // The name in column 0 of the topmost selected row.
-    QString nomeSelezionato() const;
+    // The record of the topmost selected row and its number in the file;
+    // false for no record.
+    bool recordSelezionato(TRecordPunto &record, qint64 &numero) const;
+    // The same, once the file is checked to hold it still (Errore, with
+    // the grid reloaded, when it does not).
+    bool recordDelFile(TRecordPunto &record);
 
     CorniceEsterna m_cornice;
+    // The file's size and time when the grid last read it.
+    qint64 m_dimensioneLetta = -1;
+    QDateTime m_tempoLetto;
 };
 
 extern TFormDBP *FormDBP;

@@ -16,6 +16,8 @@
 #include "gui/widget/Protezione.h"
 #include "gui/widget/TastiDialogo.h"
 #include "listato/Listato.h"
+#include "listato/PostiRecupero.h"
+#include "numeri/Limite.h"
 #include "numeri/NumeriTesto.h"
 #include "scambio/EsportaListato.h"
 #include "stampa/ValoriStampa.h"
@@ -181,6 +183,18 @@ void FoglioLavoro::nuovaStazione()
     m_listato.svuotato();
 }
 
+bool FoglioLavoro::oltreLimite(std::initializer_list<Coordinata> coordinate)
+{
+    for (const Coordinata &c : coordinate) {
+        if (numeri::entroLimite(c.valore))
+            continue;
+        messaggi::errore(numeri::rifiutoLimite(c.cosa));
+        c.campo->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 void FoglioLavoro::calcoloRiuscito()
 {
     m_listato.calcolato(testiCalcolo(), Stazione);
@@ -275,12 +289,24 @@ void FoglioLavoro::BtnApriClick()
         apriListato(percorso);
 }
 
-void FoglioLavoro::apriListato(const QString &percorso)
+bool FoglioLavoro::consentiSostituzione()
+{
+    return !m_listato.nonSalvato() || messaggi::tipizzato(messaggi::Tipo::Avviso, TestoNuovaStazione,
+                                                          QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool FoglioLavoro::apriListato(const QString &percorso)
 {
     const QStringList righe = listato::carica(percorso);
+    // A file that is no listing is refused before anything is asked.
+    if (righe.isEmpty())
+        m_listato.prendiRighe(righe, percorso);
+    if (!consentiSostituzione())
+        return false;
     m_listato.prendiRighe(righe, percorso);
     mostraRighe(righe);
     m_listato.salvato();
+    return true;
 }
 
 void FoglioLavoro::mostraRighe(const QStringList &righe)
@@ -334,10 +360,15 @@ void FoglioLavoro::eliminaRiga()
     listatoCambiato();
 }
 
+QString FoglioLavoro::cartellaRecupero()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zeqombrex");
+}
+
 QString FoglioLavoro::percorsoRecupero() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/zeqombrex/recupero.") + m_tipo.estensione;
+    const QString cartella = cartellaRecupero();
+    return postiRecupero::percorso(cartella, postiRecupero::mio(cartella), m_tipo.estensione);
 }
 
 void FoglioLavoro::listatoCambiato()
@@ -376,22 +407,66 @@ void FoglioLavoro::scartaListato()
 
 void FoglioLavoro::offriRecupero()
 {
-    const QStringList righe = m_listato.righeRecupero();
-    if (righe.isEmpty())
+    // This copy's own place first: a copy that ended there left it to this
+    // one (while the worksheet holds unsaved lines, the copy is theirs).
+    // Then every place no running copy holds, each held while offered.
+    if (!m_listato.nonSalvato())
+        if (const QStringList righe = m_listato.righeRecupero(); !righe.isEmpty())
+            offriCopia(righe, {});
+    for (const postiRecupero::Abbandonato &a : postiRecupero::abbandonati(cartellaRecupero(), m_tipo.estensione)) {
+        QStringList righe;
+        // One copy that cannot be read does not hide the others.
+        if (protetto([&] { righe = listato::StatoListato::righeCopia(a.percorso); }) && !righe.isEmpty())
+            offriCopia(righe, a.percorso);
+    }
+}
+
+void FoglioLavoro::offriCopia(const QStringList &righe, const QString &altrui)
+{
+    const QString copia = altrui.isEmpty() ? m_listato.percorsoRecupero() : altrui;
+    if (m_listato.nonSalvato()) {
+        // The worksheet holds one listing: another one found goes to a file
+        // of the user's choice, or away, or waits for the next start.
+        const QMessageBox::StandardButton risposta = messaggi::domanda(
+            messaggi::Tipo::Conferma,
+            listato::StatoListato::testoRecupero(windowTitle(), righe) +
+                QStringLiteral("\r\nIl foglio contiene già un listato non salvato: questo si può salvare in un file, "
+                               "scartare, o lasciare per il prossimo avvio."),
+            {{QMessageBox::Save, QStringLiteral("Salva…")},
+             {QMessageBox::Discard, QStringLiteral("Scarta")},
+             {QMessageBox::Cancel, QStringLiteral("Più tardi")}},
+            QMessageBox::Cancel);
+        if (risposta == QMessageBox::Save) {
+            const QString percorso = dialoghiFile::salva(this, m_tipo.descrizione, m_tipo.estensione);
+            if (percorso.isEmpty())
+                return;
+            listato::salva(percorso, righe);
+            QFile::remove(copia);
+        } else if (risposta == QMessageBox::Discard) {
+            QFile::remove(copia);
+        }
         return;
+    }
     const QMessageBox::StandardButton risposta = messaggi::domanda(
         messaggi::Tipo::Conferma, listato::StatoListato::testoRecupero(windowTitle(), righe),
         {{QMessageBox::Yes, QStringLiteral("Ripristina")}, {QMessageBox::Discard, QStringLiteral("Scarta")}},
         QMessageBox::Yes);
     if (risposta == QMessageBox::Discard) {
-        QFile::remove(m_listato.percorsoRecupero());
+        QFile::remove(copia);
         return;
     }
     // Only "Scarta" throws the copy away: a box closed otherwise restores it.
-    m_listato.prendiRighe(righe, m_listato.percorsoRecupero());
+    m_listato.prendiRighe(righe, copia);
     mostraRighe(righe);
     m_listato.campiAzzerati();
-    m_listato.ripristinato();
+    if (altrui.isEmpty()) {
+        m_listato.ripristinato();
+        return;
+    }
+    // Another place's lines become this copy's: its own copy is on the disk
+    // before the other goes, so that a crash between keeps both.
+    listatoCambiato();
+    QFile::remove(altrui);
 }
 
 void FoglioLavoro::voce(QMenu &menu, const QString &testo, std::function<void()> comando)

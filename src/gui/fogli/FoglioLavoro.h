@@ -69,11 +69,15 @@ public:
 
     // The recovery copy of the unsaved listing: a listing file in the user's
     // data folder, written after every change and removed once the listing
-    // is saved, opened over or cleared.
+    // is saved, opened over or cleared.  Each running copy of the program
+    // has its own (listato/PostiRecupero.h).
     QString percorsoRecupero() const;
-    // At start: a recovery copy left by a session that ended without saving
-    // (a crash, a power cut, a killed process) is offered back; "Ripristina"
-    // puts its lines into the listing as they were, still unsaved.
+    // At start: the recovery copies left by copies of the program that
+    // ended without saving (a crash, a power cut, a killed process) are
+    // offered back, each once; a running copy's are never touched.
+    // "Ripristina" puts the lines into the listing as they were, still
+    // unsaved.  A copy found while the listing already holds unsaved lines
+    // is offered to be saved in a file, discarded or kept for the next start.
     void offriRecupero();
 
     // Shown modally, centred on the desktop; returns when it is closed.
@@ -103,9 +107,11 @@ public:
     void BtnApriClick();
     void BtnDataBaseClick();
 
-    // What "Salva" and "Apri" do once the dialog has given a file.
+    // What "Salva" and "Apri" do once the dialog has given a file.  Over
+    // unsaved lines (a restored listing too) "Apri" asks first, as "Nuova
+    // Stazione" does; false when the user kept the listing.
     void salvaListato(const QString &percorso);
-    void apriListato(const QString &percorso);
+    bool apriListato(const QString &percorso);
     void stampa();
 
     // The listing's context menu (right button, or the keyboard's menu key):
@@ -158,6 +164,17 @@ protected:
 
     const Tipo m_tipo;
 
+    // A coordinate read or computed beyond numeri::LimiteCoordinata: the
+    // first one is refused with its reason, its field focused, and nothing
+    // is computed.
+    struct Coordinata
+    {
+        CampoTesto *campo;
+        double valore;
+        QString cosa;
+    };
+    bool oltreLimite(std::initializer_list<Coordinata> coordinate);
+
 private:
     // The six number fields, given and computed, as text.
     QStringList testiCalcolo() const;
@@ -166,6 +183,13 @@ private:
 
     // The listing changed: unsaved, its recovery copy written.
     void listatoCambiato();
+    // The user's data folder's place for the recovery copies.
+    static QString cartellaRecupero();
+    // One recovery copy's lines offered back; altrui is the path of a copy
+    // that ended, empty for this copy's own.
+    void offriCopia(const QStringList &righe, const QString &altrui);
+    // Unsaved lines replaced only when the user says so.
+    bool consentiSostituzione();
 
     listato::StatoListato m_listato;
 };

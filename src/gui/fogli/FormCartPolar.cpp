@@ -73,6 +73,11 @@ void TFormCartPolar::calcola()
     Stazione.Y = numeri::leggi(EditStazY->text());
     Punto.X = numeri::leggi(EditPuntoX->text());
     Punto.Y = numeri::leggi(EditPuntoY->text());
+    if (oltreLimite({{EditStazX, Stazione.X, QStringLiteral("X Nord della stazione")},
+                     {EditStazY, Stazione.Y, QStringLiteral("Y Est della stazione")},
+                     {EditPuntoX, Punto.X, QStringLiteral("X Nord del punto")},
+                     {EditPuntoY, Punto.Y, QStringLiteral("Y Est del punto")}}))
+        return;
     Polare = CartesianePolari(Stazione, Punto);
     EditDistanza->setTesto(numeri::fisso(Polare.Distanza, 3));
     EditAngolo->setTesto(numeri::fisso(Polare.Angolo, 4));

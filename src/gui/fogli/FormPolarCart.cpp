@@ -86,6 +86,9 @@ void TFormPolarCart::calcola()
 {
     Stazione.X = numeri::leggi(EditStazX->text());
     Stazione.Y = numeri::leggi(EditStazY->text());
+    if (oltreLimite({{EditStazX, Stazione.X, QStringLiteral("X Nord della stazione")},
+                     {EditStazY, Stazione.Y, QStringLiteral("Y Est della stazione")}}))
+        return;
     Polare.Angolo = numeri::leggi(EditAngolo->text());
     if (Polare.Angolo < 0 || Polare.Angolo > AngoloMassimo) {
         messaggi::errore(QStringLiteral("Angolo non valido: verificare che angolo sia compreso tra 0  e 399.9999"));
@@ -94,6 +97,9 @@ void TFormPolarCart::calcola()
     }
     Polare.Distanza = numeri::leggi(EditDistanza->text());
     Punto = PolariCartesiane(Stazione, Polare);
+    if (oltreLimite({{EditDistanza, Punto.X, QStringLiteral("X Nord del punto calcolato")},
+                     {EditDistanza, Punto.Y, QStringLiteral("Y Est del punto calcolato")}}))
+        return;
     EditPuntoX->setTesto(numeri::fisso(Punto.X, 3));
     EditPuntoY->setTesto(numeri::fisso(Punto.Y, 3));
     calcoloRiuscito();

@@ -400,6 +400,22 @@ void PannelloStrumento::BtnSalvaListatiClick()
     const QString cartella = dialoghiFile::cartella(this, QStringLiteral("Salva listati…"));
     if (cartella.isEmpty())
         return;
+    // Every file's name first: those already in the folder are named in one
+    // question before anything is written.
+    const QStringList nomiFile = nomiFileListati(m_dati);
+    QStringList esistenti;
+    for (const QString &nome : nomiFile)
+        if (QFileInfo::exists(QDir(cartella).filePath(nome)) || QFileInfo(QDir(cartella).filePath(nome)).isSymLink())
+            esistenti << nome;
+    if (!esistenti.isEmpty() &&
+        messaggi::domanda(
+            messaggi::Tipo::Conferma,
+            QStringLiteral("In %1 ci sono già %2 dei listati da salvare:\n%3\nSostituirli?")
+                .arg(QDir::toNativeSeparators(cartella), QString::number(esistenti.size()),
+                     esistenti.join(QLatin1Char('\n'))),
+            {{QMessageBox::Yes, QStringLiteral("Sostituisci")}, {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+            QMessageBox::Cancel) != QMessageBox::Yes)
+        return;
     caricaNoti();
     const int corrente = ComboStazioni->currentIndex();
     const bool orientate = CheckOrientate->isChecked();

@@ -1,8 +1,8 @@
-#include "base/Avvisi.h"
-#include "database/DatabasePunti.h"
-#include "base/Errore.h"
 #include "LimiteFile.h"
 #include "PuntiSuFile.h"
+#include "base/Avvisi.h"
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,8 @@ quint64 bit(double d)
 //   aiutante <folder|-> tieni               holds the file open until stdin closes
 //   aiutante <folder|-> gara <tag> <n>      appends and deletes in a loop, logging each
 //   aiutante <folder|-> importa <n>         appends n records in one batch, after printing "via"
+//   aiutante <folder|-> importaNuovi <n>    the same with the names checked at the append,
+//                                           retried while refused; prints how many it left out
 // "-" leaves the database in the executable's folder.
 int aiutante(int argc, char **argv)
 {
@@ -89,6 +92,22 @@ int aiutante(int argc, char **argv)
             std::fflush(stdout);
             AggiungiPunti(record);
             std::printf("%s\n", rifiutato ? "rifiutato" : "ok");
+            return 0;
+        }
+        if (comando == QLatin1String("importaNuovi") && a.size() == 5) {
+            std::vector<TRecordPunto> record;
+            for (int i = 0; i < a[4].toInt(); ++i)
+                record.push_back(recordNumerato(QStringLiteral("I%1").arg(i), i));
+            std::printf("via\n");
+            std::fflush(stdout);
+            // As a user who tries again while the other copy holds the file.
+            QStringList saltati;
+            do {
+                rifiutato = false;
+                saltati.clear();
+                AggiungiPuntiNuovi(record, saltati);
+            } while (rifiutato);
+            std::printf("saltati %lld\n", qlonglong(saltati.size()));
             return 0;
         }
         if (comando == QLatin1String("tieni")) {
@@ -165,6 +184,9 @@ private slots:
     void guastoIniettato();
     void giornaleLasciato_data();
     void giornaleLasciato();
+    void giornaleEstraneo_data();
+    void giornaleEstraneo();
+    void importazioniInsieme();
     void importazioneInterrotta();
     void bloccoTraProcessi();
     void processiInsieme();
@@ -472,7 +494,7 @@ void TestDatabase::fileDanneggiato()
         }
         return QString();
     };
-    const QString letturaFallita = QStringLiteral("Stream read error");
+    const QString letturaFallita = QStringLiteral("Errore di lettura del file database");
 
     // Reading all: every complete record, then the error; the file is closed.
     ripristina();
@@ -560,7 +582,7 @@ void TestDatabase::leggiTuttiInUnaVolta()
             QVERIFY(f->allaFine());
     }
     QCOMPARE(letti, "prima" + record.mid(primaUnoAUno * 88));
-    QCOMPARE(errore, coda ? QStringLiteral("Stream read error") : QString());
+    QCOMPARE(errore, coda ? QStringLiteral("Errore di lettura del file database") : QString());
     // The file was let go.
     QVERIFY(ApriDatabase());
 }
@@ -590,7 +612,7 @@ void TestDatabase::byteCasuali()
                 ++letti;
             }
         } catch (const Errore &e) {
-            QCOMPARE(e.testo(), QStringLiteral("Stream read error"));
+            QCOMPARE(e.testo(), QStringLiteral("Errore di lettura del file database"));
             errore = true;
         }
         QCOMPARE(letti, lunghezza / 88);
@@ -639,7 +661,7 @@ void TestDatabase::scritturaFallita()
             errore = e.testo();
         }
     }
-    QCOMPARE(errore, QStringLiteral("Stream write error"));
+    QCOMPARE(errore, QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
     QCOMPARE(leggiFile(file()), prima);
     QVERIFY(m_avvisi.isEmpty());
 
@@ -750,9 +772,8 @@ void TestDatabase::datiSuDiscoPrimaDelTaglio_data()
     // The journal (contents, then its name) is on the disk before the file
     // changes; the records are, before the journal goes; its removal is,
     // before the append counts as done.
-    QTest::newRow("importazione") << "importa"
-                                  << QStringList{"write", "fsync", "fsync cartella", "write", "fdatasync", "unlink",
-                                                 "fsync cartella"};
+    QTest::newRow("importazione") << "importa" << QStringList{"write",     "fsync",  "fsync cartella", "write",
+                                                              "fdatasync", "unlink", "fsync cartella"};
     // A new file's name is on the disk before anything goes into it.
     QTest::newRow("creazione") << "crea" << QStringList{"fsync cartella", "write", "fdatasync"};
 }
@@ -771,8 +792,8 @@ void TestDatabase::datiSuDiscoPrimaDelTaglio()
     else
         CancellaPunto(operazione);
     QCOMPARE(registro::viste(), chiamate);
-    const qint64 attesa = operazione == QLatin1String("crea")      ? 88
-                          : operazione == QLatin1String("importa") ? 5 * 88
+    const qint64 attesa = operazione == QLatin1String("crea")       ? 88
+                          : operazione == QLatin1String("importa")  ? 5 * 88
                           : operazione == QLatin1String("aggiungi") ? 4 * 88
                                                                     : 2 * 88;
     QCOMPARE(QFileInfo(file()).size(), attesa);
@@ -784,22 +805,34 @@ void TestDatabase::guastoIniettato_data()
     QTest::addColumn<QString>("operazione");
     QTest::addColumn<QString>("chiamata");
     QTest::addColumn<int>("volta"); // which call of that name fails, from 1
-    QTest::newRow("importazione: scrittura del giornale") << "importa" << "write" << 1;
-    QTest::newRow("importazione: sync del giornale") << "importa" << "fsync" << 1;
-    QTest::newRow("importazione: sync della cartella del giornale") << "importa" << "fsync cartella" << 1;
-    QTest::newRow("importazione: scrittura dei record") << "importa" << "write" << 2;
-    QTest::newRow("importazione: sync dei record") << "importa" << "fdatasync" << 1;
-    QTest::newRow("importazione: rimozione del giornale") << "importa" << "unlink" << 1;
-    QTest::newRow("importazione: sync della rimozione") << "importa" << "fsync cartella" << 2;
-    QTest::newRow("aggiunta: sync") << "aggiungi" << "fdatasync" << 1;
-    QTest::newRow("cancella: sync del record spostato") << "A" << "fdatasync" << 1;
-    QTest::newRow("cancella: taglio") << "A" << "ftruncate" << 1;
-    QTest::newRow("cancella: sync del taglio") << "A" << "fdatasync" << 2;
-    QTest::newRow("cancella l'ultimo: sync del taglio") << "C" << "fdatasync" << 1;
+    QTest::newRow("importazione: scrittura del giornale") << "importa"
+                                                          << "write" << 1;
+    QTest::newRow("importazione: sync del giornale") << "importa"
+                                                     << "fsync" << 1;
+    QTest::newRow("importazione: sync della cartella del giornale") << "importa"
+                                                                    << "fsync cartella" << 1;
+    QTest::newRow("importazione: scrittura dei record") << "importa"
+                                                        << "write" << 2;
+    QTest::newRow("importazione: sync dei record") << "importa"
+                                                   << "fdatasync" << 1;
+    QTest::newRow("importazione: rimozione del giornale") << "importa"
+                                                          << "unlink" << 1;
+    QTest::newRow("importazione: sync della rimozione") << "importa"
+                                                        << "fsync cartella" << 2;
+    QTest::newRow("aggiunta: sync") << "aggiungi"
+                                    << "fdatasync" << 1;
+    QTest::newRow("cancella: sync del record spostato") << "A"
+                                                        << "fdatasync" << 1;
+    QTest::newRow("cancella: taglio") << "A"
+                                      << "ftruncate" << 1;
+    QTest::newRow("cancella: sync del taglio") << "A"
+                                               << "fdatasync" << 2;
+    QTest::newRow("cancella l'ultimo: sync del taglio") << "C"
+                                                        << "fdatasync" << 1;
 }
 
-// A failed write, sync, cut or journal step shows "Stream write error" and
-// leaves the file exactly as it was, with no journal behind.
+// A failed write, sync, cut or journal step shows "Errore di scrittura del file database: il file è rimasto com'era"
+// and leaves the file exactly as it was, with no journal behind.
 void TestDatabase::guastoIniettato()
 {
     QFETCH(QString, operazione);
@@ -823,7 +856,7 @@ void TestDatabase::guastoIniettato()
     }
     const QStringList chiamate = registro::viste();
     QVERIFY2(registro::fallisce.empty(), qPrintable(chiamate.join(QLatin1Char(','))));
-    QCOMPARE(errore, QStringLiteral("Stream write error"));
+    QCOMPARE(errore, QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era"));
     QCOMPARE(leggiFile(file()), prima);
     // A journal that could not be removed names the file as it is: the next
     // opening finds nothing to undo and removes it.
@@ -893,6 +926,124 @@ void TestDatabase::giornaleLasciato()
     QVERIFY(!QFile::exists(nomeGiornale));
     AggiungiPunto(recordNumerato(QStringLiteral("D"), 3));
     QCOMPARE(leggiFile(file()), prima.left(3 * 88) + byteDi(recordNumerato(QStringLiteral("D"), 3)));
+}
+
+void TestDatabase::giornaleEstraneo_data()
+{
+    // What stands beside a journal left by an append of 100 records to a
+    // database of 1,000: a backup copied back over the file, or another
+    // file put in its place.
+    QTest::addColumn<int>("record");        // records of the file found
+    QTest::addColumn<QString>("come");      // "copiato" over it, "rinominato" into place
+    QTest::addColumn<QString>("contenuto"); // "stessi" records as the journal's database, or "altri"
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("più lungo dell'aggiunta") << 101000 << "copiato"
+                                             << "stessi"
+                                             << "lungo";
+    QTest::newRow("più corto di prima") << 10 << "copiato"
+                                        << "stessi"
+                                        << "lungo";
+    QTest::newRow("stessa lunghezza, altri record") << 1050 << "copiato"
+                                                    << "altri"
+                                                    << "precedono";
+    QTest::newRow("aggiunta completa, altri record dopo") << 1100 << "copiato"
+                                                          << "stessi"
+                                                          << "dopo";
+    QTest::newRow("un altro file al suo posto") << 1050 << "rinominato"
+                                                << "stessi"
+                                                << "altro file";
+}
+
+// A journal that belongs to another file is never applied: the file stays
+// exactly as found, the journal is set aside under a name of its own, and
+// the message names both.
+void TestDatabase::giornaleEstraneo()
+{
+    QFETCH(int, record);
+    QFETCH(QString, come);
+    QFETCH(QString, contenuto);
+    QFETCH(QString, motivo);
+    QByteArray base;
+    for (int i = 0; i < 1000; ++i)
+        base += byteDi(recordNumerato(QStringLiteral("B%1").arg(i), i));
+    scriviFile(file(), base);
+    registro::inizia();
+    registro::fallisce = "unlink";
+    std::vector<TRecordPunto> nuovi;
+    for (int i = 0; i < 100; ++i)
+        nuovi.push_back(recordNumerato(QStringLiteral("N%1").arg(i), i));
+    QVERIFY_THROWS_EXCEPTION(Errore, AggiungiPunti(nuovi));
+    registro::viste();
+    const QString nomeGiornale = file() + QStringLiteral(".giornale");
+    QVERIFY(QFile::exists(nomeGiornale));
+
+    QByteArray trovato;
+    for (int i = 0; i < record; ++i)
+        trovato += byteDi(
+            recordNumerato(QStringLiteral("%1%2").arg(contenuto == QLatin1String("altri") ? "X" : "B").arg(i), i));
+    if (come == QLatin1String("copiato")) {
+        scriviFile(file(), trovato);
+    } else {
+        scriviFile(file() + QStringLiteral(".nuovo"), trovato);
+        QVERIFY(::rename(QFile::encodeName(file() + QStringLiteral(".nuovo")).constData(),
+                         QFile::encodeName(file()).constData()) == 0);
+    }
+    if (come == QLatin1String("copiato") && record == 1050) {
+        // Same length as a half-done append, but other records before it.
+        trovato = byteDi(recordNumerato(QStringLiteral("X"), 0)) + trovato.mid(88);
+        scriviFile(file(), trovato);
+    }
+
+    const auto letti = LeggiPunti();
+    QVERIFY(letti);
+    QCOMPARE(qint64(letti->size()), qint64(record));
+    QCOMPARE(leggiFile(file()), trovato);
+    QVERIFY(!QFile::exists(nomeGiornale));
+    const QStringList messi = QFileInfo(file()).dir().entryList({QStringLiteral("*.giornale.scartato-*")});
+    QCOMPARE(messi.size(), 1);
+    QCOMPARE(m_avvisi.size(), 1);
+    QVERIFY2(m_avvisi[0].contains(QDir::toNativeSeparators(file())) && m_avvisi[0].contains(messi[0]) &&
+                 m_avvisi[0].contains(motivo),
+             qPrintable(m_avvisi[0]));
+    m_avvisi.clear();
+    // Set aside once: the next opening says nothing more.
+    QVERIFY(LeggiPunti());
+    QVERIFY(m_avvisi.isEmpty());
+}
+
+// Two copies import the same points at once: each name is added once,
+// whichever copy gets the file first; the other leaves them all out.
+void TestDatabase::importazioniInsieme()
+{
+    const int n = 5000;
+    const QByteArray prima = scriviRecord({QStringLiteral("A"), QStringLiteral("I7")});
+    QProcess *uno = avvia({QStringLiteral("importaNuovi"), QString::number(n)}, m_dir->path());
+    QProcess *due = avvia({QStringLiteral("importaNuovi"), QString::number(n)}, m_dir->path());
+    qlonglong saltati = 0;
+    for (QProcess *p : {uno, due}) {
+        QVERIFY(p->waitForFinished(60000));
+        const QByteArray uscita = p->readAllStandardOutput();
+        const qsizetype i = uscita.indexOf("saltati ");
+        QVERIFY2(i >= 0, uscita.constData());
+        saltati += uscita.mid(i + 8).trimmed().toLongLong();
+    }
+    // "I7" was there before both.
+    QCOMPARE(saltati, qlonglong(n + 1));
+    const auto letti = LeggiPunti();
+    QVERIFY(letti);
+    QCOMPARE(qsizetype(letti->size()), qsizetype(n + 1));
+    QSet<QString> nomi;
+    for (const TRecordPunto &r : *letti)
+        nomi.insert(r.Nome());
+    QCOMPARE(nomi.size(), n + 1);
+    QVERIFY(leggiFile(file()).startsWith(prima));
+
+    // The one-copy case, for the names it leaves out.
+    QStringList fuori;
+    QVERIFY(
+        AggiungiPuntiNuovi({recordNumerato(QStringLiteral("A"), 9), recordNumerato(QStringLiteral("Z"), 9)}, fuori));
+    QCOMPARE(fuori, QStringList{QStringLiteral("A")});
+    QCOMPARE(qsizetype(LeggiPunti()->size()), qsizetype(n + 2));
 }
 
 // An import of 100,000 points killed at random moments: the database holds

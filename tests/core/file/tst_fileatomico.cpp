@@ -1,10 +1,10 @@
+#include "PuntiSuFile.h"
+#include "RegistroChiamate.h"
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
 #include "listato/Listato.h"
 #include "scambio/CsvPunti.h"
 #include "scambio/Dxf.h"
-#include "PuntiSuFile.h"
-#include "RegistroChiamate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +14,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <csignal>
 #include <functional>
@@ -111,8 +114,7 @@ int aiutante(int argc, char **argv)
 QStringList altriFile(const QString &cartella, const QStringList &noti)
 {
     QStringList altri;
-    const auto voci =
-        QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto voci = QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &v : voci)
         if (!noti.contains(v))
             altri << v;
@@ -142,6 +144,9 @@ private slots:
     void segnapostiNelPercorso();
     void interrotto_data();
     void interrotto();
+    void temporaneiAvanzati_data();
+    void temporaneiAvanzati();
+    void temporaneoDiUnoUcciso();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,8 +211,8 @@ void TestFileAtomico::guastoIniettato_data()
         QTest::addRow("scrittura, %s", caso) << "write" << esiste << scrittura;
         QTest::addRow("sync del file, %s", caso)
             << "fsync" << esiste << "sincronizzazione del file sul disco non riuscita";
-        QTest::addRow("rinomina, %s", caso) << (esiste ? "renameat2" : "rename") << esiste
-                                            << "Impossibile sostituire il file";
+        QTest::addRow("rinomina, %s", caso)
+            << (esiste ? "renameat2" : "rename") << esiste << "Impossibile sostituire il file";
         QTest::addRow("sync della cartella, %s", caso)
             << "fsync cartella" << esiste << "sincronizzazione della cartella sul disco non riuscita";
     }
@@ -432,9 +437,75 @@ void TestFileAtomico::interrotto()
             if (t.endsWith(QLatin1String(".tmp")))
                 QFile::remove(m_dir->filePath(t));
     }
-    qInfo("%s: %d trials over %lld ms, %d left the old file, %d the new one (%d ran to the end)",
-          qPrintable(scrittore), prove, durata, restaVecchio, restaNuovo, finiti);
+    qInfo("%s: %d trials over %lld ms, %d left the old file, %d the new one (%d ran to the end)", qPrintable(scrittore),
+          prove, durata, restaVecchio, restaNuovo, finiti);
     QVERIFY(restaVecchio > 0 && restaNuovo > 0);
+}
+
+void TestFileAtomico::temporaneiAvanzati_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("eta");     // seconds since it last changed
+    QTest::addColumn<bool>("tenuto"); // a running writer holds it
+    QTest::addColumn<bool>("rimosso");
+    QTest::newRow("avanzato") << ".listato.zeqcp.0a1b2c3d.tmp" << 3600 << false << true;
+    QTest::newRow("di un altro file della cartella") << ".altro.csv.deadbeef.tmp" << 3600 << false << true;
+    QTest::newRow("scrittore al lavoro") << ".listato.zeqcp.0a1b2c3e.tmp" << 3600 << true << false;
+    QTest::newRow("appena fatto") << ".listato.zeqcp.0a1b2c3f.tmp" << 0 << false << false;
+    QTest::newRow("non del nostro schema: 4 cifre") << ".listato.zeqcp.0a1b.tmp" << 3600 << false << false;
+    QTest::newRow("non del nostro schema: maiuscole") << ".listato.zeqcp.0A1B2C3D.tmp" << 3600 << false << false;
+    QTest::newRow("non del nostro schema: visibile") << "listato.zeqcp.0a1b2c3d.tmp" << 3600 << false << false;
+}
+
+// The next write in a folder removes the temporary files writers killed
+// before their rename left there, and nothing else.
+void TestFileAtomico::temporaneiAvanzati()
+{
+    QFETCH(QString, nome);
+    QFETCH(int, eta);
+    QFETCH(bool, tenuto);
+    QFETCH(bool, rimosso);
+    const QString avanzo = m_dir->filePath(nome);
+    scrivi(avanzo, QByteArray(1000, 'x'));
+    const QByteArray n = QFile::encodeName(avanzo);
+    const struct timespec tempi[2] = {{::time(nullptr) - eta, 0}, {::time(nullptr) - eta, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, n.constData(), tempi, 0), 0);
+    const int fd = ::open(n.constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    if (tenuto)
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    scriviFileAtomico(file(), QByteArray("nuovo"));
+    ::close(fd);
+    QCOMPARE(!QFile::exists(avanzo), rimosso);
+    QCOMPARE(leggi(file()), QByteArray("nuovo"));
+}
+
+// A writer killed for real leaves its temporary file; once it is old, the
+// next write removes it.
+void TestFileAtomico::temporaneoDiUnoUcciso()
+{
+    const QStringList argomenti{QStringLiteral("aiutante"), QStringLiteral("flusso"), file(),
+                                QStringLiteral("3000000")};
+    QStringList avanzi;
+    for (int prova = 0; prova < 50 && avanzi.isEmpty(); ++prova) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), argomenti);
+        QVERIFY(p.waitForReadyRead(10000));
+        QTest::qSleep(5 + prova);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(10000));
+        for (const QString &t : altriFile(m_dir->path(), {QStringLiteral("listato.zeqcp")}))
+            if (t.endsWith(QLatin1String(".tmp")))
+                avanzi << m_dir->filePath(t);
+    }
+    QVERIFY(!avanzi.isEmpty());
+    for (const QString &a : avanzi) {
+        const struct timespec tempi[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), tempi, 0), 0);
+    }
+    scriviFileAtomico(file(), QByteArray("nuovo"));
+    for (const QString &a : avanzi)
+        QVERIFY2(!QFile::exists(a), qPrintable(a));
 }
 
 int main(int argc, char **argv)

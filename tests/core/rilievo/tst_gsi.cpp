@@ -9,9 +9,9 @@
 #include "rilievo/Gsi.h"
 #include "rilievo/Osservazioni.h"
 
+#include "DatiStrumento.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include "DatiStrumento.h"
 
 #include <QTest>
 
@@ -47,6 +47,7 @@ private slots:
     void facceSenzaMedia();
     void facciaSecondaSola();
     void righeRifiutate();
+    void coordinateOltreIlLimite();
     void segnapostiDelFile_data();
     void segnapostiDelFile();
     void nonDatiStrumento_data();
@@ -226,6 +227,31 @@ void TestGsi::facciaSecondaSola()
     QCOMPARE(o.hz, 50.0);
     QCOMPARE(o.v.value(), 100.0);
     QVERIFY(!o.dueFacce);
+}
+
+void TestGsi::coordinateOltreIlLimite()
+{
+    // A station at 99,999,999,999 m and a known point at 10^12 m: no
+    // survey measures them.  Their coordinates are left out, each named
+    // with its line; the readings and the sound point stay.
+    const QByteArray gsi = "*110001+00000000000000S1 84..10+0099999999999000 85..10+0000000001000000 \r\n"
+                           "*110002+00000000000000P1 21.322+0000000001234567 22.322+0000000009876543 "
+                           "31..06+0000000001234567 \r\n"
+                           "*110003+00000000000000K9 81..10+0000000000001000 82..10+1000000000000000 \r\n"
+                           "*110004+00000000000000K8 81..10+0000000000002000 82..10+0000000000003000 \r\n";
+    const DatiStrumento d = leggiDatiStrumento(gsi);
+    QCOMPARE(d.stazioni.size(), size_t(1));
+    QVERIFY(!d.stazioni[0].coordinate);
+    QCOMPARE(d.stazioni[0].osservazioni.size(), size_t(1));
+    QCOMPARE(d.puntiNoti.size(), size_t(1));
+    QCOMPARE(d.puntiNoti[0].nome, QStringLiteral("K8"));
+    QCOMPARE(d.scartate.size(), size_t(2));
+    QCOMPARE(d.scartate[0].riga, 1);
+    QVERIFY2(d.scartate[0].motivo.contains(QStringLiteral("S1")) &&
+                 d.scartate[0].motivo.contains(QStringLiteral("oltre ±1E9 m")),
+             qPrintable(d.scartate[0].motivo));
+    QCOMPARE(d.scartate[1].riga, 3);
+    QVERIFY2(d.scartate[1].motivo.contains(QStringLiteral("K9")), qPrintable(d.scartate[1].motivo));
 }
 
 void TestGsi::righeRifiutate()

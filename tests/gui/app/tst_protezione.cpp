@@ -248,7 +248,7 @@ void TestProtezione::doppioClic()
         LimiteFile limite(0);
         doppioClicESalva(true);
     }
-    segnalatoAlConfine(QStringLiteral("Stream write error."), sfuggiti);
+    segnalatoAlConfine(QStringLiteral("Errore di scrittura del file database: il file è rimasto com'era."), sfuggiti);
     QCOMPARE(QFileInfo(database::percorso()).size(), 0);
     QVERIFY(FormPolarCart->isVisible());
 

@@ -9,7 +9,9 @@
 #include "gui/widget/ListaRighe.h"
 #include "gui/widget/Messaggi.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -69,6 +71,8 @@ private slots:
     void erroreELaPartenzaProsegue_data();
     void erroreELaPartenzaProsegue();
     void senzaArgomentiNienteSiApre();
+    void sopraUnListatoRipristinato_data();
+    void sopraUnListatoRipristinato();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -191,6 +195,59 @@ void TestRigaComando::senzaArgomentiNienteSiApre()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(messaggi::ultimoRiquadro().testo, QString());
     QVERIFY(FormMain->isVisible());
+}
+
+void TestRigaComando::sopraUnListatoRipristinato_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("Cancel: resta il ripristinato") << int(QMessageBox::Cancel);
+    QTest::newRow("Ok: il file nominato") << int(QMessageBox::Ok);
+}
+
+// After a crash the listing is restored ("Ripristina"), then the file named
+// on the command line opens: the worksheet asks before it replaces the
+// restored points, and on Cancel they stay, with their recovery copy.
+void TestRigaComando::sopraUnListatoRipristinato()
+{
+    QFETCH(int, risposta);
+    FoglioLavoro *f = FormCartPolar;
+    const QByteArray ripristinato = "Stazione: R;   X=Nord: 1,000;  Y=Est: 2,000\r\n"
+                                    "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - "
+                                    "- - - - -\r\n"
+                                    "Punto: RR;      X=Nord: 3,000;      Y=Est: 4,000\r\n";
+    QDir().mkpath(QFileInfo(f->percorsoRecupero()).path());
+    scrivi(f->percorsoRecupero(), ripristinato);
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    f->offriRecupero();
+    QVERIFY(f->listatoNonSalvato());
+    const Stato prima = statoDi(f);
+
+    const QString percorso = m_dir->filePath(QStringLiteral("altro.zeqcp"));
+    scrivi(percorso, Listato);
+    Stato visto;
+    modali::quandoAperto([&](QWidget *w) {
+        auto *foglio = qobject_cast<FoglioLavoro *>(w);
+        if (!foglio)
+            return false;
+        visto = statoDi(foglio);
+        foglio->close();
+        return true;
+    });
+    messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
+    rigaComando::apriListato({QStringLiteral("zeqombrex"), percorso});
+    QTRY_VERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    if (risposta == QMessageBox::Cancel) {
+        QCOMPARE(visto, prima);
+        QVERIFY(f->listatoNonSalvato());
+        QVERIFY(QFile::exists(f->percorsoRecupero()));
+    } else {
+        QCOMPARE(visto.righe.size(), 3);
+        QCOMPARE(visto.nome, QStringLiteral("Città"));
+        QVERIFY(!QFile::exists(f->percorsoRecupero()));
+    }
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    f->nuovaStazione();
 }
 
 ZEQ_TEST_MAIN(TestRigaComando)

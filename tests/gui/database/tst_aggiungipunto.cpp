@@ -136,6 +136,19 @@ void TestAggiungiPunto::salva_data()
                                  << "-" << verificaX << 1 << base;
     QTest::newRow("X lettere") << "EditX"
                                << "12a" << verificaX << 1 << base;
+    // A billion metres is the edge of every survey; past it, refused with
+    // the reason.
+    QTest::newRow("X di 1E9") << "EditX"
+                              << "1000000000"
+                              << "" << 5 << con([](PuntoNoto &p) { p.x = 1e9; });
+    QTest::newRow("X oltre 1E9") << "EditX"
+                                 << "99999999999"
+                                 << "X Nord (99999999999) è oltre ±1E9 m, più di quanto un rilievo possa misurare" << 1
+                                 << base;
+    QTest::newRow("Y oltre -1E9") << "EditY"
+                                  << "-1E16"
+                                  << "Y Est (-1E16) è oltre ±1E9 m, più di quanto un rilievo possa misurare" << 2
+                                  << base;
     QTest::newRow("Y vuoto") << "EditY"
                              << "" << verificaY << 2 << base;
     QTest::newRow("Y due virgole") << "EditY"

@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,8 +141,11 @@ private slots:
     void ordinaPerFoglio();
     void ordinamentoComeAScambi_data();
     void ordinamentoComeAScambi();
-    void duplicatiSulPrimoDelFile_data();
-    void duplicatiSulPrimoDelFile();
+    void duplicatiSulRecordScelto_data();
+    void duplicatiSulRecordScelto();
+    void nomiRipetuti();
+    void fileCambiatoSottoLaFinestra_data();
+    void fileCambiatoSottoLaFinestra();
     void trasferimenti_data();
     void trasferimenti();
     void trasferimentiAChiLiAscolta_data();
@@ -342,34 +346,107 @@ void TestFinestraDB::ordinamentoComeAScambi()
     QCOMPARE(righe(), nelFile);
 }
 
-void TestFinestraDB::duplicatiSulPrimoDelFile_data()
+void TestFinestraDB::duplicatiSulRecordScelto_data()
 {
     QTest::addColumn<QString>("pulsante");
     QTest::addColumn<QList<PuntoNoto>>("fileDopo");
     QTest::addColumn<QStringList>("cambiati");
     const PuntoNoto primo{"P1", 1, 10, 0, "primo"}, altro{"Q", 2, 20, 0, ""}, secondo{"P1", 3, 30, 0, "secondo"};
-    QTest::newRow("Cancella") << "BtnCancella" << QList<PuntoNoto>{secondo, altro} << QStringList();
+    QTest::addColumn<int>("riga");
+    // The second "P1" chosen: the last record of the file, or, sorted by
+    // name, the first row after the first "P1".
+    QTest::newRow("Cancella") << "BtnCancella" << QList<PuntoNoto>{primo, altro} << QStringList() << 2;
     QTest::newRow("Trasferisci a stazione")
         << "BtnTrasferStaz" << QList<PuntoNoto>{primo, altro, secondo}
-        << QStringList{"FormCartPolar.EditNomeStaz=P1", "FormCartPolar.EditStazX=1", "FormCartPolar.EditStazY=10"};
+        << QStringList{"FormCartPolar.EditNomeStaz=P1", "FormCartPolar.EditStazX=3", "FormCartPolar.EditStazY=30"} << 2;
     QTest::newRow("Trasferisci a punto") << "BitBtn3BtnTrasferPunt" << QList<PuntoNoto>{primo, altro, secondo}
-                                         << QStringList{"FormCartPolar.editNomePunto=P1", "FormCartPolar.EditPuntoX=1",
-                                                        "FormCartPolar.EditPuntoY=10"};
+                                         << QStringList{"FormCartPolar.editNomePunto=P1", "FormCartPolar.EditPuntoX=3",
+                                                        "FormCartPolar.EditPuntoY=30"}
+                                         << 2;
+    QTest::newRow("Cancella, ordinati per nome")
+        << "BtnCancella" << QList<PuntoNoto>{primo, altro} << QStringList() << -2;
+    QTest::newRow("Cancella il primo dei due")
+        << "BtnCancella" << QList<PuntoNoto>{secondo, altro} << QStringList() << 0;
 }
 
-void TestFinestraDB::duplicatiSulPrimoDelFile()
+void TestFinestraDB::duplicatiSulRecordScelto()
 {
     QFETCH(QString, pulsante);
     QFETCH(QList<PuntoNoto>, fileDopo);
     QFETCH(QStringList, cambiati);
+    QFETCH(int, riga);
     scriviDatabase({{"P1", 1, 10, 0, "primo"}, {"Q", 2, 20, 0, ""}, {"P1", 3, 30, 0, "secondo"}});
     apri();
 
-    // The row of the second "P1" stands for the first one in the file.
-    clicRiga(2);
+    // Two records of one name: each button acts on the one chosen.
+    if (riga < 0) {
+        clic(pulsanteDb(QStringLiteral("BtnOrdinaNome")));
+        riga = -riga - 1;
+    }
+    clicRiga(riga);
     clic(pulsanteDb(pulsante));
     QCOMPARE(leggiDatabase(), fileDopo);
     QCOMPARE(campiCambiati(), cambiati);
+}
+
+// Names the file holds more than once are named, and set side by side for
+// "Cancella" to take them one at a time.
+void TestFinestraDB::nomiRipetuti()
+{
+    scriviDatabase({{"D1", 1, 10, 0, "primo"}, {"Q", 2, 20, 0, ""}, {"D1", 3, 30, 0, "secondo"}, {"A", 4, 40, 0, ""}});
+    apri();
+    QMenu menu;
+    FormDBP->costruisciMenuGriglia(menu);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Nomi ripetuti…"))
+            a->trigger();
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("D1 (2 volte)")) &&
+                 !messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Q (")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QCOMPARE(colonna(0), (QStringList{"A", "D1", "D1", "Q"}));
+    QCOMPARE(FormDBP->SGrid->rigaSelezionata(), 1);
+    // The second of the two, chosen and deleted: the first stays.
+    clicRiga(2);
+    clic(FormDBP->BtnCancella);
+    const QList<PuntoNoto> dopo = leggiDatabase();
+    QCOMPARE(dopo.size(), 3);
+    QCOMPARE(std::count_if(dopo.begin(), dopo.end(), [](const PuntoNoto &p) { return p.nome == "D1"; }), 1);
+}
+
+void TestFinestraDB::fileCambiatoSottoLaFinestra_data()
+{
+    QTest::addColumn<QString>("pulsante");
+    QTest::newRow("Cancella") << "BtnCancella";
+    QTest::newRow("Trasferisci a stazione") << "BtnTrasferStaz";
+    QTest::newRow("Trasferisci a punto") << "BitBtn3BtnTrasferPunt";
+}
+
+// Another program rewrote the file while the window showed it: nothing is
+// deleted or transferred from the old values; the user is told and the
+// grid shows the file as it is.
+void TestFinestraDB::fileCambiatoSottoLaFinestra()
+{
+    QFETCH(QString, pulsante);
+    scriviDatabase({{"P1", 1, 10, 0, ""}, {"Q", 2, 20, 0, ""}});
+    apri();
+    const QList<PuntoNoto> nuovo{{"P1", 7, 70, 0, ""}, {"Q", 2, 20, 0, ""}};
+    scriviDatabase(nuovo);
+    clicRiga(0);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(pulsanteDb(pulsante));
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("è cambiato")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QCOMPARE(leggiDatabase(), nuovo);
+    QCOMPARE(campiCambiati(), QStringList());
+    QCOMPARE(FormDBP->SGrid->modello()->cella(0, 1), QStringLiteral("7"));
+
+    // Coming back to the window, a file changed meanwhile is read again.
+    scriviDatabase({{"P1", 7, 70, 0, ""}, {"Q", 2, 20, 0, ""}, {"R", 3, 30, 0, ""}});
+    QEvent attivata(QEvent::ActivationChange);
+    QApplication::sendEvent(FormDBP, &attivata);
+    QCOMPARE(colonna(0), (QStringList{"P1", "Q", "R"}));
 }
 
 void TestFinestraDB::trasferimenti_data()
@@ -670,7 +747,7 @@ void TestFinestraDB::fileDanneggiato()
     QCOMPARE(messaggi::risposteInAttesa(), 0);
     const messaggi::Riquadro box = messaggi::ultimoRiquadro();
     QCOMPARE(box.titolo, Applicazione::Titolo);
-    QCOMPARE(box.testo, QStringLiteral("Stream read error."));
+    QCOMPARE(box.testo, QStringLiteral("Errore di lettura del file database."));
     QCOMPARE(box.icona, QMessageBox::Critical);
     QCOMPARE(colonna(0), (QStringList{"A", "B"}));
     QCOMPARE(puntoDi(PuntoCorrente), punti.last());

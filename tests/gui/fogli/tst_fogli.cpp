@@ -132,6 +132,8 @@ private slots:
     void rigaLunghissima();
     void salvaSuFileNonRegolare();
     void numeroNonValido();
+    void coordinataOltreIlLimite_data();
+    void coordinataOltreIlLimite();
     void angoloFuoriLimiti_data();
     void angoloFuoriLimiti();
     void suggerimentoECursore();
@@ -341,6 +343,11 @@ void TestFogli::nuovoPuntoRifiutatoComeCalcola_data()
         << "FormCartPolar" << QStringList{"1180,75", "12a"} << true << numero << "Zeq Ombrex 1.2";
     QTest::newRow("polari-cartesiane, numero")
         << "FormPolarCart" << QStringList{"98,641", "12a"} << false << numero << "Zeq Ombrex 1.2";
+    const QString oltre = QStringLiteral("Y Est del punto è oltre ±1E9 m, più di quanto un rilievo possa misurare");
+    QTest::newRow("cartesiane-polari, punto oltre 1E9")
+        << "FormCartPolar" << QStringList{"1180,75", "99999999999"} << false << oltre << "Error";
+    QTest::newRow("cartesiane-polari, 1E16 dopo Calcola")
+        << "FormCartPolar" << QStringList{"1180,75", "1E16"} << true << oltre << "Error";
     QTest::newRow("polari-cartesiane, angolo 400")
         << "FormPolarCart" << QStringList{"98,641", "400"} << false << angolo << "Error";
     QTest::newRow("polari-cartesiane, angolo dopo Calcola")
@@ -896,6 +903,46 @@ void TestFogli::numeroNonValido()
     scrivi(f->EditPuntoY, QStringLiteral("22"));
     clic(f->ButtonCalcola);
     QCOMPARE(f->EditDistanza->text(), QStringLiteral("22,000"));
+}
+
+void TestFogli::coordinataOltreIlLimite_data()
+{
+    // A station or a distance beyond any survey, typed or sent by the
+    // survey window: "Calcola" refuses it, nothing joins the listing.
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("cosa");
+    QTest::newRow("cartesiane-polari, stazione X") << "FormCartPolar"
+                                                   << "EditStazX"
+                                                   << "99999999999"
+                                                   << "X Nord della stazione";
+    QTest::newRow("polari-cartesiane, stazione Y") << "FormPolarCart"
+                                                   << "EditStazY"
+                                                   << "-1E16"
+                                                   << "Y Est della stazione";
+    QTest::newRow("polari-cartesiane, distanza") << "FormPolarCart"
+                                                 << "EditDistanza"
+                                                 << "1E16"
+                                                 << "X Nord del punto calcolato";
+}
+
+void TestFogli::coordinataOltreIlLimite()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(QString, cosa);
+    FoglioLavoro *f = foglioDiNome(nome);
+    scriviS1P1(f, {QStringLiteral("100"), QStringLiteral("50")});
+    f->findChild<CampoTesto *>(campo)->setText(testo);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    clic(f->LMDButton2);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(messaggi::ultimoRiquadro().testo,
+             cosa + QStringLiteral(" è oltre ±1E9 m, più di quanto un rilievo possa misurare"));
+    QCOMPARE(f->ListBox1->conta(), 0);
+    QVERIFY(!f->listatoNonSalvato());
 }
 
 void TestFogli::angoloFuoriLimiti_data()

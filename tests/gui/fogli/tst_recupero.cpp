@@ -11,10 +11,15 @@
 #include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,9 +64,11 @@ int figlio(int argc, char **argv)
     Applicazione app(argc, argv);
     localeItaliano();
     creaFinestreProgramma();
-    const bool riuscito = protetto([] {
-        aggiungiPunti(FormCartPolar, {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")});
-        aggiungiPunti(FormPolarCart, {QStringLiteral("Q1"), QStringLiteral("Q2")});
+    // A second child names its points apart from the first's.
+    const QString p = qEnvironmentVariable("ZEQ_RECUPERO_PREFISSO");
+    const bool riuscito = protetto([&p] {
+        aggiungiPunti(FormCartPolar, {p + QStringLiteral("P1"), p + QStringLiteral("P2"), p + QStringLiteral("P3")});
+        aggiungiPunti(FormPolarCart, {p + QStringLiteral("Q1"), p + QStringLiteral("Q2")});
     });
     if (!riuscito)
         return 2;
@@ -87,10 +94,56 @@ private slots:
     void domandaDiUscita();
     void processoUcciso_data();
     void processoUcciso();
+    void dueCopieVive();
+    void dueCopieUccise();
+    void apriSopraNonSalvato_data();
+    void apriSopraNonSalvato();
+    void voceNonRegolare_data();
+    void voceNonRegolare();
 
 private:
+    // A copy of the program in the test's data folder, its listings unsaved
+    // in both worksheets; the listings' bytes as it holds them.
+    struct Figlio
+    {
+        std::unique_ptr<QProcess> processo = std::make_unique<QProcess>();
+        QByteArray listati[2];
+    };
+    Figlio avviaFiglio(const QString &prefisso);
+    static void uccidi(Figlio &f);
+
     std::unique_ptr<QTemporaryDir> m_dati;
 };
+
+TestRecupero::Figlio TestRecupero::avviaFiglio(const QString &prefisso)
+{
+    Figlio figlio;
+    QProcess &processo = *figlio.processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(VariabileFiglio), QStringLiteral("1"));
+    ambiente.insert(QStringLiteral("ZEQ_RECUPERO_PREFISSO"), prefisso);
+    ambiente.insert(QStringLiteral("XDG_DATA_HOME"), m_dati->path());
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    processo.setProcessEnvironment(ambiente);
+    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processo.start(QCoreApplication::applicationFilePath(), {});
+    if (!processo.waitForStarted())
+        return figlio;
+    QByteArray uscita;
+    while (!uscita.contains("pronto\n") && processo.waitForReadyRead(30000))
+        uscita += processo.readAllStandardOutput();
+    const QList<QByteArray> righe = uscita.split('\n');
+    if (uscita.contains("pronto\n") && righe.size() > 2)
+        for (int i = 0; i < 2; ++i)
+            figlio.listati[i] = QByteArray::fromHex(righe[i]);
+    return figlio;
+}
+
+void TestRecupero::uccidi(Figlio &f)
+{
+    f.processo->kill();
+    f.processo->waitForFinished();
+}
 
 void TestRecupero::init()
 {
@@ -148,6 +201,7 @@ void TestRecupero::copiaDopoOgniCambiamento()
     aggiungiPunti(f, {QStringLiteral("Q3")});
     QCOMPARE(leggi(copia), byteListato(f));
     // Opened over, or cleared by "Nuova Stazione": no copy either.
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     f->apriListato(dir.filePath(QStringLiteral("salvato.zeqpc")));
     QVERIFY(!f->listatoNonSalvato());
     QVERIFY(!QFile::exists(copia));
@@ -312,6 +366,200 @@ void TestRecupero::processoUcciso()
     // Nothing left to offer at the start after.
     offriListatiNonSalvati();
     QCOMPARE(messaggi::risposteInAttesa(), 0);
+}
+
+void TestRecupero::dueCopieVive()
+{
+    // Another copy runs with unsaved listings in the same data folder: this
+    // copy neither offers, nor overwrites, nor deletes them.
+    Figlio altra = avviaFiglio(QStringLiteral("A"));
+    QVERIFY(altra.listati[0].contains("Punto: AP3;"));
+    QStringList copieAltrui;
+    for (const QString &nome : QDir(m_dati->filePath(QStringLiteral("zeqombrex")))
+                                   .entryList({QStringLiteral("recupero*.zeq??")}, QDir::Files))
+        copieAltrui << m_dati->filePath(QStringLiteral("zeqombrex/") + nome);
+    QCOMPARE(copieAltrui.size(), 2);
+    offriListatiNonSalvati();
+    QCOMPARE(messaggi::ultimoRiquadro().testo, QString());
+    for (FoglioLavoro *f : fogli()) {
+        QCOMPARE(f->ListBox1->conta(), 0);
+        QVERIFY(!copieAltrui.contains(f->percorsoRecupero()));
+        aggiungiPunti(f, {QStringLiteral("MIO")});
+        // Discarded here ("Nuova Stazione"), this copy's own goes, not the other's.
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        f->LMDButton1Click();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString copia = copieAltrui[0].endsWith(QFileInfo(fogli()[i]->percorsoRecupero()).suffix())
+                                  ? copieAltrui[0]
+                                  : copieAltrui[1];
+        QCOMPARE(leggi(copia), altra.listati[i]);
+    }
+
+    // Once it is killed, its listings are offered back, each once.
+    uccidi(altra);
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    offriListatiNonSalvati();
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(byteListato(fogli()[i]), altra.listati[i]);
+        QVERIFY(fogli()[i]->listatoNonSalvato());
+        QCOMPARE(leggi(fogli()[i]->percorsoRecupero()), altra.listati[i]);
+    }
+    for (const QString &c : copieAltrui)
+        QVERIFY2(!QFile::exists(c), qPrintable(c));
+    offriListatiNonSalvati();
+}
+
+void TestRecupero::dueCopieUccise()
+{
+    // Two copies killed in turn, unsaved listings in both worksheets of
+    // each: the next start offers every one of the four, each once; the
+    // second one for a worksheet goes to a file.
+    Figlio a = avviaFiglio(QStringLiteral("A"));
+    Figlio b = avviaFiglio(QStringLiteral("B"));
+    QVERIFY(a.listati[1].contains("Punto: AQ2;"));
+    QVERIFY(b.listati[1].contains("Punto: BQ2;"));
+    uccidi(a);
+    uccidi(b);
+    QTemporaryDir dir;
+    for (int i = 0; i < 2; ++i) {
+        messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+        messaggi::impostaProssimaRisposta(QMessageBox::Save);
+        dialoghiFile::impostaProssimoNome(dir.filePath(QString::number(i)));
+    }
+    offriListatiNonSalvati();
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray ripristinato = byteListato(fogli()[i]);
+        const QByteArray salvato = leggi(dir.filePath(QString::number(i)));
+        QCOMPARE(QSet<QByteArray>({ripristinato, salvato}), QSet<QByteArray>({a.listati[i], b.listati[i]}));
+        QVERIFY(fogli()[i]->listatoNonSalvato());
+    }
+    // Nothing left over but this copy's own.
+    QStringList rimaste =
+        QDir(m_dati->filePath(QStringLiteral("zeqombrex"))).entryList({QStringLiteral("recupero*.zeq??")}, QDir::Files);
+    QCOMPARE(rimaste.size(), 2);
+    offriListatiNonSalvati();
+
+    // "Più tardi" keeps a copy for the next start.
+    for (FoglioLavoro *f : fogli()) {
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        f->LMDButton1Click();
+    }
+    Figlio c = avviaFiglio(QStringLiteral("C"));
+    uccidi(c);
+    aggiungiPunti(FormCartPolar, {QStringLiteral("MIO")});
+    messaggi::impostaProssimaRisposta(QMessageBox::Cancel);
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    offriListatiNonSalvati();
+    QCOMPARE(byteListato(FormPolarCart), c.listati[1]);
+    QVERIFY(byteListato(FormCartPolar).contains("Punto: MIO;"));
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    FormCartPolar->LMDButton1Click();
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    offriListatiNonSalvati();
+    QCOMPARE(byteListato(FormCartPolar), c.listati[0]);
+}
+
+void TestRecupero::apriSopraNonSalvato_data()
+{
+    // "Apri" (and a listing named on the command line, the same path) over
+    // unsaved lines, typed or restored: the worksheet asks first.
+    QTest::addColumn<bool>("ripristinato");
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("ripristinato, Cancel") << true << int(QMessageBox::Cancel);
+    QTest::newRow("ripristinato, Ok") << true << int(QMessageBox::Ok);
+    QTest::newRow("digitato, Cancel") << false << int(QMessageBox::Cancel);
+    QTest::newRow("digitato, box chiuso") << false << int(QMessageBox::NoButton);
+}
+
+void TestRecupero::apriSopraNonSalvato()
+{
+    QFETCH(bool, ripristinato);
+    QFETCH(int, risposta);
+    FoglioLavoro *f = FormCartPolar;
+    if (ripristinato) {
+        Figlio morto = avviaFiglio(QStringLiteral("M"));
+        uccidi(morto);
+        messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+        messaggi::impostaProssimaRisposta(QMessageBox::Discard);
+        offriListatiNonSalvati();
+    } else {
+        aggiungiPunti(f, {QStringLiteral("P1")});
+    }
+    const QByteArray prima = byteListato(f);
+    QVERIFY(f->listatoNonSalvato());
+    QTemporaryDir dir;
+    const QString altro = dir.filePath(QStringLiteral("altro.zeqcp"));
+    listato::salva(altro, {listato::rigaStazione(QStringLiteral("ALTRA"), 1, 2)});
+
+    messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
+    const bool aperto = f->apriListato(altro);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("verranno cancellati")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    QCOMPARE(aperto, risposta == QMessageBox::Ok);
+    if (aperto) {
+        QCOMPARE(byteListato(f), leggi(altro));
+        QVERIFY(!QFile::exists(f->percorsoRecupero()));
+        return;
+    }
+    QCOMPARE(byteListato(f), prima);
+    QVERIFY(f->listatoNonSalvato());
+    QCOMPARE(leggi(f->percorsoRecupero()), prima);
+}
+
+void TestRecupero::voceNonRegolare_data()
+{
+    QTest::addColumn<QString>("cosa");
+    QTest::newRow("collegamento simbolico") << QStringLiteral("link");
+    QTest::newRow("pipe") << QStringLiteral("fifo");
+    QTest::newRow("cartella") << QStringLiteral("dir");
+}
+
+void TestRecupero::voceNonRegolare()
+{
+    // Something else at this copy's recovery path: never followed, read or
+    // written; set aside once with a message, not refused at every start.
+    QFETCH(QString, cosa);
+    FoglioLavoro *f = FormPolarCart;
+    const QString copia = f->percorsoRecupero();
+    QTemporaryDir altrove;
+    const QString bersaglio = altrove.filePath(QStringLiteral("importante.txt"));
+    {
+        QFile b(bersaglio);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("da non toccare\n");
+    }
+    const QByteArray nome = QFile::encodeName(copia);
+    if (cosa == QLatin1String("link"))
+        QVERIFY(QFile::link(bersaglio, copia));
+    else if (cosa == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(copia));
+
+    for (int avvio = 0; avvio < 2; ++avvio) {
+        messaggi::azzeraUltimoRiquadro();
+        if (avvio == 0)
+            messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        offriListatiNonSalvati();
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        const QString testo = messaggi::ultimoRiquadro().testo;
+        QVERIFY2(avvio == 0 ? testo.contains(QStringLiteral("messo da parte")) : testo.isEmpty(), qPrintable(testo));
+        QCOMPARE(f->ListBox1->conta(), 0);
+    }
+    const QStringList daParte = QFileInfo(copia).dir().entryList(
+        {QFileInfo(copia).fileName() + QStringLiteral(".messo-da-parte-*")}, QDir::AllEntries | QDir::System);
+    QCOMPARE(daParte.size(), 1);
+
+    // The next change writes a copy of its own, and the link's target is
+    // as it was.
+    aggiungiPunti(f, {QStringLiteral("Q1")});
+    QCOMPARE(leggi(copia), byteListato(f));
+    QCOMPARE(leggi(bersaglio), QByteArray("da non toccare\n"));
 }
 
 int main(int argc, char **argv)

@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -126,9 +127,14 @@ private slots:
     void importaComeIlDialogo();
     void importaNonCsv();
     void anteprimaModificabile();
+    void anteprimaProveContraddittorie();
+    void anteprimaDiUnFileGrande();
     void nomeFileConPercento();
     void importaDaFifo();
     void esportaDatabase();
+    void esportaDatabaseOltreIlLimite();
+    void importaMentreUnAltraCopiaAggiunge_data();
+    void importaMentreUnAltraCopiaAggiunge();
     void esportaDatabaseOccupato();
 
 private:
@@ -197,7 +203,8 @@ void TestScambio::menuDellaGriglia()
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
+                          QStringLiteral("Nomi ripetuti…")}));
 }
 
 void TestScambio::esportaListato_data()
@@ -409,6 +416,69 @@ void TestScambio::importaNonCsv()
 // The preview shows what it found and rereads the file at each change: the
 // decimal mark settles the fields it left open, the names already present
 // can be added anyway, a wrong column choice says why nothing reads.
+// A file whose fields prove both decimal marks: the preview names both with
+// their lines and imports nothing until the user picks one.
+void TestScambio::anteprimaProveContraddittorie()
+{
+    const QByteArray dati("P1;1,234.5;2\nP2;1,234.5;3\nP3;1.234,5;4\n");
+    const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
+    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), nessuno, QStringLiteral("misto.csv"),
+                                 nullptr);
+    QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
+    QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("«,» alla riga 3, «.» alle righe 1, 2")),
+             qPrintable(d.Riepilogo->text()));
+    QCOMPARE(d.importazione().record.size(), size_t(0));
+    QVERIFY(!d.BtnImporta->isEnabled());
+
+    d.ComboDecimale->setCurrentIndex(d.ComboDecimale->findData(QStringLiteral(".")));
+    d.ComboMigliaia->setCurrentIndex(d.ComboMigliaia->findData(QStringLiteral(",")));
+    QCOMPARE(d.importazione().record.size(), size_t(2));
+    QCOMPARE(d.TabellaScartate->model()->rowCount(), 1);
+    QVERIFY(d.BtnImporta->isEnabled());
+}
+
+// A large file: its first lines at once, the whole of it checked aside with
+// a progress bar; "Importa" waits for the whole count, and "Interrompi"
+// leaves nothing to import.
+void TestScambio::anteprimaDiUnFileGrande()
+{
+    const qsizetype soglia = TFormAnteprimaImportazione::SogliaControlloASparte;
+    TFormAnteprimaImportazione::SogliaControlloASparte = 1000;
+    struct Ripristina
+    {
+        qsizetype s;
+        ~Ripristina() { TFormAnteprimaImportazione::SogliaControlloASparte = s; }
+    } ripristina{soglia};
+    QByteArray dati;
+    const int n = 300000;
+    for (int i = 0; i < n; ++i)
+        dati += "P" + QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;" + QByteArray::number(-i) + ",25\n";
+    const csvPunti::Lettura l = csvPunti::analizza(dati);
+    const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
+    for (const bool interrompi : {false, true}) {
+        TFormAnteprimaImportazione d(dati, l, TRecordPunto(), nessuno, QStringLiteral("grande.csv"), nullptr);
+        QVERIFY(d.controlloInCorso());
+        QVERIFY(!d.BtnImporta->isEnabled());
+        QVERIFY(!d.BarraControllo->isHidden());
+        QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("Prime righe del file")), qPrintable(d.Riepilogo->text()));
+        QCOMPARE(d.TabellaPunti->model()->rowCount(), TFormAnteprimaImportazione::RighePrimi);
+        QCOMPARE(d.TabellaPunti->model()->index(0, 0).data().toString(), QStringLiteral("P0"));
+        if (interrompi)
+            d.BtnInterrompi->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d.controlloInCorso(), 30000);
+        QVERIFY(d.BarraControllo->isHidden());
+        if (interrompi) {
+            QCOMPARE(d.importazione().record.size(), size_t(0));
+            QVERIFY2(d.Riepilogo->text().contains(csvPunti::testoInterrotto()), qPrintable(d.Riepilogo->text()));
+            QVERIFY(!d.BtnImporta->isEnabled());
+        } else {
+            QCOMPARE(d.importazione().record.size(), size_t(n));
+            QVERIFY(d.Riepilogo->text().contains(QStringLiteral("Punti da aggiungere: %1\n").arg(n)));
+            QVERIFY(d.BtnImporta->isEnabled());
+        }
+    }
+}
+
 void TestScambio::anteprimaModificabile()
 {
     const QString file = m_dir->filePath(QStringLiteral("ambiguo.txt"));
@@ -529,6 +599,70 @@ void TestScambio::esportaDatabase()
     const QByteArray disegno = leggiFile(dxf);
     QCOMPARE(disegno.count("\r\n  0\r\nPOINT\r\n"), 2);
     QVERIFY(disegno.contains("\r\n 10\r\n1512345.678\r\n 20\r\n4987654.321\r\n"));
+}
+
+// A database written before the range was checked where points enter may
+// hold a point beyond any survey: neither export writes it, nor a file.
+void TestScambio::esportaDatabaseOltreIlLimite()
+{
+    scriviDatabase({{QStringLiteral("P1"), 1, 2, 0, QString()}, {QStringLiteral("LONTANO"), 99999999999.0, 5, 0, {}}});
+    for (const QString &voce : {EsportaCsv, EsportaDxf}) {
+        const QString file = m_dir->filePath(QStringLiteral("uscita"));
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        esegui(FormDBP, voce);
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("«LONTANO»")) &&
+                     messaggi::ultimoRiquadro().testo.contains(QStringLiteral("oltre ±1E9 m")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QVERIFY(!QFile::exists(file));
+    }
+}
+
+void TestScambio::importaMentreUnAltraCopiaAggiunge_data()
+{
+    QTest::addColumn<bool>("doppi"); // "Importa anche i punti con un nome già presente"
+    QTest::newRow("nomi ricontrollati") << false;
+    QTest::newRow("doppi chiesti dall'utente") << true;
+}
+
+// While the preview is open another copy adds some of the same names: the
+// names are checked again when the points are added, so each name is added
+// once and the ones left out are named; asked for, duplicates go in.
+void TestScambio::importaMentreUnAltraCopiaAggiunge()
+{
+    QFETCH(bool, doppi);
+    scriviDatabase({});
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    const QString file = m_dir->filePath(QStringLiteral("punti.csv"));
+    scriviFile(file, QByteArray("A1;1;2\r\nB2;3;4\r\nC3;5;6\r\n"));
+    modali::quandoAperto([&](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (!d)
+            return false;
+        d->CheckDoppi->setChecked(doppi);
+        // The other copy, between the preview and the append.
+        scriviDatabase({{QStringLiteral("B2"), 30, 40, 0, QString()}});
+        QTest::mouseClick(d->BtnImporta, Qt::LeftButton);
+        return true;
+    });
+    if (!doppi)
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    dialoghiFile::impostaProssimoNome(file);
+    esegui(FormDBP, ImportaCsv);
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+    QStringList nomi;
+    for (const PuntoNoto &p : leggiDatabase())
+        nomi << p.nome;
+    if (doppi) {
+        QCOMPARE(nomi, (QStringList{"B2", "A1", "B2", "C3"}));
+        return;
+    }
+    QCOMPARE(nomi, (QStringList{"B2", "A1", "C3"}));
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("1 punto non è stato aggiunto")) &&
+                 messaggi::ultimoRiquadro().testo.contains(QStringLiteral("(B2)")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
 }
 
 void TestScambio::esportaDatabaseOccupato()

@@ -383,12 +383,31 @@ void TestImportaStrumento::salvaListati()
     finestra()->BtnAggiungi->click();
     QCOMPARE(salvato, FormPolarCart->ListBox1->righe());
 
-    // With S2's readings said oriented, both are written.
+    // With S2's readings said oriented, both are written; S1's file, there
+    // already, is replaced only once the user said so.
     pannello()->ComboStazioni->setCurrentIndex(1);
     pannello()->CheckOrientate->setChecked(true);
-    dialoghiFile::impostaProssimoNome(cartella.path());
-    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
-    pannello()->BtnSalvaListati->click();
+    for (const int risposta : {int(QMessageBox::Cancel), int(QMessageBox::Yes)}) {
+        QFile vecchio(cartella.filePath("S1.zeqpc"));
+        QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("Stazione: S1; X=Nord: 1; Y=Est: 2\r\n");
+        vecchio.close();
+        dialoghiFile::impostaProssimoNome(cartella.path());
+        messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
+        if (risposta == QMessageBox::Yes)
+            messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        messaggi::azzeraUltimoRiquadro();
+        pannello()->BtnSalvaListati->click();
+        QCOMPARE(messaggi::risposteInAttesa(), 0);
+        if (risposta == QMessageBox::Cancel) {
+            const QString domanda = messaggi::ultimoRiquadro().testo;
+            QVERIFY2(domanda.contains(QStringLiteral("S1.zeqpc")) && !domanda.contains(QStringLiteral("S2.zeqpc")),
+                     qPrintable(domanda));
+            QCOMPARE(listato::carica(cartella.filePath("S1.zeqpc")).size(), 1);
+            QVERIFY(!QFile::exists(cartella.filePath("S2.zeqpc")));
+        }
+    }
+    QCOMPARE(listato::carica(cartella.filePath("S1.zeqpc")), salvato);
     QCOMPARE(listato::carica(cartella.filePath("S2.zeqpc")).size(), 5);
 }
 

@@ -358,7 +358,10 @@ void TestFinestraSchizzo::segueIlListato()
     listato::salva(file, listatoDi(StazioneS1, {listato::rigaPuntoCartesiano("A", "0", "0"),
                                                 listato::rigaPuntoCartesiano("B", "5000", "5000")}));
     dialoghiFile::impostaProssimoNome(file);
+    // Over the unsaved points the worksheet asks first.
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     QTest::mouseClick(f->BtnApri, Qt::LeftButton);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
     QCOMPARE(s->Tela->disegno().punti.size(), size_t(2));
     const Vista &v = s->Tela->vista();
     for (const Elemento &e : s->Tela->disegno().punti)
