@@ -92,6 +92,9 @@ struct PuntoNominato
 {
     QString nome;
     TPuntoXY punto;
+    // What a database record or a CSV line carries besides (sheet as its
+    // text, empty for none).
+    QString foglio, note;
 };
 std::vector<Coppia> coppiePerNome(const std::vector<PuntoNominato> &locali, const std::vector<PuntoNominato> &mappa);
 
