@@ -362,3 +362,58 @@ std::vector<Coppia> coppiePerNome(const std::vector<PuntoNominato> &locali, cons
 }
 
 } // namespace trasforma
+
+namespace trasforma {
+
+namespace {
+
+QString piuMeno(const std::optional<Esteso> &sigma, Esteso fattore, int decimali, const QString &unita)
+{
+    if (!sigma)
+        return QString();
+    return QStringLiteral(" ± %1 %2").arg(numeri::fisso(*sigma * fattore, decimali), unita);
+}
+
+} // namespace
+
+QString riepilogo(const Risultato &r, const std::vector<Coppia> &coppie)
+{
+    QStringList righe;
+    righe << nomeModello(r.modello);
+    const QString cc = QStringLiteral("cc"), m = QStringLiteral("m");
+    if (r.modello != Modello::Affine)
+        righe << QStringLiteral("Rotazione: %1 gon%2")
+                     .arg(numeri::fisso(r.rotazione, 5), piuMeno(r.sigmaRotazione, rilievo::CcPerGon, 1, cc));
+    if (r.modello == Modello::Similitudine)
+        righe << QStringLiteral("Scala: %1 (%2 ppm)%3")
+                     .arg(numeri::fisso(r.scala, 8), numeri::fisso((r.scala - 1) * 1e6L, 1),
+                          piuMeno(r.sigmaScala, 1e6L, 1, QStringLiteral("ppm")));
+    if (r.modello == Modello::Affine) {
+        righe << QStringLiteral("Asse X: rotazione %1 gon, scala %2 (%3 ppm)")
+                     .arg(numeri::fisso(r.rotazioneX, 5), numeri::fisso(r.scalaX, 8),
+                          numeri::fisso((r.scalaX - 1) * 1e6L, 1));
+        righe << QStringLiteral("Asse Y: rotazione %1 gon, scala %2 (%3 ppm)")
+                     .arg(numeri::fisso(r.rotazioneY, 5), numeri::fisso(r.scalaY, 8),
+                          numeri::fisso((r.scalaY - 1) * 1e6L, 1));
+        righe << QStringLiteral("X' = tX %1 X %2 Y;  Y' = tY %3 X %4 Y")
+                     .arg(QStringLiteral("+ ") + numeri::fisso(r.a, 9), QStringLiteral("+ ") + numeri::fisso(r.b, 9),
+                          QStringLiteral("+ ") + numeri::fisso(r.c, 9), QStringLiteral("+ ") + numeri::fisso(r.d, 9));
+    }
+    righe << QStringLiteral("Traslazione: tX = %1 m%2;  tY = %3 m%4")
+                 .arg(numeri::fisso(r.tx, 4), piuMeno(r.sigmaTx, 1, 4, m), numeri::fisso(r.ty, 4),
+                      piuMeno(r.sigmaTy, 1, 4, m));
+    QString statistiche = QStringLiteral("Punti comuni usati: %1, ridondanza %2")
+                              .arg(QString::number(r.usati), QString::number(r.ridondanza));
+    if (r.sigmaZero)
+        statistiche += QStringLiteral(";  sigma zero %1 m;  scarto quadratico medio %2 m")
+                           .arg(numeri::fisso(*r.sigmaZero, 4), numeri::fisso(r.rms.value_or(0), 4));
+    righe << statistiche;
+    if (r.ridondanza > 0 && r.peggiore >= 0 && size_t(r.peggiore) < coppie.size()) {
+        const Residuo &e = r.righe[size_t(r.peggiore)];
+        righe << QStringLiteral("Scarto maggiore: %1 (%2 m)")
+                     .arg(coppie[size_t(r.peggiore)].nome, numeri::fisso(std::hypot(e.dX, e.dY), 4));
+    }
+    return righe.join(QLatin1Char('\n'));
+}
+
+} // namespace trasforma

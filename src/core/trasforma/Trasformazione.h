@@ -99,3 +99,13 @@ struct PuntoNominato
 std::vector<Coppia> coppiePerNome(const std::vector<PuntoNominato> &locali, const std::vector<PuntoNominato> &mappa);
 
 } // namespace trasforma
+
+namespace trasforma {
+
+// The result as the window shows it: the parameters with their standard
+// deviations (rotation in gon with its sigma in cc, scale in ppm,
+// translations in metres), the redundancy, sigma zero, the RMS and the worst
+// point by name.
+QString riepilogo(const Risultato &risultato, const std::vector<Coppia> &coppie);
+
+} // namespace trasforma

@@ -8,6 +8,7 @@
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
+#include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Controlli.h"
 #include "gui/widget/DialoghiFile.h"
@@ -19,6 +20,7 @@
 #include "numeri/NumeriTesto.h"
 #include "scambio/CsvPunti.h"
 #include "scambio/Dxf.h"
+#include "trasforma/Applicazione.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +223,22 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+    voce(QStringLiteral("Rototraslazione…"), &TFormDBP::rototraslazione);
+}
+
+void TFormDBP::rototraslazione()
+{
+    // The selected rows' records move; the frame is every other record of
+    // the file, where the same names stand for the map's points.
+    ModelloGriglia *m = SGrid->modello();
+    std::vector<TRecordPunto> daMuovere;
+    for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
+        if (i.row() < m->numeroRecord())
+            daMuovere.push_back(m->record(i.row()));
+    if (daMuovere.empty())
+        throw Errore(QStringLiteral("Selezionare nella griglia i punti da trasformare"));
+    FormRototraslazione::mostra(this, QStringLiteral("selezione del database"), trasforma::puntiDaRecord(daMuovere),
+                                daMuovere);
 }
 
 void TFormDBP::importaPuntiCsv()

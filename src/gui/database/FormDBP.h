@@ -56,6 +56,8 @@ public:
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
     void mostraSchizzoPunti();
+    // "Rototraslazione…": the selected points into the frame of the others.
+    void rototraslazione();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

@@ -7,6 +7,7 @@
 #include "gui/stampa/FormValoriStampa.h"
 #include "gui/stampa/StampaLista.h"
 #include "gui/stampa/Stampante.h"
+#include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Collocazione.h"
 #include "gui/widget/Controlli.h"
@@ -19,6 +20,7 @@
 #include "numeri/NumeriTesto.h"
 #include "scambio/EsportaListato.h"
 #include "stampa/ValoriStampa.h"
+#include "trasforma/Applicazione.h"
 
 #include <QApplication>
 #include <QDir>
@@ -319,6 +321,10 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
     voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this, ListBox1); });
     voce(menu, QStringLiteral("Elimina riga"), [this] { eliminaRiga(); });
+    voce(menu, QStringLiteral("Rototraslazione…"), [this] {
+        FormRototraslazione::mostra(this, QStringLiteral("listato di %1").arg(windowTitle()),
+                                    trasforma::puntiDaListato(righeDaEsportare()));
+    });
 }
 
 void FoglioLavoro::eliminaRiga()

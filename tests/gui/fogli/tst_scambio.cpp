@@ -161,12 +161,14 @@ void TestScambio::menuDeiListati_data()
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
             << "FormCartPolar" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga")};
+            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga"),
+                           QStringLiteral("Rototraslazione…")};
         QTest::addRow("polari-cartesiane, %s", nome) << "FormPolarCart" << int(motivo)
                                                      << QStringList{ListatoCsv,
                                                                     StampaPdf,
                                                                     QStringLiteral("Mostra schizzo"),
                                                                     QStringLiteral("Elimina riga"),
+                                                                    QStringLiteral("Rototraslazione…"),
                                                                     EsportaDxf,
                                                                     QStringLiteral("Rilievo celerimetrico…"),
                                                                     QStringLiteral("Importa dati strumento…")};
@@ -197,7 +199,8 @@ void TestScambio::menuDellaGriglia()
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
+                          QStringLiteral("Rototraslazione…")}));
 }
 
 void TestScambio::esportaListato_data()
