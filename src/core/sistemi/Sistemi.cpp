@@ -157,29 +157,36 @@ Conversione::Conversione(const QString &da, const QString &a) : m(std::make_uniq
     PJ_OPERATION_FACTORY_CONTEXT *fabbrica = proj_create_operation_factory_context(ctx, nullptr);
     proj_operation_factory_context_set_spatial_criterion(ctx, fabbrica, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
     proj_operation_factory_context_set_grid_availability_use(ctx, fabbrica, PROJ_GRID_AVAILABILITY_IGNORED);
+    proj_operation_factory_context_set_allow_use_intermediate_crs(ctx, fabbrica, PROJ_INTERMEDIATE_CRS_USE_ALWAYS);
     PJ_OBJ_LIST *candidate = proj_create_operations(ctx, sorgente.p, destinazione.p, fabbrica);
     proj_operation_factory_context_destroy(fabbrica);
     const int n = candidate ? proj_list_get_count(candidate) : 0;
-    for (int i = 0; i < n && !m->op.p; ++i) {
+    // Operations passed over for a missing grid, with their accuracy (-1
+    // unknown): those better than the one picked are named.
+    std::vector<std::pair<double, QString>> senzaGriglia;
+    for (int i = 0; i < n; ++i) {
         Oggetto op(proj_list_get(ctx, candidate, i));
         if (!op.p)
             continue;
         const QString nome = QString::fromUtf8(proj_get_name(op.p));
-        bool manca = false;
+        const double acc = proj_coordoperation_get_accuracy(ctx, op.p);
+        QStringList mancanti;
         const int griglie = proj_coordoperation_get_grid_used_count(ctx, op.p);
         for (int g = 0; g < griglie; ++g) {
             const char *corto = nullptr;
             int disponibile = 0;
             proj_coordoperation_get_grid_used(ctx, op.p, g, &corto, nullptr, nullptr, nullptr, nullptr, nullptr,
                                               &disponibile);
-            if (!disponibile) {
-                manca = true;
-                m->operazione.griglieMancanti << QStringLiteral("%1 (per %2)").arg(QString::fromUtf8(corto), nome);
-            }
+            if (!disponibile)
+                mancanti << QString::fromUtf8(corto);
         }
-        if (manca || !proj_coordoperation_is_instantiable(ctx, op.p))
+        if (!mancanti.isEmpty()) {
+            senzaGriglia.emplace_back(acc,
+                                      QStringLiteral("%1 (per %2)").arg(mancanti.join(QStringLiteral(", ")), nome));
             continue;
-        const double acc = proj_coordoperation_get_accuracy(ctx, op.p);
+        }
+        if (m->op.p || !proj_coordoperation_is_instantiable(ctx, op.p))
+            continue;
         m->operazione.nome = nome;
         if (acc >= 0)
             m->operazione.accuratezza = acc;
@@ -189,6 +196,9 @@ Conversione::Conversione(const QString &da, const QString &a) : m(std::make_uniq
         // metres: the program swaps to X north itself.
         m->op = Oggetto(proj_normalize_for_visualization(ctx, op.p));
     }
+    for (const auto &[acc, testo] : senzaGriglia)
+        if (!m->op.p || (acc >= 0 && (!m->operazione.accuratezza || acc < *m->operazione.accuratezza)))
+            m->operazione.griglieMancanti << testo;
     if (candidate)
         proj_list_destroy(candidate);
     if (!m->op.p)

@@ -2,6 +2,8 @@
 #include "sistemi/Sistemi.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +179,21 @@ void TestSistemi::datumSenzaGriglie()
     // Still converts, within the tens of metres of the datums' offset.
     const TPuntoXY p = c.converti({4640000, 1790000});
     QVERIFY(std::abs(p.X - 4640000) < 1000 && std::abs(p.Y - 1790000 + 1000000) < 1000);
+    // The same figures as PROJ's own command picks for the pair (EPSG:3003
+    // takes easting first, EPSG:6707 gives northing first).
+    QProcess cs2cs;
+    cs2cs.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.4f"), QStringLiteral("EPSG:3003"),
+                                          QStringLiteral("EPSG:6707")});
+    if (!cs2cs.waitForStarted())
+        QSKIP("cs2cs is not installed");
+    cs2cs.write("1790000 4640000\n");
+    cs2cs.closeWriteChannel();
+    QVERIFY(cs2cs.waitForFinished());
+    const QStringList campi = QString::fromLatin1(cs2cs.readAllStandardOutput())
+                                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QVERIFY(campi.size() >= 2);
+    QVERIFY2(std::abs(p.X - campi[0].toDouble()) < 0.001L && std::abs(p.Y - campi[1].toDouble()) < 0.001L,
+             qPrintable(campi.join(QLatin1Char(' '))));
 
     // Within one datum, a projection change states its accuracy.
     const Conversione utm(QStringLiteral("EPSG:6707"), QStringLiteral("EPSG:6708"));
