@@ -8,6 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Headless conversions need no screen.
+    if (const std::optional<int> esito = rigaComando::converti(argc, argv))
+        return *esito;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

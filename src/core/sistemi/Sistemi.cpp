@@ -128,9 +128,10 @@ bool Operazione::richiedeConferma() const
 
 QString Operazione::descrizione() const
 {
-    QString t =
-        QStringLiteral("Operazione: %1; accuratezza: %2")
-            .arg(nome, accuratezza ? metri(*accuratezza) + QStringLiteral(" m") : QStringLiteral("sconosciuta"));
+    QString t = QStringLiteral("Operazione: %1; accuratezza: %2")
+                    .arg(nome, !accuratezza        ? QStringLiteral("sconosciuta")
+                               : *accuratezza == 0 ? QStringLiteral("esatta (solo formule di proiezione)")
+                                                   : metri(*accuratezza) + QStringLiteral(" m"));
     if (richiedeConferma())
         t += accuratezza ? QStringLiteral(" (peggiore di 1 m)") : QStringLiteral(" (nessuna accuratezza dichiarata)");
     for (const QString &g : griglieMancanti)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class FoglioLavoro;
 
@@ -22,5 +23,12 @@ FoglioLavoro *foglioPer(const QString &percorso);
 // worksheet modally.  A file that cannot be read gets the error report and
 // the main window stays as at a start without arguments; so does no argument.
 void apriListato(const QStringList &argomenti);
+
+// "--converti EPSG:A EPSG:B IN.csv OUT.csv [--accetta-precisione]": the
+// points of a CSV file from one system to another, without any window.
+// Returns nullopt when the arguments are no --converti; otherwise the exit
+// status (0 converted, 1 a file or a point that failed, 2 wrong arguments,
+// 3 an operation without a known accuracy or worse than 1 m, not accepted).
+std::optional<int> converti(int argc, char **argv);
 
 } // namespace rigaComando
