@@ -44,6 +44,9 @@ sep='- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 printf 'Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250\r\n%s\r\nPunto: P1;      Distanza: 98,641;      Angolo: 150,0000\r\n' "$sep" >"$s/cp"
 printf 'Stazione: S1;   X=Nord:  0,000;  Y=Est:  0,000\n%s\rPunto: P\xe8;      X=Nord: 1,000;      Y=Est: 2,000' "$sep" >"$s/pc"
 
+# Points to move: the listing seeds, both kinds.
+cp "$corpus/seme/fuzz_listato/"* "$corpus/seme/fuzz_trasforma/"
+
 # Numbers: the locale in the first byte (0 Italian, 1 English, 2 C, 3 Arabic).
 s="$corpus/seme/fuzz_numeri"
 printf '\x00 -12,5e-3 ' >"$s/it"; printf '\x01+1.5E3' >"$s/en"; printf '\x00,' >"$s/virgola"
