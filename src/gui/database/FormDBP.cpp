@@ -8,6 +8,7 @@
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
+#include "gui/trasforma/DialogoSistema.h"
 #include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Controlli.h"
@@ -224,6 +225,41 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
     voce(QStringLiteral("Rototraslazione…"), &TFormDBP::rototraslazione);
+    voce(QStringLiteral("Sistema di coordinate…"), &TFormDBP::sistemaDiCoordinate);
+    voce(QStringLiteral("Converti in altro sistema…"), &TFormDBP::convertiInAltroSistema);
+}
+
+void TFormDBP::sistemaDiCoordinate()
+{
+    scegliSistemaDatabase(this);
+}
+
+void TFormDBP::convertiInAltroSistema()
+{
+    // The selected rows, or the whole file: the user says which.
+    const auto record = LeggiPunti();
+    if (!record)
+        return;
+    ModelloGriglia *m = SGrid->modello();
+    std::vector<TRecordPunto> scelti;
+    for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
+        if (i.row() < m->numeroRecord())
+            scelti.push_back(m->record(i.row()));
+    if (!scelti.empty() && scelti.size() < record->size()) {
+        const QMessageBox::StandardButton r = messaggi::domanda(
+            messaggi::Tipo::Conferma, QStringLiteral("Convertire i punti selezionati o tutto il database?"),
+            {{QMessageBox::Yes, QStringLiteral("Selezionati (%1)").arg(QString::number(scelti.size()))},
+             {QMessageBox::YesToAll, QStringLiteral("Tutto il database (%1)").arg(QString::number(record->size()))},
+             {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+            QMessageBox::Yes);
+        if (r == QMessageBox::YesToAll)
+            scelti = *record;
+        else if (r != QMessageBox::Yes)
+            return;
+    } else {
+        scelti = *record;
+    }
+    convertiDatabase(this, scelti);
 }
 
 void TFormDBP::rototraslazione()

@@ -58,6 +58,11 @@ public:
     void mostraSchizzoPunti();
     // "Rototraslazione…": the selected points into the frame of the others.
     void rototraslazione();
+    // "Sistema di coordinate…": the database's system, stored beside it.
+    void sistemaDiCoordinate();
+    // "Converti in altro sistema…": the selection or the whole database into
+    // a new database file in another system.
+    void convertiInAltroSistema();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

@@ -200,7 +200,8 @@ void TestScambio::menuDellaGriglia()
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
              (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
-                          QStringLiteral("Rototraslazione…")}));
+                          QStringLiteral("Rototraslazione…"), QStringLiteral("Sistema di coordinate…"),
+                          QStringLiteral("Converti in altro sistema…")}));
 }
 
 void TestScambio::esportaListato_data()

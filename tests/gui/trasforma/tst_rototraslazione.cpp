@@ -220,7 +220,8 @@ void TestRototraslazione::dallaSelezioneDelDatabase()
     esegui(menu, QStringLiteral("Rototraslazione…"));
     FormRototraslazione *f = apertaDa(FormDBP);
     QVERIFY(f);
-    QVERIFY2(f->LabelRiferimento->text().contains(QLatin1String("(3 punti)")), qPrintable(f->LabelRiferimento->text() + f->LabelOrigine->text()));
+    QVERIFY2(f->LabelRiferimento->text().contains(QLatin1String("(3 punti)")),
+             qPrintable(f->LabelRiferimento->text() + f->LabelOrigine->text()));
     QCOMPARE(f->GrigliaComuni->rowCount(), 3);
     f->ComboModello->setCurrentIndex(f->ComboModello->findData(int(trasforma::Modello::Similitudine)));
     QVERIFY(f->risultato());

@@ -1,0 +1,162 @@
+#include "gui/trasforma/DialogoSistema.h"
+
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
+#include "sistemi/ConversioneFile.h"
+#include "sistemi/Sistemi.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString VoceLocale = QStringLiteral("locale");
+const QString VoceAltro = QStringLiteral("altro");
+
+} // namespace
+
+DialogoSistema::DialogoSistema(QWidget *genitore, const QString &titolo, const std::optional<QString> &attuale,
+                               bool consentiLocale)
+    : QDialog(genitore)
+{
+    setObjectName(QStringLiteral("DialogoSistema"));
+    setWindowTitle(titolo);
+    auto *v = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    ComboSistema = new QComboBox(this);
+    ComboSistema->setObjectName(QStringLiteral("ComboSistema"));
+    if (consentiLocale)
+        ComboSistema->addItem(sistemi::TestoLocale, VoceLocale);
+    for (const sistemi::Sistema &s : sistemi::elenco())
+        ComboSistema->addItem(QStringLiteral("%1 (%2)").arg(s.nome, s.codice), s.codice);
+    ComboSistema->addItem(QStringLiteral("Altro codice EPSG…"), VoceAltro);
+    form->addRow(QStringLiteral("Sistema"), ComboSistema);
+    EditCodice = new QLineEdit(this);
+    EditCodice->setObjectName(QStringLiteral("EditCodice"));
+    EditCodice->setPlaceholderText(QStringLiteral("EPSG:6707"));
+    form->addRow(QStringLiteral("Codice EPSG"), EditCodice);
+    v->addLayout(form);
+    LabelNome = new QLabel(this);
+    LabelNome->setObjectName(QStringLiteral("LabelNome"));
+    LabelNome->setWordWrap(true);
+    v->addWidget(LabelNome);
+    auto *tasti = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    v->addWidget(tasti);
+    connect(tasti, &QDialogButtonBox::accepted, this, &DialogoSistema::accept);
+    connect(tasti, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    int indice = consentiLocale && !attuale ? 0 : -1;
+    if (attuale) {
+        indice = ComboSistema->findData(*attuale);
+        if (indice < 0) {
+            indice = ComboSistema->count() - 1;
+            EditCodice->setText(*attuale);
+        }
+    }
+    ComboSistema->setCurrentIndex(std::max(indice, 0));
+    collega(ComboSistema, &QComboBox::currentIndexChanged, this, &DialogoSistema::aggiorna);
+    collega(EditCodice, &QLineEdit::textChanged, this, &DialogoSistema::aggiorna);
+    aggiorna();
+}
+
+void DialogoSistema::aggiorna()
+{
+    const QString voce = ComboSistema->currentData().toString();
+    EditCodice->setEnabled(voce == VoceAltro);
+    if (voce == VoceLocale) {
+        LabelNome->setText(QStringLiteral("Coordinate in un sistema locale: nessuna conversione possibile."));
+        return;
+    }
+    const QString codice = voce == VoceAltro ? EditCodice->text() : voce;
+    try {
+        const sistemi::Sistema s = sistemi::descrivi(codice);
+        LabelNome->setText(QStringLiteral("%1: %2%3")
+                               .arg(s.codice, s.nome,
+                                    s.geografico ? QStringLiteral(" (X = latitudine, Y = longitudine, gradi decimali)")
+                                                 : QStringLiteral(" (X = Nord, Y = Est)")));
+    } catch (const Errore &e) {
+        LabelNome->setText(e.testo());
+    }
+}
+
+void DialogoSistema::accept()
+{
+    const QString voce = ComboSistema->currentData().toString();
+    if (voce == VoceLocale)
+        m_scelta.reset();
+    else
+        m_scelta = sistemi::descrivi(voce == VoceAltro ? EditCodice->text() : voce).codice; // throws when refused
+    QDialog::accept();
+}
+
+QString testoSistema(const std::optional<QString> &codice)
+{
+    if (!codice)
+        return sistemi::TestoLocale;
+    return QStringLiteral("%1 %2").arg(*codice, sistemi::descrivi(*codice).nome);
+}
+
+bool scegliSistemaDatabase(QWidget *genitore)
+{
+    const QString db = database::percorso();
+    const std::optional<QString> attuale = sistemi::leggiSistema(db);
+    DialogoSistema d(genitore, QStringLiteral("Sistema di coordinate del database"), attuale, true);
+    bool accettato = false;
+    collega(&d, &QDialog::accepted, &d, [&] { accettato = true; });
+    d.exec();
+    if (!accettato || d.scelta() == attuale)
+        return false;
+    sistemi::scriviSistema(db, d.scelta());
+    return true;
+}
+
+void convertiDatabase(QWidget *genitore, const std::vector<TRecordPunto> &record)
+{
+    const QString db = database::percorso();
+    const std::optional<QString> da = sistemi::leggiSistema(db);
+    if (!da)
+        throw Errore(QStringLiteral("Il database è in un sistema locale: assegnargli prima il suo sistema con "
+                                    "\"Sistema di coordinate…\""));
+    if (record.empty())
+        throw Errore(QStringLiteral("Nessun punto da convertire"));
+    DialogoSistema d(genitore, QStringLiteral("Converti in altro sistema"), std::nullopt, false);
+    if (d.exec() != QDialog::Accepted || !d.scelta())
+        return;
+    const sistemi::Conversione conversione(*da, *d.scelta());
+    const sistemi::Operazione &op = conversione.operazione();
+    const QString testo =
+        QStringLiteral("Da %1\na %2\n\n%3\n\nPunti da convertire: %4")
+            .arg(testoSistema(da), testoSistema(d.scelta()), op.descrizione(), QString::number(record.size()));
+    if (op.richiedeConferma()) {
+        if (messaggi::domanda(messaggi::Tipo::Avviso,
+                              testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
+                                                     "Convertire comunque?"),
+                              {{QMessageBox::Yes, QStringLiteral("Converti comunque")},
+                               {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                              QMessageBox::Cancel) != QMessageBox::Yes)
+            return;
+    } else if (messaggi::tipizzato(messaggi::Tipo::Conferma, testo, QMessageBox::Ok | QMessageBox::Cancel,
+                                   QMessageBox::Ok) != QMessageBox::Ok) {
+        return;
+    }
+    const std::vector<TRecordPunto> convertiti = sistemi::converti(conversione, record);
+    const QString percorso = dialoghiFile::salva(genitore, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
+                                                 QStringLiteral("Database convertito"));
+    if (percorso.isEmpty())
+        return;
+    sistemi::scriviDatabaseConvertito(percorso, db, convertiti, conversione.destinazione().codice);
+    messaggi::tipizzato(messaggi::Tipo::Informazione,
+                        QStringLiteral("%1 punti convertiti in %2 (%3)")
+                            .arg(QString::number(convertiti.size()), QDir::toNativeSeparators(percorso),
+                                 conversione.destinazione().codice),
+                        QMessageBox::Ok);
+}

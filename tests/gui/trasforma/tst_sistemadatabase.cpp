@@ -1,0 +1,162 @@
+// The database's coordinate system through its window: chosen and stored
+// beside the file, and the points converted into a new database file after
+// the operation and its accuracy are shown.
+
+#include "Ambiente.h"
+#include "Modali.h"
+#include "PuntiSuFile.h"
+#include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
+#include "gui/trasforma/DialogoSistema.h"
+#include "gui/widget/DialoghiFile.h"
+#include "gui/widget/Messaggi.h"
+#include "sistemi/Sistemi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void esegui(const QString &testo)
+{
+    QMenu menu;
+    FormDBP->costruisciMenuGriglia(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == testo)
+            return a->trigger();
+    QFAIL(qPrintable(QStringLiteral("voce assente: ") + testo));
+}
+
+// Chooses `codice` in the next system dialog (by the list, or typed as
+// another code) and accepts it.
+void scegli(const QString &codice)
+{
+    modali::quandoAperto([codice](QWidget *w) {
+        auto *d = qobject_cast<DialogoSistema *>(w);
+        if (!d)
+            return false;
+        int i = d->ComboSistema->findData(codice);
+        if (i < 0) {
+            i = d->ComboSistema->count() - 1;
+            d->EditCodice->setText(codice);
+        }
+        d->ComboSistema->setCurrentIndex(i);
+        d->accept();
+        return true;
+    });
+}
+
+// Rome and Milan in RDN2008 / UTM 32N, as cs2cs gives them from their
+// latitude and longitude.
+const QList<PuntoNoto> InUtm = {{QStringLiteral("Roma"), 4644898.280516, 790023.481208, 1, QStringLiteral("a")},
+                                {QStringLiteral("Milano"), 5034536.796129, 514853.495941, 2, QString()}};
+
+} // namespace
+
+class TestSistemaDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sistemaAccantoAlFile();
+    void conversioneInUnNuovoFile();
+    void datumSenzaGriglieChiedeConferma();
+    void databaseLocaleRifiutato();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSistemaDatabase::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    database::impostaCartella(m_dir->path());
+    scriviDatabase(InUtm);
+    messaggi::azzeraUltimoRiquadro();
+    FormDBP->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+    // The grid selects its first row on showing: no question of selection
+    // or whole file unless a test makes one.
+    FormDBP->SGrid->clearSelection();
+}
+
+void TestSistemaDatabase::cleanup()
+{
+    FormDBP->hide();
+    database::impostaCartella(QString());
+    QVERIFY(modali::tuttiEseguiti());
+    QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
+    QCOMPARE(messaggi::risposteInAttesa(), 0);
+}
+
+void TestSistemaDatabase::sistemaAccantoAlFile()
+{
+    const QByteArray prima = leggiFile(database::percorso());
+    scegli(QStringLiteral("EPSG:6707"));
+    esegui(QStringLiteral("Sistema di coordinate…"));
+    QCOMPARE(sistemi::leggiSistema(database::percorso()), std::optional<QString>(QStringLiteral("EPSG:6707")));
+    QCOMPARE(leggiFile(database::percorso()), prima); // the records untouched
+    // Any code, typed.
+    scegli(QStringLiteral("epsg:3065"));
+    esegui(QStringLiteral("Sistema di coordinate…"));
+    QCOMPARE(sistemi::leggiSistema(database::percorso()), std::optional<QString>(QStringLiteral("EPSG:3065")));
+}
+
+void TestSistemaDatabase::conversioneInUnNuovoFile()
+{
+    sistemi::scriviSistema(database::percorso(), QStringLiteral("EPSG:6707"));
+    const QString nuovo = m_dir->filePath(QStringLiteral("geografiche.zqpt"));
+    scegli(QStringLiteral("EPSG:6706"));
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok); // the operation shown
+    dialoghiFile::impostaProssimoNome(nuovo);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok); // done
+    esegui(QStringLiteral("Converti in altro sistema…"));
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QLatin1String("2 punti convertiti")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+
+    // Latitude in X, longitude in Y; names, sheets and notes as they were.
+    database::impostaCartella(m_dir->path()); // unchanged: the new file is apart
+    QFile f(nuovo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray dati = f.readAll();
+    QCOMPARE(dati.size(), 2 * TRecordPunto::Dimensione);
+    const PuntoNoto roma = puntoDi(recordDaByte(dati.left(TRecordPunto::Dimensione)));
+    const PuntoNoto milano = puntoDi(recordDaByte(dati.mid(TRecordPunto::Dimensione)));
+    QCOMPARE(roma.nome, QStringLiteral("Roma"));
+    QVERIFY(std::abs(roma.x - 41.9028) < 1e-8 && std::abs(roma.y - 12.4964) < 1e-8);
+    QVERIFY(std::abs(milano.x - 45.4642) < 1e-8 && std::abs(milano.y - 9.19) < 1e-8);
+    QCOMPARE(roma.foglio, 1);
+    QCOMPARE(roma.note, QStringLiteral("a"));
+    QCOMPARE(sistemi::leggiSistema(nuovo), std::optional<QString>(QStringLiteral("EPSG:6706")));
+    QCOMPARE(leggiDatabase(), InUtm);
+}
+
+void TestSistemaDatabase::datumSenzaGriglieChiedeConferma()
+{
+    // To Gauss-Boaga: a datum change of metres without the national grid,
+    // named before anything is written; "Annulla" writes nothing.
+    sistemi::scriviSistema(database::percorso(), QStringLiteral("EPSG:6707"));
+    scegli(QStringLiteral("EPSG:3003"));
+    messaggi::impostaProssimaRisposta(QMessageBox::Cancel);
+    esegui(QStringLiteral("Converti in altro sistema…"));
+    const messaggi::Riquadro r = messaggi::ultimoRiquadro();
+    QVERIFY2(r.testo.contains(QLatin1String("peggiore di 1 m")) || r.testo.contains(QLatin1String("sconosciuta")),
+             qPrintable(r.testo));
+    QVERIFY(r.testiPulsanti.contains(QStringLiteral("Converti comunque")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2); // the database and its system file
+}
+
+void TestSistemaDatabase::databaseLocaleRifiutato()
+{
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(QStringLiteral("Converti in altro sistema…"));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("sistema locale")));
+}
+
+ZEQ_TEST_MAIN(TestSistemaDatabase)
+#include "tst_sistemadatabase.moc"
