@@ -227,6 +227,12 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Rototraslazione…"), &TFormDBP::rototraslazione);
     voce(QStringLiteral("Sistema di coordinate…"), &TFormDBP::sistemaDiCoordinate);
     voce(QStringLiteral("Converti in altro sistema…"), &TFormDBP::convertiInAltroSistema);
+    voce(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), &TFormDBP::esportaPuntiGis);
+}
+
+void TFormDBP::esportaPuntiGis()
+{
+    esportaDatabaseGis(this);
 }
 
 void TFormDBP::sistemaDiCoordinate()

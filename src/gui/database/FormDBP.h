@@ -63,6 +63,8 @@ public:
     // "Converti in altro sistema…": the selection or the whole database into
     // a new database file in another system.
     void convertiInAltroSistema();
+    // Every record into a GIS file, in the database's system.
+    void esportaPuntiGis();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

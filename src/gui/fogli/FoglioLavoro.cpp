@@ -7,6 +7,7 @@
 #include "gui/stampa/FormValoriStampa.h"
 #include "gui/stampa/StampaLista.h"
 #include "gui/stampa/Stampante.h"
+#include "gui/trasforma/DialogoSistema.h"
 #include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Collocazione.h"
@@ -324,6 +325,14 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
     voce(menu, QStringLiteral("Rototraslazione…"), [this] {
         FormRototraslazione::mostra(this, QStringLiteral("listato di %1").arg(windowTitle()),
                                     trasforma::puntiDaListato(righeDaEsportare()));
+    });
+    voce(menu, QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), [this] {
+        // The listing's points as records, through the new point checks.
+        const trasforma::Records r = trasforma::inRecord(trasforma::puntiDaListato(righeDaEsportare()));
+        if (!r.rifiutati.isEmpty())
+            throw Errore(
+                QStringLiteral("Punti che il file non può contenere:\n%1").arg(r.rifiutati.join(QLatin1Char('\n'))));
+        esportaGis(this, r.record, std::nullopt);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
+#include "gis/EsportaGis.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
 #include "gui/widget/Protezione.h"
@@ -11,11 +12,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -159,4 +162,66 @@ void convertiDatabase(QWidget *genitore, const std::vector<TRecordPunto> &record
                             .arg(QString::number(convertiti.size()), QDir::toNativeSeparators(percorso),
                                  conversione.destinazione().codice),
                         QMessageBox::Ok);
+}
+
+void esportaGis(QWidget *genitore, const std::vector<TRecordPunto> &record, const std::optional<QString> &sistema)
+{
+    if (record.empty())
+        throw Errore(QStringLiteral("Nessun punto da esportare"));
+    QString codice;
+    if (sistema) {
+        codice = *sistema;
+    } else {
+        // The database's system is only a suggestion: the user says it.
+        std::optional<QString> suggerito;
+        try {
+            suggerito = sistemi::leggiSistema(database::percorso());
+        } catch (const Errore &) {
+        }
+        DialogoSistema d(genitore, QStringLiteral("Sistema di coordinate dei punti"), suggerito, false);
+        if (d.exec() != QDialog::Accepted || !d.scelta())
+            return;
+        codice = *d.scelta();
+    }
+    const QString percorso = dialoghiFile::salva(
+        genitore, QStringLiteral("GeoPackage, Shapefile, GeoJSON, KML"),
+        QStringList{QStringLiteral("gpkg"), QStringLiteral("shp"), QStringLiteral("geojson"), QStringLiteral("kml")},
+        QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML"));
+    if (percorso.isEmpty())
+        return;
+    const QString suffisso = QFileInfo(percorso).suffix().toLower();
+    std::optional<gis::Formato> formato;
+    for (gis::Formato f : {gis::Formato::GeoPackage, gis::Formato::Shapefile, gis::Formato::GeoJson, gis::Formato::Kml})
+        if (gis::estensione(f) == suffisso || (f == gis::Formato::GeoJson && suffisso == QLatin1String("json")))
+            formato = f;
+    if (!formato)
+        throw Errore(QStringLiteral("Il file %1 non ha l'estensione di un formato GIS (.gpkg, .shp, .geojson, .kml)")
+                         .arg(QFileInfo(percorso).fileName()));
+    const QString sistemaFile = gis::sistemaDelFile(*formato, codice);
+    std::unique_ptr<sistemi::Conversione> conversione;
+    if (sistemaFile != sistemi::descrivi(codice).codice) {
+        conversione = std::make_unique<sistemi::Conversione>(codice, sistemaFile);
+        const sistemi::Operazione &op = conversione->operazione();
+        const QString testo = QStringLiteral("%1 si scrive in WGS84: i punti si convertono da %2.\n\n%3")
+                                  .arg(gis::nomeFormato(*formato), testoSistema(codice), op.descrizione());
+        if (op.richiedeConferma() &&
+            messaggi::domanda(messaggi::Tipo::Avviso,
+                              testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
+                                                     "Esportare comunque?"),
+                              {{QMessageBox::Yes, QStringLiteral("Esporta comunque")},
+                               {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                              QMessageBox::Cancel) != QMessageBox::Yes)
+            return;
+    }
+    gis::esporta(*formato, percorso, record, codice, conversione.get());
+}
+
+void esportaDatabaseGis(QWidget *genitore)
+{
+    const std::optional<QString> sistema = sistemi::leggiSistema(database::percorso());
+    if (!sistema)
+        throw Errore(QStringLiteral("Il database è in un sistema locale: un file GIS ne vuole uno. Assegnarlo prima "
+                                    "con \"Sistema di coordinate…\""));
+    if (const auto record = LeggiPunti())
+        esportaGis(genitore, *record, sistema);
 }

@@ -47,3 +47,13 @@ bool scegliSistemaDatabase(QWidget *genitore);
 // into a new database file.  Shows the operation and its accuracy first and
 // asks for a yes when the accuracy is unknown or worse than 1 m.
 void convertiDatabase(QWidget *genitore, const std::vector<TRecordPunto> &record);
+
+// "Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…": the format by
+// the file's extension.  `sistema`: the points' system (the database's);
+// nullopt asks the user for it (a listing's points carry none), suggesting
+// the database's.  A conversion to WGS84 (GeoJSON, KML) is shown first and
+// needs a yes when its accuracy is unknown or worse than 1 m.
+void esportaGis(QWidget *genitore, const std::vector<TRecordPunto> &record, const std::optional<QString> &sistema);
+// The same for the database: every record, in its system; refused for a
+// local one.
+void esportaDatabaseGis(QWidget *genitore);

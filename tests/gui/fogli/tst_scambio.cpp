@@ -161,17 +161,23 @@ void TestScambio::menuDeiListati_data()
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
             << "FormCartPolar" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga"),
-                           QStringLiteral("Rototraslazione…")};
-        QTest::addRow("polari-cartesiane, %s", nome) << "FormPolarCart" << int(motivo)
-                                                     << QStringList{ListatoCsv,
-                                                                    StampaPdf,
-                                                                    QStringLiteral("Mostra schizzo"),
-                                                                    QStringLiteral("Elimina riga"),
-                                                                    QStringLiteral("Rototraslazione…"),
-                                                                    EsportaDxf,
-                                                                    QStringLiteral("Rilievo celerimetrico…"),
-                                                                    QStringLiteral("Importa dati strumento…")};
+            << QStringList{ListatoCsv,
+                           StampaPdf,
+                           QStringLiteral("Mostra schizzo"),
+                           QStringLiteral("Elimina riga"),
+                           QStringLiteral("Rototraslazione…"),
+                           QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…")};
+        QTest::addRow("polari-cartesiane, %s", nome)
+            << "FormPolarCart" << int(motivo)
+            << QStringList{ListatoCsv,
+                           StampaPdf,
+                           QStringLiteral("Mostra schizzo"),
+                           QStringLiteral("Elimina riga"),
+                           QStringLiteral("Rototraslazione…"),
+                           QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
+                           EsportaDxf,
+                           QStringLiteral("Rilievo celerimetrico…"),
+                           QStringLiteral("Importa dati strumento…")};
     }
 }
 
@@ -201,7 +207,8 @@ void TestScambio::menuDellaGriglia()
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
              (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
                           QStringLiteral("Rototraslazione…"), QStringLiteral("Sistema di coordinate…"),
-                          QStringLiteral("Converti in altro sistema…")}));
+                          QStringLiteral("Converti in altro sistema…"),
+                          QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…")}));
 }
 
 void TestScambio::esportaListato_data()

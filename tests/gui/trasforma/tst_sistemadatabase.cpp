@@ -7,15 +7,19 @@
 #include "PuntiSuFile.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
+#include "gui/fogli/FormPolarCart.h"
 #include "gui/trasforma/DialogoSistema.h"
 #include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
 #include "gui/widget/Messaggi.h"
+#include "listato/Listato.h"
 #include "sistemi/Sistemi.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +71,7 @@ private slots:
     void conversioneInUnNuovoFile();
     void datumSenzaGriglieChiedeConferma();
     void databaseLocaleRifiutato();
+    void esportaGis();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -155,6 +160,51 @@ void TestSistemaDatabase::databaseLocaleRifiutato()
 {
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     esegui(QStringLiteral("Converti in altro sistema…"));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("sistema locale")));
+}
+
+void TestSistemaDatabase::esportaGis()
+{
+    // The database in UTM out to KML: converted to WGS84 (1 m, no question)
+    // and read back by GDAL's own reader.
+    sistemi::scriviSistema(database::percorso(), QStringLiteral("EPSG:6707"));
+    const QString kml = m_dir->filePath(QStringLiteral("punti.kml"));
+    dialoghiFile::impostaProssimoNome(kml);
+    esegui(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"));
+    QProcess ogr;
+    ogr.start(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-ro"), kml});
+    if (!ogr.waitForStarted())
+        QSKIP("ogrinfo is not installed");
+    QVERIFY(ogr.waitForFinished());
+    const QString testo = QString::fromUtf8(ogr.readAllStandardOutput());
+    QVERIFY2(testo.contains(QLatin1String("Feature Count: 2")), qPrintable(testo));
+    QVERIFY2(testo.contains(QLatin1String("POINT (12.4964")) || testo.contains(QLatin1String("POINT (12.4963")),
+             qPrintable(testo));
+
+    // A listing's points carry no system: it is asked, the database's
+    // offered; a GeoPackage keeps it.
+    FormPolarCart->ListBox1->imposta(
+        {listato::rigaStazione(QStringLiteral("S"), 4644898.28, 790023.48), listato::rigaSeparatore(),
+         listato::rigaPuntoCartesiano(QStringLiteral("P"), QStringLiteral("4644900,5"), QStringLiteral("790020,25"))});
+    const QString gpkg = m_dir->filePath(QStringLiteral("listato.gpkg"));
+    scegli(QStringLiteral("EPSG:6707"));
+    dialoghiFile::impostaProssimoNome(gpkg);
+    QMenu menu;
+    FormPolarCart->costruisciMenuListato(menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"))
+            a->trigger();
+    FormPolarCart->ListBox1->svuota();
+    ogr.start(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-ro"), gpkg});
+    QVERIFY(ogr.waitForFinished());
+    const QString g = QString::fromUtf8(ogr.readAllStandardOutput());
+    QVERIFY2(g.contains(QLatin1String("POINT (790020.25 4644900.5)")), qPrintable(g));
+    QVERIFY2(g.contains(QLatin1String("RDN2008 / UTM zone 32N")), qPrintable(g));
+
+    // A local database: refused, no file.
+    sistemi::scriviSistema(database::percorso(), std::nullopt);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"));
     QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("sistema locale")));
 }
 
