@@ -178,3 +178,100 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
 }
 
 } // namespace gis
+
+#include "scambio/CsvPunti.h"
+
+namespace gis {
+
+namespace {
+
+int campo(OGRFeatureDefn *d, std::initializer_list<const char *> nomi)
+{
+    for (const char *n : nomi)
+        for (int i = 0; i < d->GetFieldCount(); ++i)
+            if (QString::fromUtf8(d->GetFieldDefn(i)->GetNameRef()).compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
+}
+
+QString virgolette(const QString &t)
+{
+    QString s = t;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace
+
+Lettura leggi(const QString &percorso)
+{
+    GDALAllRegister();
+    CPLErrorReset();
+    const char *const soli[] = {"GPKG", "ESRI Shapefile", "GeoJSON", nullptr};
+    std::unique_ptr<GDALDataset, ChiudiDataset> ds(
+        GDALDataset::Open(percorso.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, soli, nullptr, nullptr));
+    if (!ds)
+        throw Errore(QStringLiteral("Il file %1 non si apre come GeoPackage, Shapefile o GeoJSON: %2")
+                         .arg(QFileInfo(percorso).fileName(), ultimoErrore()));
+    if (ds->GetLayerCount() < 1)
+        throw Errore(QStringLiteral("Il file %1 non contiene strati di punti").arg(QFileInfo(percorso).fileName()));
+    OGRLayer *strato = ds->GetLayer(0);
+    Lettura l;
+    if (const OGRSpatialReference *srs = strato->GetSpatialRef()) {
+        l.descrizioneSistema = QString::fromUtf8(srs->GetName() ? srs->GetName() : "");
+        OGRSpatialReference copia(*srs);
+        const char *autorita = copia.GetAuthorityName(nullptr);
+        const char *codice = copia.GetAuthorityCode(nullptr);
+        if (!(autorita && codice && EQUAL(autorita, "EPSG"))) {
+            // A Shapefile's .prj names no code: the best match PROJ is sure of.
+            OGRSpatialReference *trovato = copia.FindBestMatch(90);
+            if (trovato) {
+                autorita = trovato->GetAuthorityName(nullptr);
+                codice = trovato->GetAuthorityCode(nullptr);
+                if (autorita && codice && EQUAL(autorita, "EPSG"))
+                    l.sistema = QStringLiteral("EPSG:") + QString::fromLatin1(codice);
+                trovato->Release();
+            }
+        } else {
+            l.sistema = QStringLiteral("EPSG:") + QString::fromLatin1(codice);
+        }
+    }
+    OGRFeatureDefn *d = strato->GetLayerDefn();
+    const int nome = campo(d, {"nome", "name", "punto", "point", "id"});
+    const int foglio = campo(d, {"foglio", "sheet"});
+    const int note = campo(d, {"note", "descrizione", "description", "code"});
+    strato->ResetReading();
+    while (OGRFeature *f = strato->GetNextFeature()) {
+        std::unique_ptr<OGRFeature> possesso(f);
+        const OGRGeometry *g = f->GetGeometryRef();
+        if (!g || g->IsEmpty() || wkbFlatten(g->getGeometryType()) != wkbPoint) {
+            ++l.nonPunti;
+            continue;
+        }
+        const OGRPoint *p = g->toPoint();
+        PuntoLetto pl;
+        pl.nome = nome >= 0 ? QString::fromUtf8(f->GetFieldAsString(nome)) : QString();
+        pl.foglio =
+            foglio >= 0 && f->IsFieldSetAndNotNull(foglio) ? QString::fromUtf8(f->GetFieldAsString(foglio)) : QString();
+        pl.note = note >= 0 ? QString::fromUtf8(f->GetFieldAsString(note)) : QString();
+        // The file's x is east (longitude), y north (latitude), whatever the
+        // system's axis order: GDAL reads them in that order for every
+        // driver here.
+        pl.x = p->getY();
+        pl.y = p->getX();
+        l.punti.push_back(pl);
+    }
+    return l;
+}
+
+QByteArray comeCsv(const std::vector<PuntoLetto> &punti)
+{
+    QString t = QStringLiteral("Nome;X;Y;Foglio;Note\r\n");
+    for (const PuntoLetto &p : punti)
+        t += virgolette(p.nome) + QLatin1Char(';') + csvPunti::coordinata(p.x) + QLatin1Char(';') +
+             csvPunti::coordinata(p.y) + QLatin1Char(';') + virgolette(p.foglio) + QLatin1Char(';') +
+             virgolette(p.note) + QStringLiteral("\r\n");
+    return t.toUtf8();
+}
+
+} // namespace gis

@@ -36,3 +36,36 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
                     const QString &sistemaPunti, const sistemi::Conversione *conversione = nullptr);
 
 } // namespace gis
+
+namespace gis {
+
+// A point as a GIS file holds it, its attributes as texts.
+struct PuntoLetto
+{
+    QString nome;
+    double x = 0, y = 0; // X north (latitude), Y east (longitude)
+    QString foglio, note;
+};
+
+struct Lettura
+{
+    // The file's system as an EPSG code; empty when the file states none or
+    // one no EPSG code matches: then it must not be read as any.
+    QString sistema;
+    QString descrizioneSistema; // what the file says of it, for the message
+    std::vector<PuntoLetto> punti;
+    // Features that are no single point (lines, areas, empty geometries).
+    qint64 nonPunti = 0;
+};
+
+// The points of the first layer of a GeoPackage, Shapefile or GeoJSON file:
+// the name from a field called nome/name/punto/id (any case), the sheet
+// from foglio/sheet, the note from note/descrizione/description.  Throws
+// Errore when GDAL cannot open the file or it has no layer.
+Lettura leggi(const QString &percorso);
+
+// The points as a CSV file the import reads back exactly: header, ";", the
+// coordinates as "Esporta punti in CSV…" writes them, every text quoted.
+QByteArray comeCsv(const std::vector<PuntoLetto> &punti);
+
+} // namespace gis

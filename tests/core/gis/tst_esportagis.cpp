@@ -4,6 +4,7 @@
 
 #include "base/Errore.h"
 #include "gis/EsportaGis.h"
+#include "scambio/CsvPunti.h"
 #include "sistemi/Sistemi.h"
 
 #include <QDir>
@@ -99,6 +100,9 @@ private slots:
     void lettiDaAltri();
     void senzaConversioneRifiutato();
     void cartellaNonScrivibile();
+    void rilettiPerImportarli_data();
+    void rilettiPerImportarli();
+    void fileAltrui();
 };
 
 void TestEsportaGis::lettiDaAltri_data()
@@ -202,6 +206,66 @@ void TestEsportaGis::cartellaNonScrivibile()
     gis::esporta(gis::Formato::GeoPackage, nonCartella, punti(), QStringLiteral("EPSG:6707"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(16).startsWith("SQLite format 3"));
+}
+
+void TestEsportaGis::rilettiPerImportarli_data()
+{
+    QTest::addColumn<gis::Formato>("formato");
+    QTest::newRow("GeoPackage") << gis::Formato::GeoPackage;
+    QTest::newRow("Shapefile") << gis::Formato::Shapefile;
+}
+
+void TestEsportaGis::rilettiPerImportarli()
+{
+    // What the export writes, read back as the import takes it: the system
+    // by its code (a Shapefile's .prj names none: matched), the points and
+    // their attributes through the CSV import's own reading, bit for bit.
+    QFETCH(gis::Formato, formato);
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("punti.") + gis::estensione(formato));
+    gis::esporta(formato, percorso, punti(), QStringLiteral("EPSG:6707"));
+    const gis::Lettura l = gis::leggi(percorso);
+    QCOMPARE(l.sistema, QStringLiteral("EPSG:6707"));
+    QCOMPARE(l.nonPunti, qint64(0));
+    const csvPunti::Importazione imp = csvPunti::importa(gis::comeCsv(l.punti), TRecordPunto());
+    QVERIFY(imp.scartate.empty());
+    QCOMPARE(imp.record.size(), punti().size());
+    for (size_t i = 0; i < punti().size(); ++i) {
+        QCOMPARE(imp.record[i].Nome(), punti()[i].Nome());
+        QCOMPARE(imp.record[i].X(), punti()[i].X());
+        QCOMPARE(imp.record[i].Y(), punti()[i].Y());
+        QCOMPARE(imp.record[i].Foglio(), punti()[i].Foglio());
+        QCOMPARE(imp.record[i].Note(), punti()[i].Note());
+    }
+}
+
+void TestEsportaGis::fileAltrui()
+{
+    // A GeoJSON of another program: a line among the points, names under
+    // "name", no system stated (RFC 7946: WGS84), a file that is no GIS at all.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("altrui.geojson"));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"Torre","description":"campanile"},"geometry":{"type":"Point","coordinates":[12.4964,41.9028]}},
+{"type":"Feature","properties":{"name":"Strada"},"geometry":{"type":"LineString","coordinates":[[12,41],[13,42]]}}]})");
+    f.close();
+    const gis::Lettura l = gis::leggi(percorso);
+    QCOMPARE(l.sistema, QStringLiteral("EPSG:4326"));
+    QCOMPARE(l.nonPunti, qint64(1));
+    QCOMPARE(l.punti.size(), size_t(1));
+    QCOMPARE(l.punti[0].nome, QStringLiteral("Torre"));
+    QCOMPARE(l.punti[0].note, QStringLiteral("campanile"));
+    QCOMPARE(l.punti[0].x, 41.9028); // latitude in X
+    QCOMPARE(l.punti[0].y, 12.4964);
+
+    const QString rotto = dir.filePath(QStringLiteral("rotto.gpkg"));
+    QFile r(rotto);
+    QVERIFY(r.open(QIODevice::WriteOnly));
+    r.write("not a geopackage");
+    r.close();
+    QVERIFY_THROWS_EXCEPTION(Errore, gis::leggi(rotto));
 }
 
 QTEST_GUILESS_MAIN(TestEsportaGis)
