@@ -228,6 +228,22 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Sistema di coordinate…"), &TFormDBP::sistemaDiCoordinate);
     voce(QStringLiteral("Converti in altro sistema…"), &TFormDBP::convertiInAltroSistema);
     voce(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), &TFormDBP::esportaPuntiGis);
+    voce(QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"), &TFormDBP::importaPuntiGis);
+}
+
+void TFormDBP::importaPuntiGis()
+{
+    const QString percorso =
+        dialoghiFile::apri(this,
+                           QStringList{QStringLiteral("GeoPackage, Shapefile, GeoJSON (*.gpkg *.shp *.geojson *.json)"),
+                                       QStringLiteral("Tutti i file (*)")},
+                           QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON"));
+    if (percorso.isEmpty())
+        return;
+    // Into the database's system first; then the CSV import's preview,
+    // checks and refusals.
+    if (std::optional<QByteArray> csv = puntiGisComeCsv(percorso))
+        importaDati(std::move(*csv), QFileInfo(percorso).fileName());
 }
 
 void TFormDBP::esportaPuntiGis()
@@ -300,6 +316,11 @@ void TFormDBP::importaDaFile(const QString &percorso)
     // pipe named in the dialog never blocks the window.
     QByteArray dati =
         leggiFileRegolare(percorso, csvPunti::DimensioneMassima, QStringLiteral("importato come CSV di punti"));
+    importaDati(std::move(dati), QFileInfo(percorso).fileName());
+}
+
+void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
+{
     const csvPunti::Lettura lettura = csvPunti::analizza(dati);
     // The database's names, sorted, for the points already present; read a
     // record at a time rather than kept whole.
@@ -319,8 +340,7 @@ void TFormDBP::importaDaFile(const QString &percorso)
     std::vector<TRecordPunto> record;
     TRecordPunto buffer;
     {
-        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
-                                             QFileInfo(percorso).fileName(), this);
+        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti, nomeFile, this);
         if (anteprima.exec() != QDialog::Accepted)
             return;
         record = anteprima.prendiRecord();

@@ -52,6 +52,8 @@ public:
     // Its commands; the records come from the file, never from the grid.
     void importaPuntiCsv();
     void importaDaFile(const QString &percorso);
+    // The import of CSV bytes, from a file of that name.
+    void importaDati(QByteArray dati, const QString &nomeFile);
     void esportaPuntiCsv();
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
@@ -65,6 +67,9 @@ public:
     void convertiInAltroSistema();
     // Every record into a GIS file, in the database's system.
     void esportaPuntiGis();
+    // The points of a GIS file into the database's system, then through the
+    // CSV import's preview.
+    void importaPuntiGis();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

@@ -225,3 +225,51 @@ void esportaDatabaseGis(QWidget *genitore)
     if (const auto record = LeggiPunti())
         esportaGis(genitore, *record, sistema);
 }
+
+std::optional<QByteArray> puntiGisComeCsv(const QString &percorso)
+{
+    gis::Lettura l = gis::leggi(percorso);
+    const QString file = QFileInfo(percorso).fileName();
+    if (l.sistema.isEmpty())
+        throw Errore(QStringLiteral("Il file %1 non dichiara un sistema con codice EPSG%2: i suoi punti non si "
+                                    "importano senza sapere in che sistema sono")
+                         .arg(file, l.descrizioneSistema.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(" (dichiara \"%1\")").arg(l.descrizioneSistema)));
+    const std::optional<QString> db = sistemi::leggiSistema(database::percorso());
+    if (!db)
+        throw Errore(QStringLiteral("Il database è in un sistema locale e il file %1 è in %2: assegnare prima al "
+                                    "database il suo sistema con \"Sistema di coordinate…\"")
+                         .arg(file, l.sistema));
+    if (l.punti.empty())
+        throw Errore(QStringLiteral("Il file %1 non contiene punti").arg(file));
+    if (l.nonPunti > 0)
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("Il file %1 contiene %2 oggetti che non sono punti: non si importano")
+                                .arg(file, QString::number(l.nonPunti)),
+                            QMessageBox::Ok);
+    if (sistemi::descrivi(l.sistema).codice != *db) {
+        const sistemi::Conversione c(l.sistema, *db);
+        const sistemi::Operazione &op = c.operazione();
+        const QString testo = QStringLiteral("I punti di %1 sono in %2, il database in %3.\n\n%4")
+                                  .arg(file, testoSistema(l.sistema), testoSistema(db), op.descrizione());
+        if (op.richiedeConferma()) {
+            if (messaggi::domanda(messaggi::Tipo::Avviso,
+                                  testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
+                                                         "Convertire comunque?"),
+                                  {{QMessageBox::Yes, QStringLiteral("Converti comunque")},
+                                   {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                                  QMessageBox::Cancel) != QMessageBox::Yes)
+                return std::nullopt;
+        } else if (messaggi::tipizzato(messaggi::Tipo::Conferma, testo, QMessageBox::Ok | QMessageBox::Cancel,
+                                       QMessageBox::Ok) != QMessageBox::Ok) {
+            return std::nullopt;
+        }
+        for (gis::PuntoLetto &p : l.punti) {
+            const TPuntoXY q = c.converti({p.x, p.y}, p.nome);
+            p.x = double(q.X);
+            p.y = double(q.Y);
+        }
+    }
+    return gis::comeCsv(l.punti);
+}

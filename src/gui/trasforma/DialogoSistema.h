@@ -54,6 +54,13 @@ void convertiDatabase(QWidget *genitore, const std::vector<TRecordPunto> &record
 // the database's.  A conversion to WGS84 (GeoJSON, KML) is shown first and
 // needs a yes when its accuracy is unknown or worse than 1 m.
 void esportaGis(QWidget *genitore, const std::vector<TRecordPunto> &record, const std::optional<QString> &sistema);
+// The points of a GeoPackage, Shapefile or GeoJSON file as a CSV for the
+// import, converted into the database's system after the operation is
+// shown (a yes asked when its accuracy is unknown or worse than 1 m).
+// Refused when the file states no EPSG system or the database has none;
+// nullopt when the user says no.
+std::optional<QByteArray> puntiGisComeCsv(const QString &percorso);
+
 // The same for the database: every record, in its system; refused for a
 // local one.
 void esportaDatabaseGis(QWidget *genitore);

@@ -208,7 +208,8 @@ void TestScambio::menuDellaGriglia()
              (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
                           QStringLiteral("Rototraslazione…"), QStringLiteral("Sistema di coordinate…"),
                           QStringLiteral("Converti in altro sistema…"),
-                          QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…")}));
+                          QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
+                          QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…")}));
 }
 
 void TestScambio::esportaListato_data()

@@ -5,6 +5,8 @@
 #include "Ambiente.h"
 #include "Modali.h"
 #include "PuntiSuFile.h"
+#include "gis/EsportaGis.h"
+#include "gui/database/AnteprimaImportazione.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/fogli/FormPolarCart.h"
@@ -72,6 +74,7 @@ private slots:
     void datumSenzaGriglieChiedeConferma();
     void databaseLocaleRifiutato();
     void esportaGis();
+    void importaGis();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,6 +209,52 @@ void TestSistemaDatabase::esportaGis()
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     esegui(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"));
     QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("sistema locale")));
+}
+
+void TestSistemaDatabase::importaGis()
+{
+    // A GeoPackage in geographic RDN2008 into the database in UTM 32N:
+    // converted (formulas only, asked with OK), then the CSV import's
+    // preview; a name the database holds is passed over as there.
+    sistemi::scriviSistema(database::percorso(), QStringLiteral("EPSG:6707"));
+    TRecordPunto nuovo, doppio;
+    nuovo.setNome(QStringLiteral("Nuovo"));
+    nuovo.setX(41.9028);
+    nuovo.setY(12.4964);
+    nuovo.setFoglio(9);
+    nuovo.setNote(QStringLiteral("da GIS"));
+    doppio.setNome(QStringLiteral("Milano"));
+    doppio.setX(45.4642);
+    doppio.setY(9.19);
+    const QString gpkg = m_dir->filePath(QStringLiteral("altrui.gpkg"));
+    gis::esporta(gis::Formato::GeoPackage, gpkg, {nuovo, doppio}, QStringLiteral("EPSG:6706"));
+
+    dialoghiFile::impostaProssimoNome(gpkg);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    modali::quandoAperto([](QWidget *w) {
+        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        if (d)
+            d->accept();
+        return d != nullptr;
+    });
+    esegui(QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"));
+    QVERIFY(modali::tuttiEseguiti());
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("EPSG:6706")));
+    const QList<PuntoNoto> dopo = leggiDatabase();
+    QCOMPARE(dopo.size(), 3);
+    QCOMPARE(dopo[2].nome, QStringLiteral("Nuovo"));
+    QVERIFY2(std::abs(dopo[2].x - 4644898.2805) < 0.001 && std::abs(dopo[2].y - 790023.4812) < 0.001,
+             qPrintable(toString(dopo[2])));
+    QCOMPARE(dopo[2].foglio, 9);
+    QCOMPARE(dopo[2].note, QStringLiteral("da GIS"));
+
+    // A local database takes no file in a system.
+    sistemi::scriviSistema(database::percorso(), std::nullopt);
+    dialoghiFile::impostaProssimoNome(gpkg);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QLatin1String("sistema locale")));
+    QCOMPARE(leggiDatabase().size(), 3);
 }
 
 ZEQ_TEST_MAIN(TestSistemaDatabase)
