@@ -38,6 +38,14 @@ QString ultimoErrore()
     return m && *m ? QString::fromUtf8(m) : QStringLiteral("errore sconosciuto di GDAL");
 }
 
+// GDAL's messages reach the user through the Errore that names them, not
+// on standard error.
+struct Silenzio
+{
+    Silenzio() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~Silenzio() { CPLPopErrorHandler(); }
+};
+
 struct ChiudiDataset
 {
     void operator()(GDALDataset *d) const { GDALClose(d); }
@@ -98,6 +106,7 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
         punti.push_back(converte ? conversione->converti({r.X(), r.Y()}, r.Nome()) : TPuntoXY{r.X(), r.Y()});
 
     GDALAllRegister();
+    const Silenzio silenzio;
     CPLErrorReset();
     GDALDriver *d = GetGDALDriverManager()->GetDriverByName(driver(formato));
     if (!d)
@@ -206,6 +215,7 @@ QString virgolette(const QString &t)
 Lettura leggi(const QString &percorso)
 {
     GDALAllRegister();
+    const Silenzio silenzio;
     CPLErrorReset();
     const char *const soli[] = {"GPKG", "ESRI Shapefile", "GeoJSON", nullptr};
     std::unique_ptr<GDALDataset, ChiudiDataset> ds(
