@@ -38,7 +38,7 @@ Esteso direzione(Esteso x, Esteso y)
 
 QString metri(Esteso v)
 {
-    return QString::number(double(v), 'f', 3);
+    return numeri::fisso(v, 3);
 }
 
 // Design matrix and misclosures of the reduced points for the parameters
