@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -142,6 +143,22 @@ void TestSistemaDatabase::conversioneInUnNuovoFile()
     QCOMPARE(roma.note, QStringLiteral("a"));
     QCOMPARE(sistemi::leggiSistema(nuovo), std::optional<QString>(QStringLiteral("EPSG:6706")));
     QCOMPARE(leggiDatabase(), InUtm);
+
+    // Part of the grid selected: the user says which, here the selection.
+    const QString solo = m_dir->filePath(QStringLiteral("solo.zqpt"));
+    FormDBP->SGrid->selectionModel()->select(FormDBP->SGrid->model()->index(1, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    messaggi::impostaProssimaRisposta(QMessageBox::Yes);
+    scegli(QStringLiteral("EPSG:6706"));
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    dialoghiFile::impostaProssimoNome(solo);
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    esegui(QStringLiteral("Converti in altro sistema…"));
+    QFile s(solo);
+    QVERIFY(s.open(QIODevice::ReadOnly));
+    const QByteArray uno = s.readAll();
+    QCOMPARE(uno.size(), TRecordPunto::Dimensione);
+    QCOMPARE(puntoDi(recordDaByte(uno)).nome, QStringLiteral("Milano"));
 }
 
 void TestSistemaDatabase::datumSenzaGriglieChiedeConferma()
