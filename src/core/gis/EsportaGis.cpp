@@ -135,8 +135,9 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
         if (formato == Formato::Shapefile)
             opzioni = CSLSetNameValue(opzioni, "ENCODING", "UTF-8");
         if (formato == Formato::GeoJson) {
-            opzioni = CSLSetNameValue(opzioni, "RFC7946", "YES");
-            opzioni = CSLSetNameValue(opzioni, "COORDINATE_PRECISION", "15");
+            // WGS84 longitude and latitude as RFC 7946 says, every digit of
+            // the doubles kept (its writer would round them to 7 decimals).
+            opzioni = CSLSetNameValue(opzioni, "SIGNIFICANT_FIGURES", "17");
         }
         OGRLayer *strato = ds->CreateLayer("punti", &srs, wkbPoint, opzioni);
         CSLDestroy(opzioni);

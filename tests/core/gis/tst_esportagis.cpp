@@ -163,8 +163,8 @@ void TestEsportaGis::lettiDaAltri()
         QCOMPARE(campi[1].toInt(), int(punti()[size_t(i)].Foglio()));
         QCOMPARE(campi[2], punti()[size_t(i)].Note());
         const double x = campi[3].toDouble(), y = campi[4].toDouble();
-        if (!c) {
-            // The projected coordinates bit for bit.
+        if (!c || formato == gis::Formato::GeoJson) {
+            // The coordinates bit for bit.
             QCOMPARE(x, attesi[size_t(i)].first);
             QCOMPARE(y, attesi[size_t(i)].second);
         } else {
