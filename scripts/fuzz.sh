@@ -44,6 +44,12 @@ sep='- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -
 printf 'Stazione: S1;   X=Nord: 1250,500;  Y=Est: -320,250\r\n%s\r\nPunto: P1;      Distanza: 98,641;      Angolo: 150,0000\r\n' "$sep" >"$s/cp"
 printf 'Stazione: S1;   X=Nord:  0,000;  Y=Est:  0,000\n%s\rPunto: P\xe8;      X=Nord: 1,000;      Y=Est: 2,000' "$sep" >"$s/pc"
 
+# Points to move: the listing seeds, both kinds.
+cp "$corpus/seme/fuzz_listato/"* "$corpus/seme/fuzz_trasforma/"
+
+# GIS files: a GeoJSON of points with names and a line (first byte 0).
+printf '\x00{"type":"FeatureCollection","features":[{"type":"Feature","properties":{"nome":"A","foglio":3,"note":"x"},"geometry":{"type":"Point","coordinates":[12.5,41.9]}},{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]}' >"$corpus/seme/fuzz_gis/geojson"
+
 # Numbers: the locale in the first byte (0 Italian, 1 English, 2 C, 3 Arabic).
 s="$corpus/seme/fuzz_numeri"
 printf '\x00 -12,5e-3 ' >"$s/it"; printf '\x01+1.5E3' >"$s/en"; printf '\x00,' >"$s/virgola"

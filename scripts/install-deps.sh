@@ -21,6 +21,11 @@ PACKAGES=(
   qt6-translations-l10n
   # printing and its tests: a real CUPS daemon, PDF text extraction
   cups cups-client cups-filters poppler-utils
+  # coordinate systems (PROJ, its EPSG database) and the tests' independent
+  # figures (cs2cs)
+  libproj-dev proj-data proj-bin
+  # GIS files (GDAL) and their tests' independent reader (ogrinfo)
+  libgdal-dev gdal-bin
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
   # fuzzing every reader of outside text (libFuzzer; the sanitizers' runtime

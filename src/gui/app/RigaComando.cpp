@@ -1,6 +1,8 @@
 #include "gui/app/RigaComando.h"
 
 #include "base/Errore.h"
+#include "file/FileAtomico.h"
+#include "file/LetturaFile.h"
 #include "gui/app/FormMain.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
@@ -12,12 +14,15 @@
 #include "gui/widget/ListaRighe.h"
 #include "gui/widget/Protezione.h"
 #include "rilievo/Osservazioni.h"
+#include "scambio/CsvPunti.h"
+#include "sistemi/ConversioneFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -102,6 +107,7 @@ namespace {
 
 const char *const Uso = "Uso: zeqombrex [FILE]\n"
                         "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
+                        "     zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv [--accetta-precisione]\n"
                         "\n"
                         "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
                         "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
@@ -111,6 +117,9 @@ const char *const Uso = "Uso: zeqombrex [FILE]\n"
                         "                     del file di dati nella cartella, una riga per stazione (come è\n"
                         "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
                         "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
+                        "--converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv\n"
+                        "                     senza finestre, i punti di un file CSV dal sistema A al sistema B\n"
+                        "                     (zeqombrex --converti --help per i dettagli)\n"
                         "--help               questo aiuto\n"
                         "\n"
                         "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
@@ -124,6 +133,8 @@ std::optional<int> senzaFinestre(int argc, char **argv)
     QStringList a;
     for (int i = 1; i < argc; ++i)
         a << QString::fromLocal8Bit(argv[i]);
+    if (a.value(0) == QLatin1String("--converti"))
+        return converti(argc, argv);
     if (a.contains(QLatin1String("--help")) || a.contains(QLatin1String("-h"))) {
         QTextStream(stdout) << Uso;
         return 0;
@@ -153,6 +164,65 @@ std::optional<int> senzaFinestre(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     return importaStrumento::salvaListati(file, cartella, database, out, err);
+}
+
+std::optional<int> converti(int argc, char **argv)
+{
+    QStringList argomenti;
+    for (int i = 1; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    if (argomenti.value(0) != QLatin1String("--converti"))
+        return std::nullopt;
+    QTextStream out(stdout), err(stderr);
+    const QString uso = QStringLiteral("Uso: zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv "
+                                       "[--accetta-precisione]\n"
+                                       "Converte i punti di un file CSV (regole dell'importazione: X=Nord; in un "
+                                       "sistema geografico X la latitudine e Y la longitudine, in gradi decimali) dal "
+                                       "sistema A al sistema B e li scrive come \"Esporta punti in CSV…\".\n"
+                                       "Un'operazione senza accuratezza nota o peggiore di 1 m si esegue solo con "
+                                       "--accetta-precisione.\n"
+                                       "Esito: 0 convertito, 1 errore di un file o di un punto, 2 argomenti errati, "
+                                       "3 accuratezza non accettata.\n");
+    argomenti.removeFirst();
+    if (argomenti.contains(QLatin1String("--help")) || argomenti.contains(QLatin1String("-h"))) {
+        out << uso;
+        return 0;
+    }
+    const bool accetta = argomenti.removeAll(QStringLiteral("--accetta-precisione")) > 0;
+    if (argomenti.size() != 4) {
+        err << uso;
+        return 2;
+    }
+    // A system code PROJ does not take is a wrong argument.
+    std::unique_ptr<sistemi::Conversione> conversione;
+    try {
+        conversione = std::make_unique<sistemi::Conversione>(argomenti[0], argomenti[1]);
+    } catch (const Errore &e) {
+        err << e.testo() << '\n';
+        return 2;
+    }
+    try {
+        const sistemi::Operazione &op = conversione->operazione();
+        out << op.descrizione() << '\n';
+        out.flush();
+        if (op.richiedeConferma() && !accetta) {
+            err << QStringLiteral("Conversione non eseguita: l'accuratezza non è nota o è peggiore di 1 m "
+                                  "(--accetta-precisione per eseguirla comunque)\n");
+            return 3;
+        }
+        if (QFileInfo(argomenti[2]).absoluteFilePath() == QFileInfo(argomenti[3]).absoluteFilePath())
+            throw Errore(QStringLiteral("Il file di uscita non può essere quello d'ingresso"));
+        const QByteArray dati =
+            leggiFileRegolare(argomenti[2], csvPunti::DimensioneMassima, QStringLiteral("letto come CSV di punti"));
+        const QByteArray uscita = sistemi::convertiCsv(*conversione, dati);
+        scriviFileAtomico(argomenti[3], uscita);
+        out << QStringLiteral("Punti convertiti da %1 a %2 in %3\n")
+                   .arg(conversione->sorgente().codice, conversione->destinazione().codice, argomenti[3]);
+        return 0;
+    } catch (const Errore &e) {
+        err << e.testo() << '\n';
+        return 1;
+    }
 }
 
 } // namespace rigaComando

@@ -31,4 +31,11 @@ void apriListato(const QStringList &argomenti);
 // arguments ask for the windows.
 std::optional<int> senzaFinestre(int argc, char **argv);
 
+// "--converti EPSG:A EPSG:B IN.csv OUT.csv [--accetta-precisione]": the
+// points of a CSV file from one system to another, without any window.
+// Returns nullopt when the arguments are no --converti; otherwise the exit
+// status (0 converted, 1 a file or a point that failed, 2 wrong arguments,
+// 3 an operation without a known accuracy or worse than 1 m, not accepted).
+std::optional<int> converti(int argc, char **argv);
+
 } // namespace rigaComando

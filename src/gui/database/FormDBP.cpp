@@ -9,6 +9,8 @@
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
+#include "gui/trasforma/DialogoSistema.h"
+#include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Controlli.h"
 #include "gui/widget/DialoghiFile.h"
@@ -20,6 +22,7 @@
 #include "numeri/NumeriTesto.h"
 #include "scambio/CsvPunti.h"
 #include "scambio/Dxf.h"
+#include "trasforma/Applicazione.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,6 +275,79 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
     voce(QStringLiteral("Nomi ripetuti…"), &TFormDBP::nomiRipetuti);
+    voce(QStringLiteral("Rototraslazione…"), &TFormDBP::rototraslazione);
+    voce(QStringLiteral("Sistema di coordinate…"), &TFormDBP::sistemaDiCoordinate);
+    voce(QStringLiteral("Converti in altro sistema…"), &TFormDBP::convertiInAltroSistema);
+    voce(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), &TFormDBP::esportaPuntiGis);
+    voce(QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"), &TFormDBP::importaPuntiGis);
+}
+
+void TFormDBP::importaPuntiGis()
+{
+    const QString percorso =
+        dialoghiFile::apri(this,
+                           QStringList{QStringLiteral("GeoPackage, Shapefile, GeoJSON (*.gpkg *.shp *.geojson *.json)"),
+                                       QStringLiteral("Tutti i file (*)")},
+                           QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON"));
+    if (percorso.isEmpty())
+        return;
+    // Into the database's system first; then the CSV import's preview,
+    // checks and refusals.
+    if (std::optional<QByteArray> csv = puntiGisComeCsv(percorso))
+        importaDati(std::move(*csv), QFileInfo(percorso).fileName());
+}
+
+void TFormDBP::esportaPuntiGis()
+{
+    esportaDatabaseGis(this);
+}
+
+void TFormDBP::sistemaDiCoordinate()
+{
+    scegliSistemaDatabase(this);
+}
+
+void TFormDBP::convertiInAltroSistema()
+{
+    // The selected rows, or the whole file: the user says which.
+    const auto record = LeggiPunti();
+    if (!record)
+        return;
+    ModelloGriglia *m = SGrid->modello();
+    std::vector<TRecordPunto> scelti;
+    for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
+        if (i.row() < m->numeroRecord())
+            scelti.push_back(m->record(i.row()));
+    if (!scelti.empty() && scelti.size() < record->size()) {
+        const QMessageBox::StandardButton r = messaggi::domanda(
+            messaggi::Tipo::Conferma, QStringLiteral("Convertire i punti selezionati o tutto il database?"),
+            {{QMessageBox::Yes, QStringLiteral("Selezionati (%1)").arg(QString::number(scelti.size()))},
+             {QMessageBox::YesToAll, QStringLiteral("Tutto il database (%1)").arg(QString::number(record->size()))},
+             {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+            QMessageBox::Yes);
+        if (r == QMessageBox::YesToAll)
+            scelti = *record;
+        else if (r != QMessageBox::Yes)
+            return;
+    } else {
+        scelti = *record;
+    }
+    convertiDatabase(this, scelti);
+}
+
+void TFormDBP::rototraslazione()
+{
+    // The selected rows' records move; the frame is every other record of
+    // the file, where the same names stand for the map's points.
+    ModelloGriglia *m = SGrid->modello();
+    std::vector<TRecordPunto> daMuovere;
+    for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
+        if (i.row() < m->numeroRecord())
+            daMuovere.push_back(m->record(i.row()));
+    if (daMuovere.empty())
+        throw Errore(QStringLiteral("Selezionare nella griglia i punti da trasformare"));
+    FormRototraslazione::mostra(this, QStringLiteral("selezione del database"), trasforma::puntiDaRecord(daMuovere),
+                                daMuovere);
 }
 
 void TFormDBP::nomiRipetuti()
@@ -326,6 +402,11 @@ void TFormDBP::importaDaFile(const QString &percorso)
     // pipe named in the dialog never blocks the window.
     QByteArray dati =
         leggiFileRegolare(percorso, csvPunti::DimensioneMassima, QStringLiteral("importato come CSV di punti"));
+    importaDati(std::move(dati), QFileInfo(percorso).fileName());
+}
+
+void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
+{
     const csvPunti::Lettura lettura = csvPunti::analizza(dati);
     // The database's names, sorted, for the points already present; read a
     // record at a time rather than kept whole.
@@ -346,8 +427,7 @@ void TFormDBP::importaDaFile(const QString &percorso)
     TRecordPunto buffer;
     bool importaDoppi = false;
     {
-        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
-                                             QFileInfo(percorso).fileName(), this);
+        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti, nomeFile, this);
         if (anteprima.exec() != QDialog::Accepted)
             return;
         record = anteprima.prendiRecord();

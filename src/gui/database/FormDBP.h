@@ -54,6 +54,8 @@ public:
     // Its commands; the records come from the file, never from the grid.
     void importaPuntiCsv();
     void importaDaFile(const QString &percorso);
+    // The import of CSV bytes, from a file of that name.
+    void importaDati(QByteArray dati, const QString &nomeFile);
     void esportaPuntiCsv();
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
@@ -63,6 +65,18 @@ public:
     // stands beside the others, the first of them selected, for "Cancella"
     // to remove them one by one.
     void nomiRipetuti();
+    // "Rototraslazione…": the selected points into the frame of the others.
+    void rototraslazione();
+    // "Sistema di coordinate…": the database's system, stored beside it.
+    void sistemaDiCoordinate();
+    // "Converti in altro sistema…": the selection or the whole database into
+    // a new database file in another system.
+    void convertiInAltroSistema();
+    // Every record into a GIS file, in the database's system.
+    void esportaPuntiGis();
+    // The points of a GIS file into the database's system, then through the
+    // CSV import's preview.
+    void importaPuntiGis();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

@@ -7,6 +7,8 @@
 #include "gui/stampa/FormValoriStampa.h"
 #include "gui/stampa/StampaLista.h"
 #include "gui/stampa/Stampante.h"
+#include "gui/trasforma/DialogoSistema.h"
+#include "gui/trasforma/FormRototraslazione.h"
 #include "gui/widget/Caratteri.h"
 #include "gui/widget/Collocazione.h"
 #include "gui/widget/Controlli.h"
@@ -21,6 +23,7 @@
 #include "numeri/NumeriTesto.h"
 #include "scambio/EsportaListato.h"
 #include "stampa/ValoriStampa.h"
+#include "trasforma/Applicazione.h"
 
 #include <QApplication>
 #include <QDir>
@@ -345,6 +348,18 @@ void FoglioLavoro::costruisciMenuListato(QMenu &menu)
     voce(menu, QStringLiteral("Esporta stampa in PDF…"), [this] { esportaStampaPdf(); });
     voce(menu, QStringLiteral("Mostra schizzo"), [this] { FormSchizzo::mostraListato(this, ListBox1); });
     voce(menu, QStringLiteral("Elimina riga"), [this] { eliminaRiga(); });
+    voce(menu, QStringLiteral("Rototraslazione…"), [this] {
+        FormRototraslazione::mostra(this, QStringLiteral("listato di %1").arg(windowTitle()),
+                                    trasforma::puntiDaListato(righeDaEsportare()));
+    });
+    voce(menu, QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), [this] {
+        // The listing's points as records, through the new point checks.
+        const trasforma::Records r = trasforma::inRecord(trasforma::puntiDaListato(righeDaEsportare()));
+        if (!r.rifiutati.isEmpty())
+            throw Errore(
+                QStringLiteral("Punti che il file non può contenere:\n%1").arg(r.rifiutati.join(QLatin1Char('\n'))));
+        esportaGis(this, r.record, std::nullopt);
+    });
 }
 
 void FoglioLavoro::eliminaRiga()

@@ -167,15 +167,23 @@ void TestScambio::menuDeiListati_data()
          {std::pair{QContextMenuEvent::Mouse, "tasto destro"}, std::pair{QContextMenuEvent::Keyboard, "tasto menu"}}) {
         QTest::addRow("cartesiane-polari, %s", nome)
             << "FormCartPolar" << int(motivo)
-            << QStringList{ListatoCsv, StampaPdf, QStringLiteral("Mostra schizzo"), QStringLiteral("Elimina riga")};
-        QTest::addRow("polari-cartesiane, %s", nome) << "FormPolarCart" << int(motivo)
-                                                     << QStringList{ListatoCsv,
-                                                                    StampaPdf,
-                                                                    QStringLiteral("Mostra schizzo"),
-                                                                    QStringLiteral("Elimina riga"),
-                                                                    EsportaDxf,
-                                                                    QStringLiteral("Rilievo celerimetrico…"),
-                                                                    QStringLiteral("Importa dati strumento…")};
+            << QStringList{ListatoCsv,
+                           StampaPdf,
+                           QStringLiteral("Mostra schizzo"),
+                           QStringLiteral("Elimina riga"),
+                           QStringLiteral("Rototraslazione…"),
+                           QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…")};
+        QTest::addRow("polari-cartesiane, %s", nome)
+            << "FormPolarCart" << int(motivo)
+            << QStringList{ListatoCsv,
+                           StampaPdf,
+                           QStringLiteral("Mostra schizzo"),
+                           QStringLiteral("Elimina riga"),
+                           QStringLiteral("Rototraslazione…"),
+                           QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
+                           EsportaDxf,
+                           QStringLiteral("Rilievo celerimetrico…"),
+                           QStringLiteral("Importa dati strumento…")};
     }
 }
 
@@ -204,7 +212,10 @@ void TestScambio::menuDellaGriglia()
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
              (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
-                          QStringLiteral("Nomi ripetuti…")}));
+                          QStringLiteral("Nomi ripetuti…"), QStringLiteral("Rototraslazione…"),
+                          QStringLiteral("Sistema di coordinate…"), QStringLiteral("Converti in altro sistema…"),
+                          QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
+                          QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…")}));
 }
 
 void TestScambio::esportaListato_data()

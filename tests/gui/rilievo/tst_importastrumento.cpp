@@ -830,7 +830,8 @@ void TestImportaStrumento::usoSenzaFinestra_data()
     QTest::newRow("database che non c'è")
         << QStringList{"--salva-listati", "CARTELLA", grezzo, "--database", "/nessuna/Database.zqpt"} << 2 << ""
         << "/nessuna/Database.zqpt non esiste";
-    QTest::newRow("non dati strumento") << QStringList{"--salva-listati", "CARTELLA", QStringLiteral(ZEQ_PROGRAMMA)}
+    QTest::newRow("non dati strumento") << QStringList{"--salva-listati", "CARTELLA",
+                                                       QStringLiteral(ZEQ_DATI_RILIEVO "/../tst_gsi.cpp")}
                                         << 2 << ""
                                         << "non è un file GSI";
 }
