@@ -9,6 +9,7 @@
 #include "gui/app/Applicazione.h"
 #include "gui/app/Finestre.h"
 #include "gui/database/FormDBP.h"
+#include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
 #include "gui/schizzo/TelaSchizzo.h"
 
@@ -90,7 +91,7 @@ int misuraDimensione(int quantiPunti)
     std::printf("\nsketch of %d known points, window drawing area 1000 x 700\n", quantiPunti);
     FormSchizzo *s = nullptr;
     const double apri = misura([&] {
-        s = FormSchizzo::mostraDatabase(FormDBP);
+        s = FormSchizzo::mostraDatabase(FormDBP, FormDBP->SGrid);
         s->resize(1000 + 12, 700 + 50);
         QCoreApplication::processEvents();
         s->Tela->repaint();
