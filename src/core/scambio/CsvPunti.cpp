@@ -43,8 +43,7 @@ int colonnaDi(const QString &intestazione, bool *perNome = nullptr)
         {QStringLiteral("y"), QStringLiteral("est"), QStringLiteral("east"), QStringLiteral("easting"),
          QStringLiteral("e"), QStringLiteral("y=est"), QStringLiteral("y est")},
         {QStringLiteral("foglio"), QStringLiteral("sheet")},
-        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"),
-         QStringLiteral("code")},
+        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"), QStringLiteral("code")},
     }};
     const QString chiave = chiaveIntestazione(intestazione);
     for (int c = 0; c < NumeroColonne; ++c)
@@ -159,18 +158,25 @@ Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, 
     return l;
 }
 
-Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
-{
-    return importa(dati, analizza(dati), iniziale, presenti);
-}
+namespace {
 
-Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
-                     const std::vector<ChiaveNome> &presenti)
+// What a reading that also finds the decimal marks gathers from every
+// record besides the points: the evidence `analizza` weighs.
+struct Prova
+{
+    letturaNumeri::Prove prove;
+    bool almenoTre = false;
+};
+
+// importa's reading of every record, with the encoding already found.
+// With `prova`, it also gathers from each record what analizza would.
+Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Rilevamento rilevamento,
+                        const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti, Prova *prova)
 {
     verificaColonne(lettura);
     Importazione imp;
     imp.lettura = lettura;
-    imp.rilevamento = csv::rileva(dati);
+    imp.rilevamento = std::move(rilevamento);
     imp.buffer = iniziale;
     const bool righeNonUtf8 = lettura.codifica == csv::Codifica::Utf8 && imp.rilevamento.totaleRigheNonUtf8 > 0;
     const QChar sep = lettura.separatore;
@@ -178,8 +184,8 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
 
     const letturaNumeri::Segni segni = lettura.segni;
     const std::function<std::optional<controlloPunto::Rifiuto>(controlloPunto::Campo, const QString &, double &)>
-        coordinata = [&segni](controlloPunto::Campo c, const QString &testo, double &valore)
-        -> std::optional<controlloPunto::Rifiuto> {
+        coordinata = [&segni](controlloPunto::Campo c, const QString &testo,
+                              double &valore) -> std::optional<controlloPunto::Rifiuto> {
         const letturaNumeri::Esito e = letturaNumeri::leggi(testo, segni);
         if (e.letto) {
             valore = e.valore;
@@ -212,10 +218,15 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
                 continue;
             }
         }
+        if (prova) {
+            prova->almenoTre = prova->almenoTre || r.campi.size() >= 3;
+            for (int c : {lettura.colonne[X], lettura.colonne[Y]})
+                if (c < r.campi.size())
+                    prova->prove.aggiungi(r.campi[c], r.traVirgolette(c), sep);
+        }
         ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
-        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(), [](const QString &c) {
-                return c.contains(QChar::ReplacementCharacter);
-            })) {
+        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(),
+                                        [](const QString &c) { return c.contains(QChar::ReplacementCharacter); })) {
             imp.scartate.push_back({r.riga, QStringLiteral("La riga contiene byte che non sono UTF-8: se il file "
                                                            "è in Windows-1252 sceglierne la codifica")});
             continue;
@@ -236,10 +247,10 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             --piene;
         if (piene > colonne) {
             imp.scartate.push_back(
-                {r.riga, QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
-                             .arg(QString::number(piene), QString::number(colonne),
-                                  lettura.intestazione ? QStringLiteral("dell'intestazione")
-                                                       : QStringLiteral("trovate"))});
+                {r.riga,
+                 QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
+                     .arg(QString::number(piene), QString::number(colonne),
+                          lettura.intestazione ? QStringLiteral("dell'intestazione") : QStringLiteral("trovate"))});
             continue;
         }
         // "P1,512,345,100,500": with "," between the fields, unquoted
@@ -249,10 +260,10 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             cifreNude(r, lettura.colonne[X]) && cifreNude(r, lettura.colonne[Y]) &&
             cifreNude(r, lettura.colonne[Y] + 1)) {
             imp.scartate.push_back(
-                {r.riga, QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
-                                        "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
-                             .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]],
-                                  r.campi[lettura.colonne[Y] + 1])});
+                {r.riga,
+                 QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
+                                "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
+                     .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]], r.campi[lettura.colonne[Y] + 1])});
             continue;
         }
         const controlloPunto::Testi testi{campo(r, lettura.colonne[Nome]), campo(r, lettura.colonne[X]),
@@ -295,9 +306,98 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
             imp.record[tenuti++] = imp.record[i];
     }
     imp.record.resize(tenuti);
+    return imp;
+}
+
+void verificaPunti(const Importazione &imp)
+{
     if (imp.record.empty() && imp.scartate.empty() && imp.doppi.empty())
         throw Errore(QStringLiteral("Il file non contiene punti da importare"));
+}
+
+bool stessiSegni(const letturaNumeri::Segni &a, const letturaNumeri::Segni &b)
+{
+    return a.decimale == b.decimale && a.migliaia == b.migliaia && a.decimaleCerto == b.decimaleCerto;
+}
+
+// How many records of the file's beginning the decimal marks are first
+// guessed on.
+constexpr int RecordCampione = 2000;
+
+} // namespace
+
+Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti)
+{
+    Importazione imp = leggiPunti(dati, lettura, csv::rileva(dati), iniziale, presenti, nullptr);
+    verificaPunti(imp);
     return imp;
+}
+
+Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti,
+                          QString *rifiuto)
+{
+    // What analizza finds on the file's beginning: encoding (that one on
+    // every byte), separator, header and columns.
+    csv::Rilevamento ril = csv::rileva(dati);
+    Lettura l;
+    l.codifica = ril.codifica;
+    const QChar sep = csv::trovaSeparatore(csv::inizio(dati, l.codifica));
+    if (sep.isNull())
+        throw Errore(TestoNonCsv);
+    l.separatore = sep;
+    Prova campione;
+    {
+        csv::LettoreFile lettore(dati, l.codifica, sep);
+        bool primo = true;
+        for (int letti = 0; letti < RecordCampione && !lettore.fine();) {
+            const csv::Record &r = lettore.prossimo();
+            if (r.vuoto())
+                continue;
+            if (primo) {
+                primo = false;
+                if (auto c = colonneIntestazione(r.campi, l.assiDaNomi)) {
+                    l.colonne = *c;
+                    l.intestazione = true;
+                    verificaColonne(l);
+                    continue;
+                }
+            }
+            ++letti;
+            for (int c : {l.colonne[X], l.colonne[Y]})
+                if (c < r.campi.size())
+                    campione.prove.aggiungi(r.campi[c], r.traVirgolette(c), sep);
+        }
+    }
+    // The points read with the marks the beginning suggests, while every
+    // record's evidence is gathered; read again in the rare file whose
+    // later lines settle the marks otherwise.
+    l.segni = campione.prove.segni(sep);
+    Prova prova;
+    Importazione imp = leggiPunti(dati, l, ril, iniziale, presenti, &prova);
+    if (!l.intestazione && !prova.almenoTre)
+        throw Errore(TestoNonCsv);
+    const letturaNumeri::Segni segni = prova.prove.segni(sep);
+    if (!stessiSegni(segni, l.segni)) {
+        l.segni = segni;
+        imp = Importazione(); // never two imports in memory
+        imp = leggiPunti(dati, l, std::move(ril), iniziale, presenti, nullptr);
+    }
+    try {
+        verificaPunti(imp);
+    } catch (const Errore &e) {
+        if (!rifiuto)
+            throw;
+        *rifiuto = e.testo();
+        imp = Importazione();
+        imp.lettura = l;
+    }
+    return imp;
+}
+
+Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
+{
+    return primaLettura(dati, iniziale, presenti, nullptr);
 }
 
 namespace {

@@ -240,7 +240,6 @@ void TFormDBP::importaDaFile(const QString &percorso)
     // pipe named in the dialog never blocks the window.
     QByteArray dati =
         leggiFileRegolare(percorso, csvPunti::DimensioneMassima, QStringLiteral("importato come CSV di punti"));
-    const csvPunti::Lettura lettura = csvPunti::analizza(dati);
     // The database's names, sorted, for the points already present; read a
     // record at a time rather than kept whole.
     std::vector<csvPunti::ChiaveNome> presenti;
@@ -255,11 +254,14 @@ void TFormDBP::importaDaFile(const QString &percorso)
 
     // Each line as if typed into the new point dialog, from its buffer.  The
     // preview keeps the file's bytes and the points to add, and goes (with
-    // them) before the grid reloads.
+    // them) before the grid reloads.  The file is read once, here; the
+    // preview reads it again only when a setting is changed.
     std::vector<TRecordPunto> record;
     TRecordPunto buffer;
     {
-        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti,
+        QString rifiuto;
+        csvPunti::Importazione letta = csvPunti::primaLettura(dati, PuntoCorrente, presenti, &rifiuto);
+        TFormAnteprimaImportazione anteprima(std::move(dati), std::move(letta), rifiuto, PuntoCorrente, presenti,
                                              QFileInfo(percorso).fileName(), this);
         if (anteprima.exec() != QDialog::Accepted)
             return;
