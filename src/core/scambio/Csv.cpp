@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -108,6 +109,28 @@ bool soloStampabili(const void *p)
 {
     const std::uint64_t w = otto(p);
     return ((w - 0x2020202020202020u) | w) & 0x8080808080808080u ? false : true;
+}
+
+// The high bit of each byte of w that is c.
+std::uint64_t uguali(std::uint64_t w, unsigned char c)
+{
+    const std::uint64_t x = w ^ (0x0101010101010101u * c);
+    return ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x | 0x7F7F7F7F7F7F7F7Fu);
+}
+
+// The line ends from p[da] to before p[a] (LF, or CR without an LF after
+// it), p[a] being readable: eight bytes at a time.
+qint64 fineRighe(const unsigned char *p, qsizetype da, qsizetype a)
+{
+    qint64 n = 0;
+    qsizetype k = da;
+    for (; k + 8 < a; k += 8) {
+        const std::uint64_t w = otto(p + k), dopo = otto(p + k + 1);
+        n += std::popcount(uguali(w, '\n')) + std::popcount(uguali(w, '\r') & ~uguali(dopo, '\n'));
+    }
+    for (; k < a; ++k)
+        n += (p[k] == '\n') | ((p[k] == '\r') & (p[k + 1] != '\n'));
+    return n;
 }
 
 // Length of the valid UTF-8 sequence at p (1 for ASCII), 0 when invalid.
@@ -217,11 +240,8 @@ Rilevamento rileva(QByteArrayView b)
         }
         const int l = sequenzaUtf8(p + i, n - i);
         if (l == 0) {
-            for (; contateFino < i; ++contateFino) {
-                const unsigned char c = p[contateFino];
-                if (c == '\n' || (c == '\r' && !(contateFino + 1 < n && p[contateFino + 1] == '\n')))
-                    ++riga;
-            }
+            riga += fineRighe(p, contateFino, i);
+            contateFino = i;
             if (riga != ultimaElencata) {
                 ultimaElencata = riga;
                 ++r.totaleRigheNonUtf8;
