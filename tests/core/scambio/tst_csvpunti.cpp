@@ -2,14 +2,14 @@
 // other programs write, the dialog's checks on every line, the writer read
 // back by our reader and by Python's csv module, and the batch append.
 
-#include "base/Avvisi.h"
-#include "scambio/CsvPunti.h"
-#include "database/DatabasePunti.h"
-#include "base/Errore.h"
-#include "scambio/EsportaListato.h"
 #include "LimiteFile.h"
-#include "listato/Listato.h"
 #include "PuntiSuFile.h"
+#include "base/Avvisi.h"
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "listato/Listato.h"
+#include "scambio/CsvPunti.h"
+#include "scambio/EsportaListato.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(PuntoNoto)
@@ -71,8 +74,9 @@ QStringList esitiDi(const csvPunti::Importazione &imp)
 {
     QStringList e;
     for (const TRecordPunto &r : imp.record)
-        e << QStringLiteral("%1 %2 %3").arg(r.Nome(), QString::number(r.X(), 'g', QLocale::FloatingPointShortest),
-                                                QString::number(r.Y(), 'g', QLocale::FloatingPointShortest));
+        e << QStringLiteral("%1 %2 %3")
+                 .arg(r.Nome(), QString::number(r.X(), 'g', QLocale::FloatingPointShortest),
+                      QString::number(r.Y(), 'g', QLocale::FloatingPointShortest));
     for (const csvPunti::RigaScartata &s : imp.scartate)
         e << QStringLiteral("%1: %2").arg(QString::number(s.riga), s.motivo);
     return e;
@@ -101,6 +105,9 @@ private slots:
     void nomiGiaPresenti();
     void blocchiComeIlTestoIntero_data();
     void blocchiComeIlTestoIntero();
+    void unaPassataComeDue_data();
+    void unaPassataComeDue();
+    void coordinateComeFromChars();
     void controlliDelDialogo_data();
     void controlliDelDialogo();
     void bufferComeIlDialogo();
@@ -296,9 +303,7 @@ void TestCsvPunti::numeriDelFile_data()
 {
     QTest::addColumn<QByteArray>("dati");
     QTest::addColumn<QStringList>("esiti");
-    const auto due = [](const char *motivo) {
-        return QStringLiteral("2: ") + QString::fromUtf8(motivo);
-    };
+    const auto due = [](const char *motivo) { return QStringLiteral("2: ") + QString::fromUtf8(motivo); };
 
     QTest::newRow("virgola decimale: 123.456 si legge in due modi")
         << QByteArray("P1;100,5;200,25\nP2;123.456;1,5\n")
@@ -317,8 +322,8 @@ void TestCsvPunti::numeriDelFile_data()
         << QByteArray("P1;1,234;5\n")
         << QStringList{QStringLiteral("1: X Nord: «1,234» si legge 1,234 oppure 1234: nulla nel file stabilisce se "
                                       "«,» separa i decimali o le migliaia")};
-    QTest::newRow("cifre dopo il segno diverse da tre") << QByteArray("P1;1,2345;12,34\n")
-                                                        << QStringList{"P1 1.2345 12.34"};
+    QTest::newRow("cifre dopo il segno diverse da tre")
+        << QByteArray("P1;1,2345;12,34\n") << QStringList{"P1 1.2345 12.34"};
     QTest::newRow("più di tre cifre prima del segno") << QByteArray("P1;1234,567;5\n") << QStringList{"P1 1234.567 5"};
     QTest::newRow("zero davanti o nessuna cifra") << QByteArray("P1;0,123;,5\n") << QStringList{"P1 0.123 0.5"};
     QTest::newRow("esponente") << QByteArray("P1;1,234E3;5\n") << QStringList{"P1 1234 5"};
@@ -337,34 +342,35 @@ void TestCsvPunti::numeriDelFile_data()
     QTest::newRow("campi in più vuoti") << QByteArray("P1;1;2;3;nota;;\n") << QStringList{"P1 1 2"};
     QTest::newRow("campi in più pieni")
         << QByteArray("P1;1;2;3;nota;altro\n")
-        << QStringList{QStringLiteral(
-               "1: La riga ha 6 campi, più delle 5 colonne trovate: nessun campo viene tralasciato")};
+        << QStringList{
+               QStringLiteral("1: La riga ha 6 campi, più delle 5 colonne trovate: nessun campo viene tralasciato")};
     QTest::newRow("migliaia raggruppate male")
         << QByteArray("P1;1.234.567,5;2\nP2;12.34,5;1\n")
-        << QStringList{"P1 1234567.5 2",
-                       due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
-    QTest::newRow("segni in conflitto")
-        << QByteArray("P1;1,5;2\nP2;2.5;3\n")
-        << QStringList{"P1 1.5 2", due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
-                                       "(separati da «,») né le migliaia")};
-    QTest::newRow("underflow") << QByteArray("P1;1E-400;2\n")
-                               << QStringList{QStringLiteral(
-                                      "1: X Nord: «1E-400» è sotto il minimo dei numeri in virgola mobile (underflow)")};
-    QTest::newRow("subnormale")
-        << QByteArray("P1;1E-310;2\n")
-        << QStringList{QStringLiteral("1: X Nord: «1E-310» è sotto il minimo dei numeri in virgola mobile a piena "
-                                      "precisione (underflow)")};
+        << QStringList{"P1 1234567.5 2", due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
+    QTest::newRow("segni in conflitto") << QByteArray("P1;1,5;2\nP2;2.5;3\n")
+                                        << QStringList{
+                                               "P1 1.5 2",
+                                               due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
+                                                   "(separati da «,») né le migliaia")};
+    QTest::newRow("underflow")
+        << QByteArray("P1;1E-400;2\n")
+        << QStringList{
+               QStringLiteral("1: X Nord: «1E-400» è sotto il minimo dei numeri in virgola mobile (underflow)")};
+    QTest::newRow("subnormale") << QByteArray("P1;1E-310;2\n")
+                                << QStringList{QStringLiteral(
+                                       "1: X Nord: «1E-310» è sotto il minimo dei numeri in virgola mobile a piena "
+                                       "precisione (underflow)")};
     QTest::newRow("overflow") << QByteArray("P1;1;-1,8E308\n")
                               << QStringList{QStringLiteral(
                                      "1: Y Est: «-1,8E308» supera il massimo dei numeri in virgola mobile (overflow)")};
     QTest::newRow("oltre il limite del rilievo")
         << QByteArray("P1;1E300;2\nP2;-1,7976931348623157E308;2\nP3;1000000000;-1000000000\nP4;1000000000,001;0\n")
-        << QStringList{"P3 1e+09 -1e+09",
-                       QStringLiteral("1: X Nord: «1E300» è oltre ±1E9 m, più di quanto un rilievo possa misurare"),
-                       QStringLiteral("2: X Nord: «-1,7976931348623157E308» è oltre ±1E9 m, più di quanto un rilievo "
-                                      "possa misurare"),
-                       QStringLiteral(
-                           "4: X Nord: «1000000000,001» è oltre ±1E9 m, più di quanto un rilievo possa misurare")};
+        << QStringList{
+               "P3 1e+09 -1e+09",
+               QStringLiteral("1: X Nord: «1E300» è oltre ±1E9 m, più di quanto un rilievo possa misurare"),
+               QStringLiteral("2: X Nord: «-1,7976931348623157E308» è oltre ±1E9 m, più di quanto un rilievo "
+                              "possa misurare"),
+               QStringLiteral("4: X Nord: «1000000000,001» è oltre ±1E9 m, più di quanto un rilievo possa misurare")};
     QTest::newRow("testo dopo il numero")
         << QByteArray("P1;12,5m;2\nP2;1;2 3\n")
         << QStringList{QStringLiteral("1: X Nord: «12,5m» ha del testo dopo il numero"),
@@ -377,7 +383,7 @@ void TestCsvPunti::numeriDelFile_data()
     QTest::newRow("virgolette mai chiuse")
         << QByteArray("P1;1;2\n\"P2;3;4\nP3;5;6\n")
         << QStringList{"P1 1 2", QStringLiteral("2: Le virgolette aperte in questa riga non si chiudono: il campo "
-                                                 "prenderebbe tutte le righe fino alla fine del file")};
+                                                "prenderebbe tutte le righe fino alla fine del file")};
     QTest::newRow("meno zero") << QByteArray("P1;-0;-0,0\n") << QStringList{"P1 0 0"};
     QTest::newRow("cifre oltre la precisione")
         << QByteArray("P1;0,1000000000000000055511151231257827;123456,78901234567890123\n")
@@ -439,12 +445,10 @@ void TestCsvPunti::intestazioni_data()
     QTest::addColumn<QByteArray>("dati");
     QTest::addColumn<QStringList>("esiti");
     QTest::addColumn<bool>("assiDaNomi");
-    QTest::newRow("inglese, nord ed est")
-        << QByteArray("Name,North,East,Sheet,Description\nP1,100.5,200.25,3,ok\n") << QStringList{"P1 100.5 200.25"}
-        << true;
-    QTest::newRow("est prima del nord, unità")
-        << QByteArray("Point;Easting (m);Northing [m];Code\nP1;200,25;100,5;x\n") << QStringList{"P1 100.5 200.25"}
-        << true;
+    QTest::newRow("inglese, nord ed est") << QByteArray("Name,North,East,Sheet,Description\nP1,100.5,200.25,3,ok\n")
+                                          << QStringList{"P1 100.5 200.25"} << true;
+    QTest::newRow("est prima del nord, unità") << QByteArray("Point;Easting (m);Northing [m];Code\nP1;200,25;100,5;x\n")
+                                               << QStringList{"P1 100.5 200.25"} << true;
     QTest::newRow("id, X e Y: la convenzione X nord")
         << QByteArray("ID\tX (m)\tY (m)\nP1\t100.5\t200.25\n") << QStringList{"P1 100.5 200.25"} << false;
     QTest::newRow("maiuscole italiane") << QByteArray("PUNTO;NORD;EST;FOGLIO;NOTE\nP1;1;2;3;n\n")
@@ -473,8 +477,9 @@ void TestCsvPunti::nomiGiaPresenti()
     QCOMPARE(esitiDi(imp), (QStringList{"A 1 2", "B 3 4"}));
     QStringList doppi;
     for (const csvPunti::Doppio &d : imp.doppi)
-        doppi << QStringLiteral("%1 %2 %3").arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
-                                                 d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
+        doppi << QStringLiteral("%1 %2 %3")
+                     .arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                          d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
     QCOMPARE(doppi, (QStringList{"3 A file", "4 C db", "5 C db"}));
 
     l.importaDoppi = true;
@@ -487,9 +492,9 @@ void TestCsvPunti::blocchiComeIlTestoIntero_data()
 {
     QTest::addColumn<int>("codifica");
     QTest::addColumn<QString>("separatore");
-    for (auto [c, nome] : {std::pair{csv::Codifica::Utf8, "UTF-8"}, std::pair{csv::Codifica::Utf16LE, "UTF-16 LE"},
-                           std::pair{csv::Codifica::Utf16BE, "UTF-16 BE"},
-                           std::pair{csv::Codifica::Windows1252, "Windows-1252"}})
+    for (auto [c, nome] :
+         {std::pair{csv::Codifica::Utf8, "UTF-8"}, std::pair{csv::Codifica::Utf16LE, "UTF-16 LE"},
+          std::pair{csv::Codifica::Utf16BE, "UTF-16 BE"}, std::pair{csv::Codifica::Windows1252, "Windows-1252"}})
         for (const char *sep : {";", ","})
             QTest::addRow("%s, «%s»", nome, sep) << int(c) << QString::fromLatin1(sep);
 }
@@ -530,6 +535,160 @@ void TestCsvPunti::blocchiComeIlTestoIntero()
             letti << elenco(lettore.prossimo());
         QCOMPARE(letti, attesi);
     }
+}
+
+namespace {
+
+// Everything an import gives, or the refusal, as text to compare.
+QStringList descrizione(const std::function<csvPunti::Importazione()> &importa)
+{
+    csvPunti::Importazione imp;
+    try {
+        imp = importa();
+    } catch (const Errore &e) {
+        return {QStringLiteral("Errore: ") + e.testo()};
+    }
+    const csvPunti::Lettura &l = imp.lettura;
+    QStringList d = {QStringLiteral("lettura %1 %2 %3%4%5 %6 %7 %8 %9")
+                         .arg(QString::number(int(l.codifica)), QString(l.separatore), QString(l.segni.decimale),
+                              l.segni.migliaia.isNull() ? QStringLiteral("-") : QString(l.segni.migliaia),
+                              l.segni.decimaleCerto ? QStringLiteral("!") : QStringLiteral("?"),
+                              QString::number(l.intestazione), QString::number(l.assiDaNomi),
+                              QString::number(l.importaDoppi),
+                              QStringList({QString::number(l.colonne[0]), QString::number(l.colonne[1]),
+                                           QString::number(l.colonne[2]), QString::number(l.colonne[3]),
+                                           QString::number(l.colonne[4])})
+                                  .join(QLatin1Char(',')))};
+    d << QStringLiteral("record ") + QString::fromLatin1(byteDi(imp.record).toHex());
+    d << QStringLiteral("buffer ") +
+             QString::fromLatin1(
+                 QByteArray(reinterpret_cast<const char *>(imp.buffer.byte.data()), TRecordPunto::Dimensione).toHex());
+    d << scartateDi(imp);
+    for (const csvPunti::Doppio &p : imp.doppi)
+        d << QStringLiteral("doppio %1 %2 %3")
+                 .arg(QString::number(p.riga), csvPunti::testoNome(p.nome), QString::number(p.nelDatabase));
+    d << QStringLiteral("campi %1: ").arg(imp.numeroCampi) + imp.campiIntestazione.join(QLatin1Char('|'));
+    QStringList righe;
+    for (qint64 r : imp.rilevamento.righeNonUtf8)
+        righe << QString::number(r);
+    d << QStringLiteral("non UTF-8 %1 %2: ")
+                 .arg(QString::number(imp.rilevamento.totaleRigheNonUtf8), QString::number(imp.rilevamento.bom)) +
+             righe.join(QLatin1Char(','));
+    return d;
+}
+
+QByteArray ripetuta(const char *riga, int volte)
+{
+    QByteArray t;
+    for (int i = 0; i < volte; ++i)
+        t += QByteArray(riga).replace("%", QByteArray::number(i));
+    return t;
+}
+
+} // namespace
+
+void TestCsvPunti::unaPassataComeDue_data()
+{
+    QTest::addColumn<QByteArray>("dati");
+    // Past the first few thousand records, where the one reading first
+    // guesses the marks, the file settles them: the same points all the same.
+    QTest::newRow("decimale stabilito oltre l'inizio") << ripetuta("P%;1,234;5,678\r\n", 3000) + "Q;1,5;2,5\r\n";
+    QTest::newRow("migliaia stabilite oltre l'inizio")
+        << ripetuta("P%;100,5;200,25\n", 3000) + "Q;1.234.567,5;2\nR;1.234;5\n";
+    QTest::newRow("l'inizio col punto, il resto con la virgola")
+        << ripetuta("P%;1.5;2.5\n", 2500) + ripetuta("Q%;1,5;2,5\n", 3000);
+    QTest::newRow("virgola tra i campi, decimali tra virgolette più avanti")
+        << ripetuta("P%,512,345\n", 2500) + "Q,\"1,5\",\"2,5\"\n" + ripetuta("R%,1,2\n", 10);
+    QTest::newRow("intestazione, doppi nel file e nel database")
+        << QByteArray("Nome;Nord;Est;Foglio;Note\nA;1;2;3;x\nB;1;2\nA;5;6\nD1;7;8\nD1;9;9\n");
+    QTest::newRow("solo l'intestazione") << QByteArray("Nome;X;Y\n");
+    QTest::newRow("due campi soli") << ripetuta("P%;1\n", 3000);
+    QTest::newRow("tre campi oltre l'inizio") << ripetuta("P%;1\n", 3000) + "Q;1;2\n";
+    QTest::newRow("UTF-8 con righe che non lo sono, CR")
+        << QByteArray("P1;1;2\r\xc3\xa8;3;4\rP\xe8;5;6\r\rQ\xe8\xe8;7;8\r\nZ;9;9");
+    QTest::newRow("Windows-1252") << ripetuta("P%;1,5;2,5;1;caposaldo \xe8\r\n", 100);
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfeP\0;\0001\0;\0002\0\n\0", 16);
+    // Quoted line ends and quotes at and around the blocks' ends.
+    QByteArray virgolette;
+    for (int i = 0; virgolette.size() < 2500000; ++i)
+        virgolette += i % 7 == 0    ? "\"P" + QByteArray::number(i) + "\r\nx\";\"1,5\";2\r\n"
+                      : i % 11 == 0 ? "\"a\"\"b" + QByteArray::number(i) + "\";3;4\n"
+                                    : "P" + QByteArray::number(i) + ";1,25;2,75;;nota lunga di riempimento\r\n";
+    QTest::newRow("virgolette oltre i blocchi") << virgolette;
+    QTest::newRow("virgolette mai chiuse") << ripetuta("P%;1;2\n", 3000) + "\"Q;3;4\nR;5;6\n";
+}
+
+// The one reading (importa without a Lettura) gives what analizza and then
+// importa with its Lettura give, byte for byte, or the same refusal.
+void TestCsvPunti::unaPassataComeDue()
+{
+    QFETCH(QByteArray, dati);
+    TRecordPunto iniziale;
+    iniziale.setNome(QStringLiteral("ZZ"));
+    iniziale.setFoglio(9);
+    std::vector<csvPunti::ChiaveNome> presenti;
+    for (const char *n : {"A", "D1", "P7"}) {
+        TRecordPunto r;
+        r.setNome(QString::fromLatin1(n));
+        presenti.push_back(csvPunti::chiaveNome(r));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    const QStringList due =
+        descrizione([&] { return csvPunti::importa(dati, csvPunti::analizza(dati), iniziale, presenti); });
+    QCOMPARE(descrizione([&] { return csvPunti::importa(dati, iniziale, presenti); }), due);
+    // The preview's first reading: the same, or the import's own refusal
+    // with the reading found.
+    QString rifiuto;
+    const QStringList prima = descrizione([&] { return csvPunti::primaLettura(dati, iniziale, presenti, &rifiuto); });
+    if (rifiuto.isEmpty())
+        QCOMPARE(prima, due);
+    else
+        QCOMPARE(QStringLiteral("Errore: ") + rifiuto, due.front());
+}
+
+// The coordinates read as the C++ library reads the same digits with a
+// point, to the last bit: short ones, long ones, many decimals, the
+// largest whole numbers a double holds exactly and just beyond.
+void TestCsvPunti::coordinateComeFromChars()
+{
+    QRandomGenerator caso(38);
+    QByteArray file;
+    std::vector<double> attesi;
+    const auto aggiungi = [&](QByteArray cifre, int decimali) {
+        if (decimali > 0)
+            cifre.insert(cifre.size() - std::min<int>(decimali, int(cifre.size())), '.');
+        if (cifre.startsWith('.'))
+            cifre.prepend('0');
+        if (caso.bounded(4) == 0)
+            cifre.prepend('-');
+        double v = 0;
+        std::from_chars(cifre.constData(), cifre.constData() + cifre.size(), v);
+        if (std::fabs(v) > 1e9)
+            return;
+        attesi.push_back(v == 0 ? 0.0 : v);
+        file += 'P' + QByteArray::number(qulonglong(attesi.size())) + ';' + cifre.replace('.', ',') + ";0,5\n";
+    };
+    for (const char *c : {"9007199254740992", "9007199254740993", "900719925474099", "123456789012345678", "1",
+                          "0000000000000000000000001", "5"})
+        for (int d : {0, 8, 9, 15, 16, 17, 20, 22, 23, 25})
+            aggiungi(c, d);
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray cifre;
+        const int n = 1 + int(caso.bounded(20));
+        for (int k = 0; k < n; ++k)
+            cifre += char('0' + caso.bounded(10));
+        aggiungi(cifre, int(caso.bounded(n + 1)));
+    }
+    // A decimal comma settled by the file, whatever the digits.
+    file += "Q;0,5;1,25\n";
+    const csvPunti::Importazione imp = csvPunti::importa(file, TRecordPunto());
+    QCOMPARE(imp.scartate.size(), size_t(0));
+    QCOMPARE(imp.record.size(), attesi.size() + 1);
+    for (size_t i = 0; i < attesi.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(imp.record[i].X()) != std::bit_cast<std::uint64_t>(attesi[i]))
+            QFAIL(qPrintable(QStringLiteral("riga %1: %2 invece di %3")
+                                 .arg(QString::number(i + 1), QString::number(imp.record[i].X(), 'g', 17),
+                                      QString::number(attesi[i], 'g', 17))));
 }
 
 void TestCsvPunti::nonCsv_data()
