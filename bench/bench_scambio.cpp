@@ -122,8 +122,7 @@ int fase(int argc, char **argv)
                 presenti.push_back(csvPunti::chiaveNome(db->leggi()));
         }
         std::sort(presenti.begin(), presenti.end());
-        QString rifiuto;
-        csvPunti::Importazione imp = csvPunti::primaLettura(dati, TRecordPunto(), presenti, &rifiuto);
+        csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto(), presenti);
         if (!AggiungiPunti(imp.record))
             return 1;
         ms = t.nsecsElapsed() / 1e6;
