@@ -12,6 +12,14 @@ constexpr std::array<char16_t, 32> Alti = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Every byte's character, for decoding a byte at a time.
+constexpr std::array<char16_t, 256> Caratteri = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = b >= 0x80 && b < 0xA0 ? Alti[size_t(b - 0x80)] : char16_t(b);
+    return t;
+}();
+
 int byteDi(char16_t u)
 {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
@@ -28,10 +36,8 @@ QString decodifica(const char *dati, qsizetype lunghezza)
 {
     QString s(lunghezza, Qt::Uninitialized);
     QChar *out = s.data();
-    for (qsizetype i = 0; i < lunghezza; ++i) {
-        const auto b = static_cast<unsigned char>(dati[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(Alti[b - 0x80]) : QChar(b);
-    }
+    for (qsizetype i = 0; i < lunghezza; ++i)
+        out[i] = QChar(Caratteri[static_cast<unsigned char>(dati[i])]);
     return s;
 }
 

@@ -6,7 +6,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -104,18 +103,29 @@ bool soloAscii(const void *p)
     return (otto(p) & 0x8080808080808080u) == 0;
 }
 
-// The eight bytes at p are all from 0x20 to 0x7F.
-bool soloStampabili(const void *p)
-{
-    const std::uint64_t w = otto(p);
-    return ((w - 0x2020202020202020u) | w) & 0x8080808080808080u ? false : true;
-}
-
 // The high bit of each byte of w that is c.
 std::uint64_t uguali(std::uint64_t w, unsigned char c)
 {
     const std::uint64_t x = w ^ (0x0101010101010101u * c);
     return ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x | 0x7F7F7F7F7F7F7F7Fu);
+}
+
+// How many bytes of m have their high bit set (and no other).
+int alti(std::uint64_t m)
+{
+    return int(((m >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The eight bytes at p hold none of the control characters a text file
+// has no use for (below 0x20 but tab, the line ends, form feed and the
+// DOS end of file).
+bool senzaControlli(const void *p)
+{
+    const std::uint64_t w = otto(p);
+    const std::uint64_t sotto = ~((w | 0x8080808080808080u) - 0x2020202020202020u) & ~w & 0x8080808080808080u;
+    if (!sotto)
+        return true;
+    return (sotto & ~(uguali(w, '\t') | uguali(w, '\r') | uguali(w, '\n') | uguali(w, '\f') | uguali(w, 0x1A))) == 0;
 }
 
 // The line ends from p[da] to before p[a] (LF, or CR without an LF after
@@ -126,7 +136,7 @@ qint64 fineRighe(const unsigned char *p, qsizetype da, qsizetype a)
     qsizetype k = da;
     for (; k + 8 < a; k += 8) {
         const std::uint64_t w = otto(p + k), dopo = otto(p + k + 1);
-        n += std::popcount(uguali(w, '\n')) + std::popcount(uguali(w, '\r') & ~uguali(dopo, '\n'));
+        n += alti(uguali(w, '\n')) + alti(uguali(w, '\r') & ~uguali(dopo, '\n'));
     }
     for (; k < a; ++k)
         n += (p[k] == '\n') | ((p[k] == '\r') & (p[k + 1] != '\n'));
@@ -170,7 +180,10 @@ int sequenzaUtf8(const unsigned char *p, qsizetype resto)
 
 bool Record::vuoto() const
 {
-    return std::all_of(campi.begin(), campi.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
+    // As trimmed().isEmpty(), without the copies.
+    return std::all_of(campi.begin(), campi.end(), [](const QString &c) {
+        return std::all_of(c.begin(), c.end(), [](QChar k) { return k.isSpace(); });
+    });
 }
 
 QString nomeCodifica(Codifica c)
@@ -215,8 +228,8 @@ Rilevamento rileva(QByteArrayView b)
     // and the line ends.
     qsizetype controlli = 0;
     for (qsizetype i = 0; i < b.size(); ++i) {
-        // Eight printable ASCII bytes at a time.
-        if (i + 8 <= b.size() && soloStampabili(b.data() + i)) {
+        // Eight bytes at a time where none is a control character.
+        if (i + 8 <= b.size() && senzaControlli(b.data() + i)) {
             i += 7;
             continue;
         }

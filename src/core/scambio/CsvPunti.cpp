@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -96,6 +97,21 @@ bool cifreNude(const csv::Record &r, int k)
         return false;
     return std::all_of(r.campi[k].begin(), r.campi[k].end(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// a < b, the names' bytes compared as three big-endian words.
+bool prima(const ChiaveNome &a, const ChiaveNome &b)
+{
+    static_assert(sizeof(ChiaveNome) == 21);
+    const auto parola = [](const ChiaveNome &k, int da) {
+        std::uint64_t w;
+        std::memcpy(&w, k.data() + da, sizeof w);
+        return qFromBigEndian(w);
+    };
+    for (int da : {0, 8, 13})
+        if (const std::uint64_t x = parola(a, da), y = parola(b, da); x != y)
+            return x < y;
+    return false;
 }
 
 void verificaColonne(const Lettura &l)
@@ -286,7 +302,7 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
         chiavi[i] = chiaveNome(imp.record[i]);
     std::vector<std::uint32_t> ordine(chiavi.size());
     std::iota(ordine.begin(), ordine.end(), 0u);
-    std::stable_sort(ordine.begin(), ordine.end(), [&](auto a, auto b) { return chiavi[a] < chiavi[b]; });
+    std::stable_sort(ordine.begin(), ordine.end(), [&](auto a, auto b) { return prima(chiavi[a], chiavi[b]); });
     std::vector<char> doppio(chiavi.size(), 0);
     for (size_t i = 0; i < ordine.size();) {
         size_t j = i;

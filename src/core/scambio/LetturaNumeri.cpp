@@ -151,30 +151,19 @@ private:
 
 Valore valuta(const Forma &f, QChar decimale)
 {
-    // Sign, a zero before the mark, the mark's point, "e": at most 3 more
-    // than the field's characters.
-    Testo s(size_t(f.mantissa.size() + f.esponente.size() + 4));
-    if (f.negativo)
-        s += '-';
     // Where the first significant digit lies against the decimal mark.
     qint64 posizione = 0;
     bool dopo = false, significativa = false;
-    bool cifreIntere = false;
     // The digits as a whole number and how many follow the mark.
     std::uint64_t intero = 0;
     int cifre = 0, decimali = 0;
     for (QChar c : f.mantissa) {
         if (c == decimale) {
-            if (!cifreIntere)
-                s += '0';
-            s += '.';
             dopo = true;
         } else if (cifra(c)) {
-            s += char(c.unicode());
             if (++cifre <= 19)
                 intero = intero * 10 + (c.unicode() - '0');
             decimali += dopo;
-            cifreIntere = true;
             if (c != QLatin1Char('0'))
                 significativa = true;
             if (!dopo && significativa)
@@ -187,9 +176,6 @@ Valore valuta(const Forma &f, QChar decimale)
     v.cifreNonNulle = significativa;
     qint64 esponente = 0;
     if (!f.esponente.isEmpty()) {
-        s += 'e';
-        for (QChar c : f.esponente)
-            s += char(c.unicode());
         // Only its size matters beyond a few digits.
         bool negativo = f.esponente[0] == QLatin1Char('-');
         for (QChar c : f.esponente)
@@ -209,6 +195,28 @@ Valore valuta(const Forma &f, QChar decimale)
         if (f.negativo)
             v.valore = -v.valore;
         return v;
+    }
+    // Otherwise the digits with a point, read by from_chars.  Sign, a zero
+    // before the mark, the mark's point, "e": at most 3 more than the
+    // field's characters.
+    Testo s(size_t(f.mantissa.size() + f.esponente.size() + 4));
+    if (f.negativo)
+        s += '-';
+    bool cifreIntere = false;
+    for (QChar c : f.mantissa) {
+        if (c == decimale) {
+            if (!cifreIntere)
+                s += '0';
+            s += '.';
+        } else if (cifra(c)) {
+            s += char(c.unicode());
+            cifreIntere = true;
+        }
+    }
+    if (!f.esponente.isEmpty()) {
+        s += 'e';
+        for (QChar c : f.esponente)
+            s += char(c.unicode());
     }
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v.valore, std::chars_format::general);
     v.errore = r.ec;
