@@ -1,5 +1,6 @@
 #include "base/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cp1252 {
@@ -50,6 +51,16 @@ QByteArray codifica(const QString &testo)
         p[i] = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+int codifica(const QString &testo, char *out, int massimo)
+{
+    const int n = int(std::min<qsizetype>(testo.size(), massimo));
+    for (int i = 0; i < n; ++i) {
+        const int b = byteDi(testo[i].unicode());
+        out[i] = b < 0 ? '?' : static_cast<char>(b);
+    }
+    return n;
 }
 
 bool codificabile(QChar c)

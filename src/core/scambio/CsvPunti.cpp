@@ -86,9 +86,32 @@ std::optional<Colonne> colonneIntestazione(const QStringList &campi, bool &assiD
     return colonne;
 }
 
+// The field's text without a share of it: valid until the reader's next
+// record, and no reference count to touch a million times.
 QString campo(const csv::Record &r, int colonna)
 {
-    return colonna >= 0 && colonna < r.campi.size() ? r.campi[colonna] : QString();
+    if (colonna < 0 || colonna >= r.campi.size())
+        return QString();
+    const QString &c = r.campi[colonna];
+    return QString::fromRawData(c.constData(), c.size());
+}
+
+// How many LF bytes the data holds, eight at a time.
+qsizetype contaLf(const QByteArray &dati)
+{
+    const char *p = dati.constData();
+    const qsizetype n = dati.size();
+    qsizetype k = 0, conto = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, sizeof w);
+        const std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Au;
+        const std::uint64_t zero = ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x | 0x7F7F7F7F7F7F7F7Fu);
+        conto += qsizetype(((zero >> 7) * 0x0101010101010101u) >> 56);
+    }
+    for (; k < n; ++k)
+        conto += p[k] == '\n';
+    return conto;
 }
 
 bool cifreNude(const csv::Record &r, int k)
@@ -218,7 +241,7 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
     std::vector<qint64> righe;
     // Room for every line at once: growing by doubling would hold twice the
     // records for a moment.
-    const qsizetype linee = std::min<qsizetype>(dati.count('\n') + 1, dati.size() / 6 + 1);
+    const qsizetype linee = std::min<qsizetype>(contaLf(dati) + 1, dati.size() / 6 + 1);
     imp.record.reserve(size_t(linee));
     righe.reserve(size_t(linee));
     csv::LettoreFile lettore(dati, lettura.codifica, sep);
