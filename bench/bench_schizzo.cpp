@@ -128,15 +128,24 @@ int misuraDimensione(int quantiPunti, const QString &suo)
     FormSchizzo *s = nullptr;
     std::vector<double> cpuApri;
     tempiCpu = &cpuApri;
-    const double apri = misura([&] {
-        s = FormSchizzo::mostraDatabase(FormDBP, FormDBP->SGrid);
-        s->resize(1000 + 12, 700 + 50);
-        QCoreApplication::processEvents();
-        s->Tela->repaint();
-    });
+    // The first opening, then closed and opened twice again (the window
+    // kept, the file read anew): the median of the three.
+    std::vector<double> aperture;
+    for (int k = 0; k < 3; ++k) {
+        if (s) {
+            s->close();
+            QCoreApplication::processEvents();
+        }
+        aperture.push_back(misura([&] {
+            s = FormSchizzo::mostraDatabase(FormDBP, FormDBP->SGrid);
+            s->resize(1000 + 12, 700 + 50);
+            QCoreApplication::processEvents();
+            s->Tela->repaint();
+        }));
+    }
     tempiCpu = nullptr;
     const std::string punti = ' ' + std::to_string(quantiPunti);
-    misure::riga("sketch open (read, measure names, paint)" + punti, tempo({apri}, cpuApri), "cat of the database",
+    misure::riga("sketch open (read, measure names, paint)" + punti, tempo(aperture, cpuApri), "cat of the database",
                  misure::cat(database::percorso()), quantiPunti >= 1000000 ? "<= 500 ms cpu" : nullptr);
     if (s->Tela->disegno().punti.size() != size_t(quantiPunti)) {
         std::fprintf(stderr, "the sketch holds %zu points\n", s->Tela->disegno().punti.size());
