@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <tuple>
 
 namespace csvPunti {
 namespace {
@@ -122,19 +123,14 @@ bool cifreNude(const csv::Record &r, int k)
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-// a < b, the names' bytes compared as three big-endian words.
-bool prima(const ChiaveNome &a, const ChiaveNome &b)
+// Eight bytes of a name from `da`, as a big-endian word: the words at 0, 8
+// and 13 compare as the 21 bytes do.
+std::uint64_t parolaNome(const ChiaveNome &k, int da)
 {
     static_assert(sizeof(ChiaveNome) == 21);
-    const auto parola = [](const ChiaveNome &k, int da) {
-        std::uint64_t w;
-        std::memcpy(&w, k.data() + da, sizeof w);
-        return qFromBigEndian(w);
-    };
-    for (int da : {0, 8, 13})
-        if (const std::uint64_t x = parola(a, da), y = parola(b, da); x != y)
-            return x < y;
-    return false;
+    std::uint64_t w;
+    std::memcpy(&w, k.data() + da, sizeof w);
+    return qFromBigEndian(w);
 }
 
 void verificaColonne(const Lettura &l)
@@ -319,28 +315,39 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
     if (lettura.intestazione)
         imp.numeroCampi = std::max<int>(imp.numeroCampi, int(imp.campiIntestazione.size()));
 
-    // Names already present: in the database, or on an earlier line.
-    std::vector<ChiaveNome> chiavi(imp.record.size());
-    for (size_t i = 0; i < chiavi.size(); ++i)
-        chiavi[i] = chiaveNome(imp.record[i]);
-    std::vector<std::uint32_t> ordine(chiavi.size());
-    std::iota(ordine.begin(), ordine.end(), 0u);
-    std::stable_sort(ordine.begin(), ordine.end(), [&](auto a, auto b) { return prima(chiavi[a], chiavi[b]); });
+    // Names already present: in the database, or on an earlier line.  The
+    // names sorted as three words each with their line's index, so that
+    // equal names keep the file's order.
+    struct Chiave
+    {
+        std::uint64_t a, b, c;
+        std::uint32_t i;
+    };
+    std::vector<Chiave> chiavi(imp.record.size());
+    for (size_t i = 0; i < chiavi.size(); ++i) {
+        const ChiaveNome k = chiaveNome(imp.record[i]);
+        chiavi[i] = {parolaNome(k, 0), parolaNome(k, 8), parolaNome(k, 13), std::uint32_t(i)};
+    }
+    std::sort(chiavi.begin(), chiavi.end(), [](const Chiave &x, const Chiave &y) {
+        return std::tie(x.a, x.b, x.c, x.i) < std::tie(y.a, y.b, y.c, y.i);
+    });
+    const auto stesso = [](const Chiave &x, const Chiave &y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
     std::vector<char> doppio(chiavi.size(), 0);
-    for (size_t i = 0; i < ordine.size();) {
+    for (size_t i = 0; i < chiavi.size();) {
         size_t j = i;
-        while (j < ordine.size() && chiavi[ordine[j]] == chiavi[ordine[i]])
+        while (j < chiavi.size() && stesso(chiavi[j], chiavi[i]))
             ++j;
-        const bool nelDatabase = std::binary_search(presenti.begin(), presenti.end(), chiavi[ordine[i]]);
+        const bool nelDatabase = !presenti.empty() && std::binary_search(presenti.begin(), presenti.end(),
+                                                                         chiaveNome(imp.record[chiavi[i].i]));
         for (size_t k = nelDatabase ? i : i + 1; k < j; ++k)
-            doppio[ordine[k]] = nelDatabase ? 2 : 1;
+            doppio[chiavi[k].i] = nelDatabase ? 2 : 1;
         i = j;
     }
-    std::vector<std::uint32_t>().swap(ordine);
+    std::vector<Chiave>().swap(chiavi);
     size_t tenuti = 0;
     for (size_t i = 0; i < imp.record.size(); ++i) {
         if (doppio[i])
-            imp.doppi.push_back({righe[i], chiavi[i], doppio[i] == 2});
+            imp.doppi.push_back({righe[i], chiaveNome(imp.record[i]), doppio[i] == 2});
         if (!doppio[i] || lettura.importaDoppi)
             imp.record[tenuti++] = imp.record[i];
     }

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,7 @@ private slots:
     void intestazioni_data();
     void intestazioni();
     void nomiGiaPresenti();
+    void nomiGiaPresentiAMigliaia();
     void blocchiComeIlTestoIntero_data();
     void blocchiComeIlTestoIntero();
     void unaPassataComeDue_data();
@@ -486,6 +488,56 @@ void TestCsvPunti::nomiGiaPresenti()
     imp = csvPunti::importa(dati, l, TRecordPunto(), presenti);
     QCOMPARE(esitiDi(imp), (QStringList{"A 1 2", "B 3 4", "A 5 6", "C 7 8", "C 9 10"}));
     QCOMPARE(imp.doppi.size(), size_t(3));
+}
+
+// Thousands of lines whose names differ only far into their twenty
+// characters, by length, by case or by an accented letter: the points
+// passed over are those a plain walk through the file finds.
+void TestCsvPunti::nomiGiaPresentiAMigliaia()
+{
+    QRandomGenerator caso(21);
+    const QStringList radici = {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("ABCDEFGHIJKLMNOP"),
+                                QStringLiteral("abcdefghijklm"), QStringLiteral("ÈBCDEFGHIJKLM"), QString()};
+    QStringList nomi;
+    for (int i = 0; i < 20000; ++i) {
+        QString n = radici[int(caso.bounded(radici.size()))] + QString::number(caso.bounded(400));
+        nomi << n.left(TRecordPunto::MaxNome);
+    }
+    std::vector<csvPunti::ChiaveNome> presenti;
+    QSet<QString> nelDatabase;
+    for (int i = 0; i < 300; ++i) {
+        const QString n = nomi[int(caso.bounded(nomi.size()))];
+        nelDatabase.insert(n);
+        presenti.push_back(csvPunti::chiaveNome(recordDi({n, 0, 0, 0, {}})));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    presenti.erase(std::unique(presenti.begin(), presenti.end()), presenti.end());
+    QByteArray dati;
+    for (int i = 0; i < nomi.size(); ++i)
+        dati += nomi[i].toUtf8() + ';' + QByteArray::number(i) + ";1\n";
+
+    QStringList attesi, tenuti;
+    QSet<QString> visti;
+    for (int i = 0; i < nomi.size(); ++i) {
+        const QString &n = nomi[i];
+        if (nelDatabase.contains(n))
+            attesi << QStringLiteral("%1 %2 db").arg(QString::number(i + 1), n);
+        else if (visti.contains(n))
+            attesi << QStringLiteral("%1 %2 file").arg(QString::number(i + 1), n);
+        else
+            tenuti << QString::number(i);
+        visti.insert(n);
+    }
+    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto(), presenti);
+    QStringList doppi, letti;
+    for (const csvPunti::Doppio &d : imp.doppi)
+        doppi << QStringLiteral("%1 %2 %3")
+                     .arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                          d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
+    for (const TRecordPunto &r : imp.record)
+        letti << QString::number(r.X());
+    QCOMPARE(doppi, attesi);
+    QCOMPARE(letti, tenuti);
 }
 
 void TestCsvPunti::blocchiComeIlTestoIntero_data()
