@@ -157,20 +157,31 @@ Valore valuta(const Forma &f, QChar decimale)
     // The digits as a whole number and how many follow the mark.
     std::uint64_t intero = 0;
     int cifre = 0, decimali = 0;
-    for (QChar c : f.mantissa) {
-        if (c == decimale) {
-            dopo = true;
-        } else if (cifra(c)) {
-            if (++cifre <= 19)
-                intero = intero * 10 + (c.unicode() - '0');
-            decimali += dopo;
-            if (c != QLatin1Char('0'))
-                significativa = true;
-            if (!dopo && significativa)
-                ++posizione;
-            else if (dopo && !significativa)
-                --posizione;
-        }
+    const char16_t *p = f.mantissa.utf16(), *const fine = p + f.mantissa.size();
+    const char16_t d = decimale.unicode();
+    // The whole part, up to the mark; any other character is no digit.
+    for (; p < fine && *p != d; ++p) {
+        const unsigned k = unsigned(*p) - u'0';
+        if (k > 9)
+            continue;
+        if (++cifre <= 19)
+            intero = intero * 10 + k;
+        significativa = significativa || k != 0;
+        posizione += significativa;
+    }
+    if (p < fine) {
+        dopo = true;
+        ++p;
+    }
+    for (; p < fine; ++p) {
+        const unsigned k = unsigned(*p) - u'0';
+        if (k > 9)
+            continue;
+        if (++cifre <= 19)
+            intero = intero * 10 + k;
+        ++decimali;
+        significativa = significativa || k != 0;
+        posizione -= !significativa;
     }
     Valore v;
     v.cifreNonNulle = significativa;
