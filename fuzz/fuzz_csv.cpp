@@ -3,8 +3,8 @@
 // database's fields, with line numbers in file order, exactly what
 // analizza and importa with its reading give (or the same refusal); and
 // the accepted records, exported and read again, must come back identical.
-#include "base/Errore.h"
 #include "scambio/CsvPunti.h"
+#include "base/Errore.h"
 
 #include <QByteArray>
 

@@ -45,7 +45,8 @@ int colonnaDi(const QString &intestazione, bool *perNome = nullptr)
         {QStringLiteral("y"), QStringLiteral("est"), QStringLiteral("east"), QStringLiteral("easting"),
          QStringLiteral("e"), QStringLiteral("y=est"), QStringLiteral("y est")},
         {QStringLiteral("foglio"), QStringLiteral("sheet")},
-        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"), QStringLiteral("code")},
+        {QStringLiteral("note"), QStringLiteral("descrizione"), QStringLiteral("description"),
+         QStringLiteral("code")},
     }};
     const QString chiave = chiaveIntestazione(intestazione);
     for (int c = 0; c < NumeroColonne; ++c)
@@ -219,8 +220,8 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
 
     const letturaNumeri::Segni segni = lettura.segni;
     const std::function<std::optional<controlloPunto::Rifiuto>(controlloPunto::Campo, const QString &, double &)>
-        coordinata = [&segni](controlloPunto::Campo c, const QString &testo,
-                              double &valore) -> std::optional<controlloPunto::Rifiuto> {
+        coordinata = [&segni](controlloPunto::Campo c, const QString &testo, double &valore)
+        -> std::optional<controlloPunto::Rifiuto> {
         const letturaNumeri::Esito e = letturaNumeri::leggi(testo, segni);
         if (e.letto) {
             valore = e.valore;
@@ -260,8 +261,9 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
                     prova->prove.aggiungi(r.campi[c], r.traVirgolette(c), sep);
         }
         ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
-        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(),
-                                        [](const QString &c) { return c.contains(QChar::ReplacementCharacter); })) {
+        if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(), [](const QString &c) {
+                return c.contains(QChar::ReplacementCharacter);
+            })) {
             imp.scartate.push_back({r.riga, QStringLiteral("La riga contiene byte che non sono UTF-8: se il file "
                                                            "è in Windows-1252 sceglierne la codifica")});
             continue;
@@ -282,10 +284,10 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
             --piene;
         if (piene > colonne) {
             imp.scartate.push_back(
-                {r.riga,
-                 QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
-                     .arg(QString::number(piene), QString::number(colonne),
-                          lettura.intestazione ? QStringLiteral("dell'intestazione") : QStringLiteral("trovate"))});
+                {r.riga, QStringLiteral("La riga ha %1 campi, più delle %2 colonne %3: nessun campo viene tralasciato")
+                             .arg(QString::number(piene), QString::number(colonne),
+                                  lettura.intestazione ? QStringLiteral("dell'intestazione")
+                                                       : QStringLiteral("trovate"))});
             continue;
         }
         // "P1,512,345,100,500": with "," between the fields, unquoted
@@ -295,10 +297,10 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
             cifreNude(r, lettura.colonne[X]) && cifreNude(r, lettura.colonne[Y]) &&
             cifreNude(r, lettura.colonne[Y] + 1)) {
             imp.scartate.push_back(
-                {r.riga,
-                 QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
-                                "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
-                     .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]], r.campi[lettura.colonne[Y] + 1])});
+                {r.riga, QStringLiteral("Con «,» tra i campi, la riga si legge X = %1, Y = %2 oppure con la virgola "
+                                        "decimale X = %1,%2, Y = %3,…: nulla nel file stabilisce quale")
+                             .arg(r.campi[lettura.colonne[X]], r.campi[lettura.colonne[Y]],
+                                  r.campi[lettura.colonne[Y] + 1])});
             continue;
         }
         const controlloPunto::Testi testi{campo(r, lettura.colonne[Nome]), campo(r, lettura.colonne[X]),

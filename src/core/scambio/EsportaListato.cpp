@@ -1,10 +1,10 @@
 #include "scambio/EsportaListato.h"
 
+#include "scambio/Csv.h"
+#include "scambio/Dxf.h"
 #include "base/Errore.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
-#include "scambio/Csv.h"
-#include "scambio/Dxf.h"
 #include "scambio/UscitaABlocchi.h"
 
 #include <QBuffer>

@@ -336,8 +336,8 @@ Esito leggi(QStringView testo, const Segni &segni)
         }
     }
     if (f.quanti(d) > 1) {
-        e.motivo =
-            QStringLiteral("«%1» ha più di un separatore decimale «%2»").arg(testo.trimmed().toString(), QString(d));
+        e.motivo = QStringLiteral("«%1» ha più di un separatore decimale «%2»").arg(testo.trimmed().toString(),
+                                                                                     QString(d));
         return e;
     }
     if (f.quanti(d) == 1 && !segni.decimaleCerto && segni.migliaia.isNull() && ambigua(f)) {

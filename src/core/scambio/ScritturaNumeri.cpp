@@ -15,8 +15,8 @@ int scrivi(char *buf, double valore, char decimale, bool sempreDecimale)
     char tmp[64];
     const double a = std::fabs(valore);
     const bool fisso = a == 0 || (a >= 1e-4 && a < 1e15);
-    const auto r =
-        std::to_chars(tmp, tmp + sizeof tmp, valore, fisso ? std::chars_format::fixed : std::chars_format::scientific);
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, valore,
+                                 fisso ? std::chars_format::fixed : std::chars_format::scientific);
     // Cannot fail: the longest shortest form is 24 characters.
     if (r.ec != std::errc())
         throw Errore(QStringLiteral("Numero non scrivibile"));

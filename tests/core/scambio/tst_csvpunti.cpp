@@ -2,14 +2,14 @@
 // other programs write, the dialog's checks on every line, the writer read
 // back by our reader and by Python's csv module, and the batch append.
 
-#include "LimiteFile.h"
-#include "PuntiSuFile.h"
 #include "base/Avvisi.h"
-#include "base/Errore.h"
-#include "database/DatabasePunti.h"
-#include "listato/Listato.h"
 #include "scambio/CsvPunti.h"
+#include "database/DatabasePunti.h"
+#include "base/Errore.h"
 #include "scambio/EsportaListato.h"
+#include "LimiteFile.h"
+#include "listato/Listato.h"
+#include "PuntiSuFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,9 +75,8 @@ QStringList esitiDi(const csvPunti::Importazione &imp)
 {
     QStringList e;
     for (const TRecordPunto &r : imp.record)
-        e << QStringLiteral("%1 %2 %3")
-                 .arg(r.Nome(), QString::number(r.X(), 'g', QLocale::FloatingPointShortest),
-                      QString::number(r.Y(), 'g', QLocale::FloatingPointShortest));
+        e << QStringLiteral("%1 %2 %3").arg(r.Nome(), QString::number(r.X(), 'g', QLocale::FloatingPointShortest),
+                                                QString::number(r.Y(), 'g', QLocale::FloatingPointShortest));
     for (const csvPunti::RigaScartata &s : imp.scartate)
         e << QStringLiteral("%1: %2").arg(QString::number(s.riga), s.motivo);
     return e;
@@ -305,7 +304,9 @@ void TestCsvPunti::numeriDelFile_data()
 {
     QTest::addColumn<QByteArray>("dati");
     QTest::addColumn<QStringList>("esiti");
-    const auto due = [](const char *motivo) { return QStringLiteral("2: ") + QString::fromUtf8(motivo); };
+    const auto due = [](const char *motivo) {
+        return QStringLiteral("2: ") + QString::fromUtf8(motivo);
+    };
 
     QTest::newRow("virgola decimale: 123.456 si legge in due modi")
         << QByteArray("P1;100,5;200,25\nP2;123.456;1,5\n")
@@ -324,8 +325,8 @@ void TestCsvPunti::numeriDelFile_data()
         << QByteArray("P1;1,234;5\n")
         << QStringList{QStringLiteral("1: X Nord: «1,234» si legge 1,234 oppure 1234: nulla nel file stabilisce se "
                                       "«,» separa i decimali o le migliaia")};
-    QTest::newRow("cifre dopo il segno diverse da tre")
-        << QByteArray("P1;1,2345;12,34\n") << QStringList{"P1 1.2345 12.34"};
+    QTest::newRow("cifre dopo il segno diverse da tre") << QByteArray("P1;1,2345;12,34\n")
+                                                        << QStringList{"P1 1.2345 12.34"};
     QTest::newRow("più di tre cifre prima del segno") << QByteArray("P1;1234,567;5\n") << QStringList{"P1 1234.567 5"};
     QTest::newRow("zero davanti o nessuna cifra") << QByteArray("P1;0,123;,5\n") << QStringList{"P1 0.123 0.5"};
     QTest::newRow("esponente") << QByteArray("P1;1,234E3;5\n") << QStringList{"P1 1234 5"};
@@ -344,35 +345,34 @@ void TestCsvPunti::numeriDelFile_data()
     QTest::newRow("campi in più vuoti") << QByteArray("P1;1;2;3;nota;;\n") << QStringList{"P1 1 2"};
     QTest::newRow("campi in più pieni")
         << QByteArray("P1;1;2;3;nota;altro\n")
-        << QStringList{
-               QStringLiteral("1: La riga ha 6 campi, più delle 5 colonne trovate: nessun campo viene tralasciato")};
+        << QStringList{QStringLiteral(
+               "1: La riga ha 6 campi, più delle 5 colonne trovate: nessun campo viene tralasciato")};
     QTest::newRow("migliaia raggruppate male")
         << QByteArray("P1;1.234.567,5;2\nP2;12.34,5;1\n")
-        << QStringList{"P1 1234567.5 2", due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
-    QTest::newRow("segni in conflitto") << QByteArray("P1;1,5;2\nP2;2.5;3\n")
-                                        << QStringList{
-                                               "P1 1.5 2",
-                                               due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
-                                                   "(separati da «,») né le migliaia")};
-    QTest::newRow("underflow")
-        << QByteArray("P1;1E-400;2\n")
-        << QStringList{
-               QStringLiteral("1: X Nord: «1E-400» è sotto il minimo dei numeri in virgola mobile (underflow)")};
-    QTest::newRow("subnormale") << QByteArray("P1;1E-310;2\n")
-                                << QStringList{QStringLiteral(
-                                       "1: X Nord: «1E-310» è sotto il minimo dei numeri in virgola mobile a piena "
-                                       "precisione (underflow)")};
+        << QStringList{"P1 1234567.5 2",
+                       due("X Nord: «12.34,5» non ha le migliaia raggruppate a tre a tre da «.»")};
+    QTest::newRow("segni in conflitto")
+        << QByteArray("P1;1,5;2\nP2;2.5;3\n")
+        << QStringList{"P1 1.5 2", due("X Nord: «2.5» usa «.», che in questo file non separa né i decimali "
+                                       "(separati da «,») né le migliaia")};
+    QTest::newRow("underflow") << QByteArray("P1;1E-400;2\n")
+                               << QStringList{QStringLiteral(
+                                      "1: X Nord: «1E-400» è sotto il minimo dei numeri in virgola mobile (underflow)")};
+    QTest::newRow("subnormale")
+        << QByteArray("P1;1E-310;2\n")
+        << QStringList{QStringLiteral("1: X Nord: «1E-310» è sotto il minimo dei numeri in virgola mobile a piena "
+                                      "precisione (underflow)")};
     QTest::newRow("overflow") << QByteArray("P1;1;-1,8E308\n")
                               << QStringList{QStringLiteral(
                                      "1: Y Est: «-1,8E308» supera il massimo dei numeri in virgola mobile (overflow)")};
     QTest::newRow("oltre il limite del rilievo")
         << QByteArray("P1;1E300;2\nP2;-1,7976931348623157E308;2\nP3;1000000000;-1000000000\nP4;1000000000,001;0\n")
-        << QStringList{
-               "P3 1e+09 -1e+09",
-               QStringLiteral("1: X Nord: «1E300» è oltre ±1E9 m, più di quanto un rilievo possa misurare"),
-               QStringLiteral("2: X Nord: «-1,7976931348623157E308» è oltre ±1E9 m, più di quanto un rilievo "
-                              "possa misurare"),
-               QStringLiteral("4: X Nord: «1000000000,001» è oltre ±1E9 m, più di quanto un rilievo possa misurare")};
+        << QStringList{"P3 1e+09 -1e+09",
+                       QStringLiteral("1: X Nord: «1E300» è oltre ±1E9 m, più di quanto un rilievo possa misurare"),
+                       QStringLiteral("2: X Nord: «-1,7976931348623157E308» è oltre ±1E9 m, più di quanto un rilievo "
+                                      "possa misurare"),
+                       QStringLiteral(
+                           "4: X Nord: «1000000000,001» è oltre ±1E9 m, più di quanto un rilievo possa misurare")};
     QTest::newRow("testo dopo il numero")
         << QByteArray("P1;12,5m;2\nP2;1;2 3\n")
         << QStringList{QStringLiteral("1: X Nord: «12,5m» ha del testo dopo il numero"),
@@ -385,7 +385,7 @@ void TestCsvPunti::numeriDelFile_data()
     QTest::newRow("virgolette mai chiuse")
         << QByteArray("P1;1;2\n\"P2;3;4\nP3;5;6\n")
         << QStringList{"P1 1 2", QStringLiteral("2: Le virgolette aperte in questa riga non si chiudono: il campo "
-                                                "prenderebbe tutte le righe fino alla fine del file")};
+                                                 "prenderebbe tutte le righe fino alla fine del file")};
     QTest::newRow("meno zero") << QByteArray("P1;-0;-0,0\n") << QStringList{"P1 0 0"};
     QTest::newRow("cifre oltre la precisione")
         << QByteArray("P1;0,1000000000000000055511151231257827;123456,78901234567890123\n")
@@ -447,10 +447,12 @@ void TestCsvPunti::intestazioni_data()
     QTest::addColumn<QByteArray>("dati");
     QTest::addColumn<QStringList>("esiti");
     QTest::addColumn<bool>("assiDaNomi");
-    QTest::newRow("inglese, nord ed est") << QByteArray("Name,North,East,Sheet,Description\nP1,100.5,200.25,3,ok\n")
-                                          << QStringList{"P1 100.5 200.25"} << true;
-    QTest::newRow("est prima del nord, unità") << QByteArray("Point;Easting (m);Northing [m];Code\nP1;200,25;100,5;x\n")
-                                               << QStringList{"P1 100.5 200.25"} << true;
+    QTest::newRow("inglese, nord ed est")
+        << QByteArray("Name,North,East,Sheet,Description\nP1,100.5,200.25,3,ok\n") << QStringList{"P1 100.5 200.25"}
+        << true;
+    QTest::newRow("est prima del nord, unità")
+        << QByteArray("Point;Easting (m);Northing [m];Code\nP1;200,25;100,5;x\n") << QStringList{"P1 100.5 200.25"}
+        << true;
     QTest::newRow("id, X e Y: la convenzione X nord")
         << QByteArray("ID\tX (m)\tY (m)\nP1\t100.5\t200.25\n") << QStringList{"P1 100.5 200.25"} << false;
     QTest::newRow("maiuscole italiane") << QByteArray("PUNTO;NORD;EST;FOGLIO;NOTE\nP1;1;2;3;n\n")
@@ -479,9 +481,8 @@ void TestCsvPunti::nomiGiaPresenti()
     QCOMPARE(esitiDi(imp), (QStringList{"A 1 2", "B 3 4"}));
     QStringList doppi;
     for (const csvPunti::Doppio &d : imp.doppi)
-        doppi << QStringLiteral("%1 %2 %3")
-                     .arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
-                          d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
+        doppi << QStringLiteral("%1 %2 %3").arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                                                 d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
     QCOMPARE(doppi, (QStringList{"3 A file", "4 C db", "5 C db"}));
 
     l.importaDoppi = true;
@@ -544,9 +545,9 @@ void TestCsvPunti::blocchiComeIlTestoIntero_data()
 {
     QTest::addColumn<int>("codifica");
     QTest::addColumn<QString>("separatore");
-    for (auto [c, nome] :
-         {std::pair{csv::Codifica::Utf8, "UTF-8"}, std::pair{csv::Codifica::Utf16LE, "UTF-16 LE"},
-          std::pair{csv::Codifica::Utf16BE, "UTF-16 BE"}, std::pair{csv::Codifica::Windows1252, "Windows-1252"}})
+    for (auto [c, nome] : {std::pair{csv::Codifica::Utf8, "UTF-8"}, std::pair{csv::Codifica::Utf16LE, "UTF-16 LE"},
+                           std::pair{csv::Codifica::Utf16BE, "UTF-16 BE"},
+                           std::pair{csv::Codifica::Windows1252, "Windows-1252"}})
         for (const char *sep : {";", ","})
             QTest::addRow("%s, «%s»", nome, sep) << int(c) << QString::fromLatin1(sep);
 }
