@@ -1,6 +1,7 @@
 // The database routines on a file of 100,000 records (8.8 MB), each set
 // beside the time `cat` takes to read the same file to /dev/null, and the
-// cost of the one sync an append or a deletion makes.
+// cost of the one sync an append or a deletion makes.  `--dati DIR`:
+// DIR/Database.zqpt instead (its first record deleted, its last found).
 #include "Misure.h"
 #include "database/DatabasePunti.h"
 
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,27 +41,30 @@ QByteArray byteDi(const TRecordPunto &r)
     return QByteArray(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
 }
 
-// Median milliseconds of op; prepara runs before each timing, untimed.
-double misura(const std::function<void()> &op, const std::function<void()> &prepara = {})
+// Median wall and processor milliseconds of op; prepara runs before each
+// timing, untimed.
+misure::Tempo misura(const std::function<void()> &op, const std::function<void()> &prepara = {})
 {
-    std::vector<double> tempi;
+    std::vector<misure::Tempo> tempi;
     for (int i = 0; i < Ripetizioni; ++i) {
         if (prepara)
             prepara();
         QElapsedTimer t;
+        const double cpu = misure::tempoCpu();
         t.start();
         op();
-        tempi.push_back(t.nsecsElapsed() / 1e6);
+        tempi.push_back({t.nsecsElapsed() / 1e6, misure::tempoCpu() - cpu, 0});
     }
-    std::sort(tempi.begin(), tempi.end());
-    return tempi[tempi.size() / 2];
+    misure::Tempo m = misure::mediana(tempi);
+    m.mb = misure::piccoMb();
+    return m;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    misure::argomenti(argc, argv); // no file of the user's to take: generated records only
+    const misure::Argomenti argomenti = misure::argomenti(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -66,10 +72,27 @@ int main(int argc, char **argv)
     database::impostaCartella(dir.path());
     const QString percorso = database::percorso();
 
+    // The user's database (DIR/Database.zqpt), or generated records.
     QByteArray originale;
-    originale.reserve(qsizetype(NumeroRecord) * TRecordPunto::Dimensione);
-    for (int i = 0; i < NumeroRecord; ++i)
-        originale += byteDi(recordProva(i));
+    if (const QString suo = argomenti.file(QStringLiteral("Database.zqpt")); !suo.isEmpty()) {
+        QFile f(suo);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(suo));
+        originale = f.readAll();
+        originale.truncate(originale.size() - originale.size() % TRecordPunto::Dimensione);
+        if (originale.size() < 2 * TRecordPunto::Dimensione)
+            qFatal("%s holds fewer than two records", qPrintable(suo));
+    } else {
+        originale.reserve(qsizetype(NumeroRecord) * TRecordPunto::Dimensione);
+        for (int i = 0; i < NumeroRecord; ++i)
+            originale += byteDi(recordProva(i));
+    }
+    const qsizetype numero = originale.size() / TRecordPunto::Dimensione;
+    const auto recordIn = [&](qsizetype i) {
+        TRecordPunto r;
+        std::memcpy(r.byte.data(), originale.constData() + i * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
+        return r;
+    };
     auto ripristina = [&] {
         QFile f(percorso);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(originale) != originale.size() ||
@@ -80,15 +103,16 @@ int main(int argc, char **argv)
     ripristina();
 
     const QByteArray percorsoLocale = QFile::encodeName(percorso);
-    const double cat = misure::cat(percorso).ms;
+    const misure::Tempo cat = misure::cat(percorso);
 
-    const TRecordPunto nuovo = recordProva(NumeroRecord);
-    const QString primo = recordProva(0).Nome();
-    const QString ultimo = recordProva(NumeroRecord - 1).Nome();
+    TRecordPunto nuovo = recordProva(NumeroRecord);
+    nuovo.setNome(QStringLiteral("NUOVO%1").arg(numero));
+    const QString primo = recordIn(0).Nome();
+    const QString ultimo = recordIn(numero - 1).Nome();
     struct Riga
     {
         const char *nome;
-        double ms;
+        misure::Tempo t;
     };
     std::vector<Riga> righe;
     righe.push_back({"append one", misura([&] { AggiungiPunto(nuovo); }, ripristina)});
@@ -108,7 +132,7 @@ int main(int argc, char **argv)
 
     // What the syncs cost: one record written at the end and synced, the
     // step an append and a deletion each add.
-    double sync = 0;
+    misure::Tempo sync;
     {
         const int fd = ::open(percorsoLocale.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
@@ -118,20 +142,22 @@ int main(int argc, char **argv)
             if (::pwrite(fd, r.constData(), r.size(), originale.size()) != r.size() || ::fdatasync(fd) != 0)
                 qFatal("sync failed");
         });
-        const double scrittura = misura([&] {
+        const misure::Tempo scrittura = misura([&] {
             if (::pwrite(fd, r.constData(), r.size(), originale.size()) != r.size())
                 qFatal("write failed");
         });
         ::close(fd);
         ripristina();
-        sync -= scrittura;
+        sync.ms -= scrittura.ms;
+        sync.cpu -= scrittura.cpu;
     }
 
-    std::printf("database, %d records (%.1f MB), median of %d runs\n", NumeroRecord, originale.size() / 1e6,
-                Ripetizioni);
-    std::printf("  %-18s %9.3f ms\n", "cat to /dev/null", cat);
+    std::printf("database, %lld records (%.1f MB), median of %d runs\n", static_cast<long long>(numero),
+                originale.size() / 1e6, Ripetizioni);
+    const std::string quanti = ' ' + std::to_string(numero);
     for (const Riga &r : righe)
-        std::printf("  %-18s %9.3f ms   %5.2f x cat\n", r.nome, r.ms, r.ms / cat);
-    std::printf("  %-18s %9.3f ms   (in each append and each deletion that moves a record)\n", "one fdatasync", sync);
+        misure::riga(std::string("database ") + r.nome + quanti, r.t, "cat", cat);
+    // In each append and each deletion that moves a record.
+    misure::riga("database one fdatasync" + quanti, sync, "cat", cat);
     return 0;
 }

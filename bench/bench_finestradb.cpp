@@ -2,14 +2,15 @@
 // grid is filled and painted), each sort, "Cancella" with its reload,
 // scrolling the grid from top to bottom and back, and peak memory.
 //
-//   bench_finestradb              100,000 and 1,000,000 points side by side
+//   bench_finestradb              100,000 and 1,000,000 points
 //   bench_finestradb N [M ...]    those sizes
+//   bench_finestradb --dati DIR   DIR/Database.zqpt, the user's own
 //
 // Each size runs in a process of its own (the program started again with
-// --punti N), so that its peak memory is its own.  Every time is also given
-// as a ratio to `cat` reading the same file in the same process, so that
-// runs on a busy machine can be compared; the peak memory as a ratio to the
-// file's size.
+// --punti N), so that its peak memory is its own.  Every processor time is
+// also given as a ratio to `cat` reading the same file in the same process,
+// so that runs on a busy machine can be compared; the peak memory as a
+// ratio to the file's size.
 #include "Misure.h"
 #include "database/DatabasePunti.h"
 #include "gui/app/Applicazione.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,9 +82,12 @@ void scriviDatabase(const QString &percorso, int punti)
     }
 }
 
-double tempoCat(const QString &percorso)
+// Wall and processor time of one action with the events it leaves.
+misure::Tempo conEventi(const std::function<void()> &azione)
 {
-    return misure::cat(percorso).ms;
+    const double cpu = misure::tempoCpu();
+    const double ms = misure::conEventi(azione);
+    return {ms, misure::tempoCpu() - cpu, 0};
 }
 
 void verificaRighe(int punti)
@@ -94,46 +99,62 @@ void verificaRighe(int punti)
 }
 
 // One size, in this process: prints "name<TAB>value" lines for the parent.
-int misuraUnaDimensione(int argc, char **argv, int punti)
+int misuraUnaDimensione(int argc, char **argv, int punti, const QString &suo)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Applicazione app(argc, argv);
     QTemporaryDir cartella;
     database::impostaCartella(cartella.path());
-    scriviDatabase(database::percorso(), punti);
+    if (suo.isEmpty()) {
+        scriviDatabase(database::percorso(), punti);
+    } else if (!QFile::copy(suo, database::percorso())) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(suo));
+        return 1;
+    } else {
+        punti = int(QFile(suo).size() / TRecordPunto::Dimensione);
+    }
     creaFinestreProgramma();
     const double primaDelCarico = piccoMB();
     FormDBP->NomeChiamante = QStringLiteral("FormCartPolar");
 
     std::map<std::string, double> cifre;
-    std::vector<double> cat;
+    // Each figure's median wall time under its name, its processor time
+    // under name_cpu.
+    const auto mediane = [&](const std::string &nome, const std::vector<misure::Tempo> &tempi) {
+        const misure::Tempo m = misure::mediana(tempi);
+        cifre[nome] = m.ms;
+        cifre[nome + "_cpu"] = m.cpu;
+    };
+    std::vector<misure::Tempo> cat;
     for (int k = 0; k < Ripetizioni; ++k)
-        cat.push_back(tempoCat(database::percorso()));
-    cifre["cat"] = misure::mediana(cat);
+        cat.push_back(misure::cat(database::percorso()));
+    mediane("cat", cat);
+    cifre["punti"] = punti;
 
-    std::vector<double> mostra;
+    std::vector<misure::Tempo> mostra;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->hide();
-        mostra.push_back(misure::conEventi([] { FormDBP->show(); }));
+        mostra.push_back(conEventi([] { FormDBP->show(); }));
         verificaRighe(punti);
     }
-    cifre["mostra"] = misure::mediana(mostra);
-    cifre["mostra_prima"] = mostra.front();
+    mediane("mostra", mostra);
+    cifre["mostra_prima"] = mostra.front().ms;
+    cifre["mostra_prima_cpu"] = mostra.front().cpu;
 
-    std::vector<double> perNome, perFoglio, nomePoiFoglio;
+    std::vector<misure::Tempo> perNome, perFoglio, nomePoiFoglio;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->CaricaGriglia();
         QCoreApplication::processEvents();
-        perNome.push_back(misure::conEventi([] { FormDBP->BtnOrdinaNome->click(); }));
-        nomePoiFoglio.push_back(misure::conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
+        perNome.push_back(conEventi([] { FormDBP->BtnOrdinaNome->click(); }));
+        nomePoiFoglio.push_back(conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
         FormDBP->CaricaGriglia();
         QCoreApplication::processEvents();
-        perFoglio.push_back(misure::conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
+        perFoglio.push_back(conEventi([] { FormDBP->BtnOrdinaFoglio->click(); }));
     }
-    cifre["nome"] = misure::mediana(perNome);
-    cifre["foglio"] = misure::mediana(perFoglio);
-    cifre["nomefoglio"] = misure::mediana(nomePoiFoglio);
+    mediane("nome", perNome);
+    mediane("foglio", perFoglio);
+    mediane("nomefoglio", nomePoiFoglio);
 
     // Dragging the scroll bar's thumb from top to bottom and back: each step
     // moves the grid and repaints all of it at once.
@@ -161,16 +182,16 @@ int misuraUnaDimensione(int argc, char **argv, int punti)
     }
     cifre["scorri_mediana"] = misure::mediana(passi);
     cifre["scorri_max"] = *std::max_element(passi.begin(), passi.end());
-    cifre["scorri_cpu_mediana"] = misure::mediana(passiCpu);
-    cifre["scorri_cpu_max"] = *std::max_element(passiCpu.begin(), passiCpu.end());
+    cifre["scorri_mediana_cpu"] = misure::mediana(passiCpu);
+    cifre["scorri_max_cpu"] = *std::max_element(passiCpu.begin(), passiCpu.end());
 
-    std::vector<double> cancella;
+    std::vector<misure::Tempo> cancella;
     for (int k = 0; k < Ripetizioni; ++k) {
         FormDBP->SGrid->selezionaRiga(punti / 2 + k);
-        cancella.push_back(misure::conEventi([] { FormDBP->BtnCancella->click(); }));
+        cancella.push_back(conEventi([] { FormDBP->BtnCancella->click(); }));
         verificaRighe(punti - k - 1);
     }
-    cifre["cancella"] = misure::mediana(cancella);
+    mediane("cancella", cancella);
 
     cifre["picco"] = piccoMB();
     cifre["base"] = primaDelCarico;
@@ -185,72 +206,53 @@ struct Riga
 {
     const char *chiave;
     const char *testo;
-    double obiettivo; // at the largest size; 0 when there is none
-    bool memoria = false;
+    const char *obiettivo; // at the largest size; null when there is none
 };
 
 const Riga Casi[] = {
-    {"mostra", "window shown (FormShow, grid painted)", 500},
-    {"mostra_prima", "  the first showing in the process", 500},
-    {"cancella", "\"Cancella\" with reload", 300},
-    {"nome", "\"Ordina per nome\" (file order)", 500},
-    {"foglio", "\"Ordina per foglio\" (file order)", 500},
-    {"nomefoglio", "\"Ordina per foglio\" (after by name)", 500},
-    {"scorri_mediana", "scrolling, one repaint: median", 16},
-    {"scorri_max", "scrolling, one repaint: max", 16},
-    {"scorri_cpu_mediana", "  the same in processor time: median", 16},
-    {"scorri_cpu_max", "  the same in processor time: max", 16},
-    {"picco", "peak memory, MB", 200, true},
-    {"base", "  of which before the first load, MB", 0, true},
+    {"mostra", "shown (FormShow, grid painted)", "< 500 ms"},
+    {"mostra_prima", "shown, the first time in the process", "< 500 ms"},
+    {"cancella", "\"Cancella\" with reload", "< 300 ms"},
+    {"nome", "\"Ordina per nome\" (file order)", "< 500 ms"},
+    {"foglio", "\"Ordina per foglio\" (file order)", "< 500 ms"},
+    {"nomefoglio", "\"Ordina per foglio\" (after by name)", "< 500 ms"},
+    {"scorri_mediana", "scrolling, one repaint, median", "< 16 ms"},
+    {"scorri_max", "scrolling, one repaint, max", "< 16 ms"},
 };
 
-int confronta(const char *programma, const std::vector<int> &dimensioni)
+int confronta(const char *programma, const std::vector<int> &dimensioni, const QString &suo)
 {
-    std::vector<std::map<QString, double>> risultati;
-    for (int punti : dimensioni) {
+    std::printf("database window, median of %d runs; the processor time beside cat's of the same file\n", Ripetizioni);
+    for (size_t d = 0; d < dimensioni.size(); ++d) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QString::fromLocal8Bit(programma), {QStringLiteral("--punti"), QString::number(punti)});
+        QStringList argomenti = {QStringLiteral("--punti"), QString::number(dimensioni[d])};
+        if (!suo.isEmpty())
+            argomenti << suo;
+        p.start(QString::fromLocal8Bit(programma), argomenti);
         if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            std::fprintf(stderr, "the run on %d points failed\n", punti);
+            std::fprintf(stderr, "the run on %d points failed\n", dimensioni[d]);
             return 1;
         }
-        std::map<QString, double> cifre;
+        std::map<QString, double> c;
         for (const QByteArray &riga : p.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> parti = riga.split('\t');
             if (parti.size() == 2)
-                cifre[QString::fromLatin1(parti[0])] = parti[1].toDouble();
+                c[QString::fromLatin1(parti[0])] = parti[1].toDouble();
         }
-        risultati.push_back(cifre);
+        const auto v = [&](const char *chiave) { return c.at(QString::fromLatin1(chiave)); };
+        const std::string punti = ' ' + std::to_string(qint64(v("punti")));
+        const misure::Tempo cat{v("cat"), v("cat_cpu"), 0};
+        const bool ultima = d + 1 == dimensioni.size();
+        for (const Riga &r : Casi)
+            misure::riga(std::string("database window ") + r.testo + punti,
+                         {v(r.chiave), c.at(QString::fromLatin1(r.chiave) + QStringLiteral("_cpu")), v("picco")}, "cat",
+                         cat, ultima ? r.obiettivo : nullptr);
+        std::printf("database window peak memory%s: %.1f MB (%.2f x the file's %.1f MB; %.1f MB before the first "
+                    "load)%s\n",
+                    punti.c_str(), v("picco"), v("picco") / v("fileMB"), v("fileMB"), v("base"),
+                    ultima ? "  [goal < 200 MB]" : "");
     }
-
-    std::printf("database window, median of %d runs; times in ms and as a ratio to cat of the same file,\n"
-                "memory in MB and as a ratio to the file's size; goals at the largest size\n",
-                Ripetizioni);
-    std::printf("%-40s", "points");
-    for (int punti : dimensioni)
-        std::printf(" %19d", punti);
-    std::printf("  %-8s\n", "goal");
-    std::printf("%-40s", "file, MB / cat, ms");
-    for (const auto &c : risultati)
-        std::printf(" %9.1f %9.1f", c.at(QStringLiteral("fileMB")), c.at(QStringLiteral("cat")));
-    std::printf("\n");
-    bool tutti = true;
-    for (const Riga &r : Casi) {
-        std::printf("%-40s", r.testo);
-        for (const auto &c : risultati) {
-            const double v = c.at(QString::fromLatin1(r.chiave));
-            const double rif = r.memoria ? c.at(QStringLiteral("fileMB")) : c.at(QStringLiteral("cat"));
-            std::printf(" %9.1f %8.2fx", v, v / rif);
-        }
-        if (r.obiettivo > 0) {
-            const bool fatto = risultati.back().at(QString::fromLatin1(r.chiave)) < r.obiettivo;
-            tutti = tutti && fatto;
-            std::printf("  < %-5.0f %s", r.obiettivo, fatto ? "met" : "NOT MET");
-        }
-        std::printf("\n");
-    }
-    std::printf("%s\n", tutti ? "every goal met" : "some goal not met");
     return 0;
 }
 
@@ -258,11 +260,16 @@ int confronta(const char *programma, const std::vector<int> &dimensioni)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--punti")
-        return misuraUnaDimensione(argc, argv, std::atoi(argv[2]));
-    std::vector<int> dimensioni = misure::argomenti(argc, argv, true).punti;
-    if (dimensioni.empty())
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--punti")
+        return misuraUnaDimensione(argc, argv, std::atoi(argv[2]),
+                                   argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    const misure::Argomenti argomenti = misure::argomenti(argc, argv, true);
+    const QString suo = argomenti.file(QStringLiteral("Database.zqpt"));
+    std::vector<int> dimensioni = argomenti.punti;
+    if (!suo.isEmpty())
+        dimensioni = {0}; // the user's file, at its one size
+    else if (dimensioni.empty())
         dimensioni = {100000, 1000000};
     QCoreApplication app(argc, argv);
-    return confronta(argv[0], dimensioni);
+    return confronta(argv[0], dimensioni, suo);
 }

@@ -1,7 +1,9 @@
-// Points in and out at 100,000 and 1,000,000 points: a spreadsheet's CSV in
-// Italian format imported through the database window (read, checked,
-// preview shown, appended, grid reloaded), and the database exported as CSV
-// and as DXF through the grid's menu commands.  Each run is a process of
+// Points in and out at 100,000 and 1,000,000 points (the import also at
+// 3,000,000): a spreadsheet's CSV in Italian format imported from the file
+// to the records appended (read, checked, appended: the import's own work)
+// and through the database window (the same, with the preview shown and the
+// grid reloaded), and the database exported as CSV and as DXF through the
+// grid's menu commands.  Each run is a process of
 // its own, so that its peak memory is its own; each time is also given as
 // a ratio to `cat` of the same file (the import's input, the export's
 // output), which is what the disk and the machine allow, and the import's
@@ -10,10 +12,12 @@
 // (DIR/Database.zqpt) instead of the generated ones, at their one size.
 #include "Misure.h"
 #include "database/DatabasePunti.h"
+#include "file/LetturaFile.h"
 #include "gui/app/Applicazione.h"
 #include "gui/app/Finestre.h"
 #include "gui/database/FormDBP.h"
 #include "gui/widget/DialoghiFile.h"
+#include "scambio/CsvPunti.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,8 +27,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +108,24 @@ int fase(int argc, char **argv)
     if (cosa == "importa") {
         accettaAnteprima();
         ms = misure::conEventi([&] { FormDBP->importaDaFile(csv); });
+    } else if (cosa == "nucleo") {
+        // What the window's import does from the file to the records
+        // appended, without the window: the file read, the database's
+        // names, the points read and checked, appended.
+        QElapsedTimer t;
+        t.start();
+        const QByteArray dati = leggiFileRegolare(csv, csvPunti::DimensioneMassima, QStringLiteral("importato"));
+        std::vector<csvPunti::ChiaveNome> presenti;
+        {
+            const std::unique_ptr<FileDatabase> db = ApriDatabase();
+            while (!db->allaFine())
+                presenti.push_back(csvPunti::chiaveNome(db->leggi()));
+        }
+        std::sort(presenti.begin(), presenti.end());
+        csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto(), presenti);
+        if (!AggiungiPunti(imp.record))
+            return 1;
+        ms = t.nsecsElapsed() / 1e6;
     } else if (cosa == "csv") {
         dialoghiFile::impostaProssimoNome(cartella + QStringLiteral("/uscita.csv"));
         ms = misure::conEventi([&] { FormDBP->esportaPuntiCsv(); });
@@ -175,9 +199,10 @@ int main(int argc, char **argv)
     const QString csvUtente = argomenti.file(QStringLiteral("punti.csv"));
     const QString dbUtente = argomenti.file(QStringLiteral("Database.zqpt"));
     const bool utente = !argomenti.dati.isEmpty();
-    const std::vector<int> dimensioni = utente ? std::vector<int>{0} : std::vector<int>{100000, 1000000};
+    const std::vector<int> dimensioni = utente ? std::vector<int>{0} : std::vector<int>{100000, 1000000, 3000000};
+    double nucleoMilione = 0;
     for (int quanti : dimensioni) {
-        const bool milione = quanti == 1000000;
+        const bool milione = quanti == 1000000, tre = quanti == 3000000;
         QString csv = csvUtente;
         if (csv.isEmpty()) {
             if (utente)
@@ -185,19 +210,37 @@ int main(int argc, char **argv)
             csv = dir + QStringLiteral("/punti.csv");
             misure::scriviFile(csv, csvItaliano(quanti));
         }
-        std::vector<Esito> importa, esportaCsv, esportaDxf;
-        for (int i = 0; i < Ripetizioni; ++i) {
-            misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), QByteArray());
-            importa.push_back(esegui(argv[0], "importa", dir, csv));
-        }
-        const qint64 importati = QFile(dir + QStringLiteral("/Database.zqpt")).size() / 88;
+        std::vector<Esito> importa, nucleo, esportaCsv, esportaDxf;
+        qint64 importati = 0;
+        for (const char *modo : {"nucleo", "importa"})
+            for (int i = 0; i < Ripetizioni; ++i) {
+                misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), QByteArray());
+                (modo[0] == 'n' ? nucleo : importa).push_back(esegui(argv[0], modo, dir, csv));
+                const qint64 n = QFile(dir + QStringLiteral("/Database.zqpt")).size() / 88;
+                if (i > 0 && n != importati) {
+                    std::fprintf(stderr, "the two imports did not add the same points\n");
+                    return 1;
+                }
+                importati = n;
+            }
         if (!utente && importati != quanti - quanti / 1000) {
             std::fprintf(stderr, "the import did not add the points\n");
             return 1;
         }
-        riga("CSV import", importati, importa, "cat", misure::cat(csv), nullptr);
-        riga("CSV import", importati, importa, "sqlite3 .import", misure::sqliteImporta(csv, ';', dir),
+        const misure::Tempo sqlite = misure::sqliteImporta(csv, ';', dir);
+        riga("CSV import, file to records appended", importati, nucleo, "sqlite3 .import", sqlite,
              milione ? "<= 0.7 x sqlite3 .import" : nullptr);
+        if (milione)
+            nucleoMilione = misure::mediana(nucleo).cpu;
+        if (tre)
+            std::printf("CSV import 3M over 1M: %.2f x  [goal <= 3.2 x]\n",
+                        misure::mediana(nucleo).cpu / std::max(nucleoMilione, 0.1));
+        riga("CSV import through the window, to the grid reloaded", importati, importa, "sqlite3 .import", sqlite,
+             nullptr);
+        riga("CSV import through the window, to the grid reloaded", importati, importa, "cat", misure::cat(csv),
+             nullptr);
+        if (tre)
+            continue; // the exports are measured up to a million
         if (dbUtente.isEmpty())
             misure::scriviFile(dir + QStringLiteral("/Database.zqpt"), databaseDi(utente ? 100000 : quanti));
         else if (!QFile::remove(dir + QStringLiteral("/Database.zqpt")) ||

@@ -4,6 +4,10 @@
 //
 //   bench_schizzo              100,000 and 1,000,000 points, one after the other
 //   bench_schizzo N [M ...]    those sizes
+//   bench_schizzo --dati DIR   DIR/Database.zqpt, the user's own
+//
+// The medians come also in the one-line form, the opening beside `cat` of
+// the database, each frame beside a blank frame of the same window.
 #include "Misure.h"
 #include "database/DatabasePunti.h"
 #include "gui/app/Applicazione.h"
@@ -14,6 +18,7 @@
 #include "gui/schizzo/TelaSchizzo.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -22,11 +27,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr double ObiettivoMs = 30;
+constexpr double ObiettivoMs = 20;
 
 // A town's worth of survey per 100,000 points: most points in clusters
 // (buildings, roads), the rest spread over 20 km; more points cover a wider
@@ -80,23 +86,67 @@ void ruota(QWidget *w, QPointF dove, int scatti)
 
 } // namespace
 
-int misuraDimensione(int quantiPunti)
+misure::Tempo tempo(const std::vector<double> &ms, const std::vector<double> &cpu)
+{
+    return {misure::mediana(ms), misure::mediana(cpu), misure::piccoMb()};
+}
+
+// A blank widget of the drawing area's size repainted: what any frame
+// costs before a point is drawn.
+misure::Tempo fotogrammaVuoto(QSize dimensione)
+{
+    QWidget vuoto;
+    vuoto.resize(dimensione);
+    vuoto.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < 10; ++i) {
+        const double c = misure::tempoCpu();
+        QElapsedTimer t;
+        t.start();
+        vuoto.repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(misure::tempoCpu() - c);
+    }
+    return tempo(ms, cpu);
+}
+
+int misuraDimensione(int quantiPunti, const QString &suo)
 {
     QTemporaryDir cartella;
     database::impostaCartella(cartella.path());
-    scriviDatabase(database::percorso(), quantiPunti);
+    if (suo.isEmpty())
+        scriviDatabase(database::percorso(), quantiPunti);
+    else if (!QFile::copy(suo, database::percorso()))
+        return 1;
+    else
+        quantiPunti = int(QFile(suo).size() / TRecordPunto::Dimensione);
     FormDBP->show();
     QCoreApplication::processEvents();
 
     std::printf("\nsketch of %d known points, window drawing area 1000 x 700\n", quantiPunti);
     FormSchizzo *s = nullptr;
-    const double apri = misura([&] {
-        s = FormSchizzo::mostraDatabase(FormDBP, FormDBP->SGrid);
-        s->resize(1000 + 12, 700 + 50);
-        QCoreApplication::processEvents();
-        s->Tela->repaint();
-    });
-    std::printf("%-36s %7.1f ms\n", "open (read, measure names, paint)", apri);
+    std::vector<double> cpuApri;
+    tempiCpu = &cpuApri;
+    // The first opening, then closed and opened twice again (the window
+    // kept, the file read anew): the median of the three.
+    std::vector<double> aperture;
+    for (int k = 0; k < 3; ++k) {
+        if (s) {
+            s->close();
+            QCoreApplication::processEvents();
+        }
+        aperture.push_back(misura([&] {
+            s = FormSchizzo::mostraDatabase(FormDBP, FormDBP->SGrid);
+            s->resize(1000 + 12, 700 + 50);
+            QCoreApplication::processEvents();
+            s->Tela->repaint();
+        }));
+    }
+    tempiCpu = nullptr;
+    const std::string punti = ' ' + std::to_string(quantiPunti);
+    misure::riga("sketch open (read, measure names, paint)" + punti, tempo(aperture, cpuApri), "cat of the database",
+                 misure::cat(database::percorso()), quantiPunti >= 1000000 ? "<= 500 ms cpu" : nullptr);
     if (s->Tela->disegno().punti.size() != size_t(quantiPunti)) {
         std::fprintf(stderr, "the sketch holds %zu points\n", s->Tela->disegno().punti.size());
         return 1;
@@ -169,9 +219,9 @@ int misuraDimensione(int quantiPunti)
             t->repaint();
         }));
 
+    tempiCpu = nullptr;
     misure::stampa("frame data only, fitted (componi)", soloDati, 0);
     misure::stampa("new selection of two points", selezione, 0);
-    tempiCpu = nullptr;
     std::printf("wall time per frame:\n");
     misure::stampa("  fitted (all points in view)", fitted, ObiettivoMs);
     misure::stampa("  zooming in (wheel)", dentro, ObiettivoMs);
@@ -181,11 +231,14 @@ int misuraDimensione(int quantiPunti)
     for (const auto *v : {&fitted, &dentro, &sposta, &fuori})
         tutti.insert(tutti.end(), v->begin(), v->end());
     misure::stampa("  every frame", tutti, ObiettivoMs);
-    std::printf("processor time per frame (this thread):\n");
-    misure::stampa("  fitted (all points in view)", cpuFitted, 0);
-    misure::stampa("  zooming in (wheel)", cpuDentro, 0);
-    misure::stampa("  panning (drag)", cpuSposta, 0);
-    misure::stampa("  zooming out (wheel)", cpuFuori, 0);
+    // Medians, in the one-line form.
+    const misure::Tempo vuoto = fotogrammaVuoto(t->size());
+    const bool milione = quantiPunti >= 1000000;
+    misure::riga("sketch frame, all in view" + punti, tempo(fitted, cpuFitted), "a blank frame", vuoto,
+                 milione ? "<= 20 ms" : nullptr);
+    misure::riga("sketch frame, zooming in" + punti, tempo(dentro, cpuDentro), "a blank frame", vuoto);
+    misure::riga("sketch frame, panning" + punti, tempo(sposta, cpuSposta), "a blank frame", vuoto);
+    misure::riga("sketch frame, zooming out" + punti, tempo(fuori, cpuFuori), "a blank frame", vuoto);
 
     s->close();
     FormDBP->hide();
@@ -198,13 +251,17 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<int> dimensioni = misure::argomenti(argc, argv, true).punti;
-    if (dimensioni.empty())
+    const misure::Argomenti argomenti = misure::argomenti(argc, argv, true);
+    const QString suo = argomenti.file(QStringLiteral("Database.zqpt"));
+    std::vector<int> dimensioni = argomenti.punti;
+    if (!suo.isEmpty())
+        dimensioni = {0}; // the user's database, at its one size
+    else if (dimensioni.empty())
         dimensioni = {100000, 1000000};
     Applicazione app(argc, argv);
     creaFinestreProgramma();
     for (int n : dimensioni)
-        if (const int esito = misuraDimensione(n))
+        if (const int esito = misuraDimensione(n, suo))
             return esito;
     return 0;
 }

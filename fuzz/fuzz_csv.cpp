@@ -1,12 +1,14 @@
 // libFuzzer target: the CSV reader of known points on arbitrary bytes.  It
 // must either refuse the file with an Errore or give records that fit the
-// database's fields, with line numbers in file order; and the accepted
-// records, exported and read again, must come back identical.
+// database's fields, with line numbers in file order, exactly what
+// analizza and importa with its reading give (or the same refusal); and
+// the accepted records, exported and read again, must come back identical.
 #include "scambio/CsvPunti.h"
 #include "base/Errore.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,16 +23,50 @@ bool stessiCampi(const TRecordPunto &a, const TRecordPunto &b)
            a.Note() == b.Note();
 }
 
+// analizza and then importa with its reading, as the one reading must give.
+bool stessaImportazione(const csvPunti::Importazione &a, const csvPunti::Importazione &b)
+{
+    const auto righe = [](const csvPunti::Importazione &i) {
+        QStringList s;
+        for (const csvPunti::RigaScartata &r : i.scartate)
+            s << QString::number(r.riga) + r.motivo;
+        for (const csvPunti::Doppio &d : i.doppi)
+            s << QString::number(d.riga) + csvPunti::testoNome(d.nome) + QString::number(d.nelDatabase);
+        return s;
+    };
+    const csvPunti::Lettura &la = a.lettura, &lb = b.lettura;
+    return a.record.size() == b.record.size() &&
+           std::equal(a.record.begin(), a.record.end(), b.record.begin(),
+                      [](const TRecordPunto &x, const TRecordPunto &y) { return x.byte == y.byte; }) &&
+           a.buffer.byte == b.buffer.byte && righe(a) == righe(b) && la.codifica == lb.codifica &&
+           la.separatore == lb.separatore && la.segni.decimale == lb.segni.decimale &&
+           la.segni.migliaia == lb.segni.migliaia && la.segni.decimaleCerto == lb.segni.decimaleCerto &&
+           la.intestazione == lb.intestazione && la.colonne == lb.colonne && la.assiDaNomi == lb.assiDaNomi &&
+           a.numeroCampi == b.numeroCampi && a.campiIntestazione == b.campiIntestazione;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
 {
+    const QByteArray byte(reinterpret_cast<const char *>(dati), qsizetype(n));
     csvPunti::Importazione imp;
+    QString errore;
     try {
-        imp = csvPunti::importa(QByteArray(reinterpret_cast<const char *>(dati), qsizetype(n)), TRecordPunto());
-    } catch (const Errore &) {
-        return 0;
+        imp = csvPunti::importa(byte, TRecordPunto());
+    } catch (const Errore &e) {
+        errore = e.testo();
     }
+    try {
+        if (!stessaImportazione(imp, csvPunti::importa(byte, csvPunti::analizza(byte), TRecordPunto())) ||
+            !errore.isEmpty())
+            std::abort();
+    } catch (const Errore &e) {
+        if (e.testo() != errore)
+            std::abort();
+    }
+    if (!errore.isEmpty())
+        return 0;
     qint64 ultima = 0;
     for (const csvPunti::RigaScartata &s : imp.scartate) {
         if (s.riga <= ultima || s.motivo.isEmpty())

@@ -1,5 +1,6 @@
 #include "base/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cp1252 {
@@ -11,6 +12,14 @@ constexpr std::array<char16_t, 32> Alti = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Every byte's character, for decoding a byte at a time.
+constexpr std::array<char16_t, 256> Caratteri = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = b >= 0x80 && b < 0xA0 ? Alti[size_t(b - 0x80)] : char16_t(b);
+    return t;
+}();
 
 int byteDi(char16_t u)
 {
@@ -28,10 +37,8 @@ QString decodifica(const char *dati, qsizetype lunghezza)
 {
     QString s(lunghezza, Qt::Uninitialized);
     QChar *out = s.data();
-    for (qsizetype i = 0; i < lunghezza; ++i) {
-        const auto b = static_cast<unsigned char>(dati[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(Alti[b - 0x80]) : QChar(b);
-    }
+    for (qsizetype i = 0; i < lunghezza; ++i)
+        out[i] = QChar(Caratteri[static_cast<unsigned char>(dati[i])]);
     return s;
 }
 
@@ -44,6 +51,16 @@ QByteArray codifica(const QString &testo)
         p[i] = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+int codifica(const QString &testo, char *out, int massimo)
+{
+    const int n = int(std::min<qsizetype>(testo.size(), massimo));
+    for (int i = 0; i < n; ++i) {
+        const int b = byteDi(testo[i].unicode());
+        out[i] = b < 0 ? '?' : static_cast<char>(b);
+    }
+    return n;
 }
 
 bool codificabile(QChar c)

@@ -18,6 +18,9 @@ inline QString decodifica(const QByteArray &dati)
 // Characters that have no byte in the code page must not reach here: the text
 // fields refuse them (see codificabile).  Should one slip through it becomes '?'.
 QByteArray codifica(const QString &testo);
+// The first `massimo` characters of testo written at out as codifica
+// writes them; how many were written.
+int codifica(const QString &testo, char *out, int massimo);
 
 bool codificabile(QChar c);
 bool codificabile(const QString &testo);

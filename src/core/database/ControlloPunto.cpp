@@ -67,7 +67,7 @@ bool leggiIntero(const QString &testo, qint64 &valore)
     qsizetype i = 0;
     while (i < testo.size() && testo[i] == QLatin1Char(' '))
         ++i;
-    const std::optional<qint32> v = numeri::intero(testo.sliced(i));
+    const std::optional<qint32> v = numeri::intero(QStringView(testo).sliced(i));
     if (!v)
         return false;
     valore = *v;

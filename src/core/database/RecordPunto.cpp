@@ -22,10 +22,7 @@ QString prendiTesto(const std::uint8_t *campo, int capacita)
 
 void mettiTesto(std::uint8_t *campo, int capacita, const QString &testo)
 {
-    const QByteArray b = cp1252::codifica(testo);
-    const int n = std::min<int>(b.size(), capacita);
-    campo[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(campo + 1, b.constData(), n);
+    campo[0] = static_cast<std::uint8_t>(cp1252::codifica(testo, reinterpret_cast<char *>(campo + 1), capacita));
 }
 
 double prendiDouble(const std::uint8_t *p)

@@ -396,7 +396,7 @@ QString generale(double valore)
     return s;
 }
 
-std::optional<qint32> intero(const QString &testo)
+std::optional<qint32> intero(QStringView testo)
 {
     qsizetype i = 0;
     bool negativo = false;

@@ -3,6 +3,7 @@
 #include "numeri/Calcoli.h"
 
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // Numbers as the worksheets and the database window write and read them.
@@ -30,6 +31,6 @@ QString generale(double valore);
 
 // A whole decimal number of 32 bits: an optional sign and digits, nothing
 // else (no blanks); nullopt for any other text or a value out of range.
-std::optional<qint32> intero(const QString &testo);
+std::optional<qint32> intero(QStringView testo);
 
 } // namespace numeri

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace csv {
@@ -33,7 +35,7 @@ void prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga, Record &r
         if (k == r.campi.size())
             r.campi.append(QString());
         QString &campo = r.campi[k];
-        campo.clear();
+        campo.truncate(0); // its room kept for the next record
         if (i < n && t[i] == QLatin1Char('"')) {
             if (k < 64)
                 r.virgolette |= quint64(1) << k;
@@ -88,6 +90,59 @@ Record prossimo(const QString &t, qsizetype &i, QChar sep, qint64 &riga)
     return r;
 }
 
+std::uint64_t otto(const void *p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The eight bytes at p are all below 0x80.
+bool soloAscii(const void *p)
+{
+    return (otto(p) & 0x8080808080808080u) == 0;
+}
+
+// The high bit of each byte of w that is c.
+std::uint64_t uguali(std::uint64_t w, unsigned char c)
+{
+    const std::uint64_t x = w ^ (0x0101010101010101u * c);
+    return ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x | 0x7F7F7F7F7F7F7F7Fu);
+}
+
+// How many bytes of m have their high bit set (and no other).
+int alti(std::uint64_t m)
+{
+    return int(((m >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The eight bytes at p hold none of the control characters a text file
+// has no use for (below 0x20 but tab, the line ends, form feed and the
+// DOS end of file).
+bool senzaControlli(const void *p)
+{
+    const std::uint64_t w = otto(p);
+    const std::uint64_t sotto = ~((w | 0x8080808080808080u) - 0x2020202020202020u) & ~w & 0x8080808080808080u;
+    if (!sotto)
+        return true;
+    return (sotto & ~(uguali(w, '\t') | uguali(w, '\r') | uguali(w, '\n') | uguali(w, '\f') | uguali(w, 0x1A))) == 0;
+}
+
+// The line ends from p[da] to before p[a] (LF, or CR without an LF after
+// it), p[a] being readable: eight bytes at a time.
+qint64 fineRighe(const unsigned char *p, qsizetype da, qsizetype a)
+{
+    qint64 n = 0;
+    qsizetype k = da;
+    for (; k + 8 < a; k += 8) {
+        const std::uint64_t w = otto(p + k), dopo = otto(p + k + 1);
+        n += alti(uguali(w, '\n')) + alti(uguali(w, '\r') & ~uguali(dopo, '\n'));
+    }
+    for (; k < a; ++k)
+        n += (p[k] == '\n') | ((p[k] == '\r') & (p[k + 1] != '\n'));
+    return n;
+}
+
 // Length of the valid UTF-8 sequence at p (1 for ASCII), 0 when invalid.
 int sequenzaUtf8(const unsigned char *p, qsizetype resto)
 {
@@ -125,7 +180,10 @@ int sequenzaUtf8(const unsigned char *p, qsizetype resto)
 
 bool Record::vuoto() const
 {
-    return std::all_of(campi.begin(), campi.end(), [](const QString &c) { return c.trimmed().isEmpty(); });
+    // As trimmed().isEmpty(), without the copies.
+    return std::all_of(campi.begin(), campi.end(), [](const QString &c) {
+        return std::all_of(c.begin(), c.end(), [](QChar k) { return k.isSpace(); });
+    });
 }
 
 QString nomeCodifica(Codifica c)
@@ -169,8 +227,13 @@ Rilevamento rileva(QByteArrayView b)
     // Text files hold no NUL bytes and few control characters besides tab
     // and the line ends.
     qsizetype controlli = 0;
-    for (char c : b) {
-        const auto u = static_cast<unsigned char>(c);
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        // Eight bytes at a time where none is a control character.
+        if (i + 8 <= b.size() && senzaControlli(b.data() + i)) {
+            i += 7;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(b[i]);
         if (u == 0)
             controlli = b.size();
         else if (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != '\f' && u != 0x1A)
@@ -180,13 +243,18 @@ Rilevamento rileva(QByteArrayView b)
     }
     const auto *p = reinterpret_cast<const unsigned char *>(b.data());
     const qsizetype n = b.size();
+    // Lines are counted only up to a byte UTF-8 cannot hold, when there is one.
     qint64 riga = 1, ultimaElencata = 0, multibyte = 0;
+    qsizetype contateFino = 0;
     for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c == '\n' || (c == '\r' && !(i + 1 < n && p[i + 1] == '\n')))
-            ++riga;
+        if (i + 8 <= n && soloAscii(p + i)) {
+            i += 8;
+            continue;
+        }
         const int l = sequenzaUtf8(p + i, n - i);
         if (l == 0) {
+            riga += fineRighe(p, contateFino, i);
+            contateFino = i;
             if (riga != ultimaElencata) {
                 ultimaElencata = riga;
                 ++r.totaleRigheNonUtf8;
@@ -317,6 +385,21 @@ char16_t unita(QByteArrayView b, qsizetype i, Codifica c)
 qsizetype fineBlocco(QByteArrayView b, qsizetype da, qsizetype almeno, Codifica c, QChar sep, StatoBlocco &stato)
 {
     const qsizetype w = larghezza(c);
+    if (w == 1 && stato != StatoBlocco::Quotato) {
+        // Without a quote up to the first line end past `almeno`, that
+        // line end ends the block: found by the bytes alone (in UTF-8 and
+        // Windows-1252 a quote and the line ends are single bytes).
+        const char *p = b.data();
+        const qsizetype n = b.size();
+        for (qsizetype i = da + almeno; i < n; ++i) {
+            if (p[i] != '\n' && !(p[i] == '\r' && i + 2 <= n && p[i + 1] != '\n'))
+                continue;
+            if (std::memchr(p + da, '"', size_t(i + 1 - da)))
+                break;
+            stato = StatoBlocco::InizioCampo;
+            return i + 1;
+        }
+    }
     const qsizetype n = b.size() - (b.size() - da) % w;
     const char16_t separatore = sep.unicode();
     for (qsizetype i = da; i + w <= n; i += w) {

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <tuple>
 
 namespace csvPunti {
 namespace {
@@ -85,9 +87,32 @@ std::optional<Colonne> colonneIntestazione(const QStringList &campi, bool &assiD
     return colonne;
 }
 
+// The field's text without a share of it: valid until the reader's next
+// record, and no reference count to touch a million times.
 QString campo(const csv::Record &r, int colonna)
 {
-    return colonna >= 0 && colonna < r.campi.size() ? r.campi[colonna] : QString();
+    if (colonna < 0 || colonna >= r.campi.size())
+        return QString();
+    const QString &c = r.campi[colonna];
+    return QString::fromRawData(c.constData(), c.size());
+}
+
+// How many LF bytes the data holds, eight at a time.
+qsizetype contaLf(const QByteArray &dati)
+{
+    const char *p = dati.constData();
+    const qsizetype n = dati.size();
+    qsizetype k = 0, conto = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, sizeof w);
+        const std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Au;
+        const std::uint64_t zero = ~(((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x | 0x7F7F7F7F7F7F7F7Fu);
+        conto += qsizetype(((zero >> 7) * 0x0101010101010101u) >> 56);
+    }
+    for (; k < n; ++k)
+        conto += p[k] == '\n';
+    return conto;
 }
 
 bool cifreNude(const csv::Record &r, int k)
@@ -96,6 +121,16 @@ bool cifreNude(const csv::Record &r, int k)
         return false;
     return std::all_of(r.campi[k].begin(), r.campi[k].end(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Eight bytes of a name from `da`, as a big-endian word: the words at 0, 8
+// and 13 compare as the 21 bytes do.
+std::uint64_t parolaNome(const ChiaveNome &k, int da)
+{
+    static_assert(sizeof(ChiaveNome) == 21);
+    std::uint64_t w;
+    std::memcpy(&w, k.data() + da, sizeof w);
+    return qFromBigEndian(w);
 }
 
 void verificaColonne(const Lettura &l)
@@ -158,18 +193,21 @@ Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, 
     return l;
 }
 
-Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
-{
-    return importa(dati, analizza(dati), iniziale, presenti);
-}
+namespace {
 
-QString testoInterrotto()
+// What a reading that also finds the decimal marks gathers from every
+// record besides the points: the evidence `analizza` weighs.
+struct Prova
 {
-    return QStringLiteral("Controllo del file interrotto: nulla da importare");
-}
+    letturaNumeri::Prove prove;
+    bool almenoTre = false;
+};
 
-Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
-                     const std::vector<ChiaveNome> &presenti, Avanzamento *avanzamento)
+// importa's reading of every record, with the encoding already found.
+// With `prova`, it also gathers from each record what analizza would.
+Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Rilevamento rilevamento,
+                        const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti, Prova *prova,
+                        Avanzamento *avanzamento)
 {
     verificaColonne(lettura);
     if (lettura.segni.contraddetto) {
@@ -188,7 +226,7 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
     }
     Importazione imp;
     imp.lettura = lettura;
-    imp.rilevamento = csv::rileva(dati);
+    imp.rilevamento = std::move(rilevamento);
     imp.buffer = iniziale;
     const bool righeNonUtf8 = lettura.codifica == csv::Codifica::Utf8 && imp.rilevamento.totaleRigheNonUtf8 > 0;
     const QChar sep = lettura.separatore;
@@ -214,7 +252,7 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
     std::vector<qint64> righe;
     // Room for every line at once: growing by doubling would hold twice the
     // records for a moment.
-    const qsizetype linee = std::min<qsizetype>(dati.count('\n') + 1, dati.size() / 6 + 1);
+    const qsizetype linee = std::min<qsizetype>(contaLf(dati) + 1, dati.size() / 6 + 1);
     imp.record.reserve(size_t(linee));
     righe.reserve(size_t(linee));
     csv::LettoreFile lettore(dati, lettura.codifica, sep);
@@ -235,6 +273,12 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
                 imp.campiIntestazione = r.campi;
                 continue;
             }
+        }
+        if (prova) {
+            prova->almenoTre = prova->almenoTre || r.campi.size() >= 3;
+            for (int c : {lettura.colonne[X], lettura.colonne[Y]})
+                if (c < r.campi.size())
+                    prova->prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
         }
         ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
         if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(),
@@ -300,35 +344,140 @@ Importazione importa(const QByteArray &dati, const Lettura &lettura, const TReco
     if (lettura.intestazione)
         imp.numeroCampi = std::max<int>(imp.numeroCampi, int(imp.campiIntestazione.size()));
 
-    // Names already present: in the database, or on an earlier line.
-    std::vector<ChiaveNome> chiavi(imp.record.size());
-    for (size_t i = 0; i < chiavi.size(); ++i)
-        chiavi[i] = chiaveNome(imp.record[i]);
-    std::vector<std::uint32_t> ordine(chiavi.size());
-    std::iota(ordine.begin(), ordine.end(), 0u);
-    std::stable_sort(ordine.begin(), ordine.end(), [&](auto a, auto b) { return chiavi[a] < chiavi[b]; });
+    // Names already present: in the database, or on an earlier line.  The
+    // names sorted as three words each with their line's index, so that
+    // equal names keep the file's order.
+    struct Chiave
+    {
+        std::uint64_t a, b, c;
+        std::uint32_t i;
+    };
+    std::vector<Chiave> chiavi(imp.record.size());
+    for (size_t i = 0; i < chiavi.size(); ++i) {
+        const ChiaveNome k = chiaveNome(imp.record[i]);
+        chiavi[i] = {parolaNome(k, 0), parolaNome(k, 8), parolaNome(k, 13), std::uint32_t(i)};
+    }
+    std::sort(chiavi.begin(), chiavi.end(), [](const Chiave &x, const Chiave &y) {
+        return std::tie(x.a, x.b, x.c, x.i) < std::tie(y.a, y.b, y.c, y.i);
+    });
+    const auto stesso = [](const Chiave &x, const Chiave &y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
     std::vector<char> doppio(chiavi.size(), 0);
-    for (size_t i = 0; i < ordine.size();) {
+    for (size_t i = 0; i < chiavi.size();) {
         size_t j = i;
-        while (j < ordine.size() && chiavi[ordine[j]] == chiavi[ordine[i]])
+        while (j < chiavi.size() && stesso(chiavi[j], chiavi[i]))
             ++j;
-        const bool nelDatabase = std::binary_search(presenti.begin(), presenti.end(), chiavi[ordine[i]]);
+        const bool nelDatabase = !presenti.empty() && std::binary_search(presenti.begin(), presenti.end(),
+                                                                         chiaveNome(imp.record[chiavi[i].i]));
         for (size_t k = nelDatabase ? i : i + 1; k < j; ++k)
-            doppio[ordine[k]] = nelDatabase ? 2 : 1;
+            doppio[chiavi[k].i] = nelDatabase ? 2 : 1;
         i = j;
     }
-    std::vector<std::uint32_t>().swap(ordine);
+    std::vector<Chiave>().swap(chiavi);
     size_t tenuti = 0;
     for (size_t i = 0; i < imp.record.size(); ++i) {
         if (doppio[i])
-            imp.doppi.push_back({righe[i], chiavi[i], doppio[i] == 2});
+            imp.doppi.push_back({righe[i], chiaveNome(imp.record[i]), doppio[i] == 2});
         if (!doppio[i] || lettura.importaDoppi)
             imp.record[tenuti++] = imp.record[i];
     }
     imp.record.resize(tenuti);
+    return imp;
+}
+
+void verificaPunti(const Importazione &imp)
+{
     if (imp.record.empty() && imp.scartate.empty() && imp.doppi.empty())
         throw Errore(QStringLiteral("Il file non contiene punti da importare"));
+}
+
+bool stessiSegni(const letturaNumeri::Segni &a, const letturaNumeri::Segni &b)
+{
+    return a.decimale == b.decimale && a.migliaia == b.migliaia && a.decimaleCerto == b.decimaleCerto;
+}
+
+// How many records of the file's beginning the decimal marks are first
+// guessed on.
+constexpr int RecordCampione = 2000;
+
+} // namespace
+
+QString testoInterrotto()
+{
+    return QStringLiteral("Controllo del file interrotto: nulla da importare");
+}
+
+Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti, Avanzamento *avanzamento)
+{
+    Importazione imp = leggiPunti(dati, lettura, csv::rileva(dati), iniziale, presenti, nullptr, avanzamento);
+    verificaPunti(imp);
     return imp;
+}
+
+Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti,
+                          QString *rifiuto)
+{
+    // What analizza finds on the file's beginning: encoding (that one on
+    // every byte), separator, header and columns.
+    csv::Rilevamento ril = csv::rileva(dati);
+    Lettura l;
+    l.codifica = ril.codifica;
+    const QChar sep = csv::trovaSeparatore(csv::inizio(dati, l.codifica));
+    if (sep.isNull())
+        throw Errore(TestoNonCsv);
+    l.separatore = sep;
+    Prova campione;
+    {
+        csv::LettoreFile lettore(dati, l.codifica, sep);
+        bool primo = true;
+        for (int letti = 0; letti < RecordCampione && !lettore.fine();) {
+            const csv::Record &r = lettore.prossimo();
+            if (r.vuoto())
+                continue;
+            if (primo) {
+                primo = false;
+                if (auto c = colonneIntestazione(r.campi, l.assiDaNomi)) {
+                    l.colonne = *c;
+                    l.intestazione = true;
+                    verificaColonne(l);
+                    continue;
+                }
+            }
+            ++letti;
+            for (int c : {l.colonne[X], l.colonne[Y]})
+                if (c < r.campi.size())
+                    campione.prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
+        }
+    }
+    // The points read with the marks the beginning suggests, while every
+    // record's evidence is gathered; read again in the rare file whose
+    // later lines settle the marks otherwise.
+    l.segni = campione.prove.segni(sep);
+    Prova prova;
+    Importazione imp = leggiPunti(dati, l, ril, iniziale, presenti, &prova, nullptr);
+    if (!l.intestazione && !prova.almenoTre)
+        throw Errore(TestoNonCsv);
+    const letturaNumeri::Segni segni = prova.prove.segni(sep);
+    try {
+        if (!stessiSegni(segni, l.segni) || segni.contraddetto) {
+            l.segni = segni;
+            imp = Importazione(); // never two imports in memory
+            imp = leggiPunti(dati, l, std::move(ril), iniziale, presenti, nullptr, nullptr);
+        }
+        verificaPunti(imp);
+    } catch (const Errore &e) {
+        if (!rifiuto)
+            throw;
+        *rifiuto = e.testo();
+        imp = Importazione();
+        imp.lettura = l;
+    }
+    return imp;
+}
+
+Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
+{
+    return primaLettura(dati, iniziale, presenti, nullptr);
 }
 
 namespace {

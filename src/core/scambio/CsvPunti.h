@@ -107,9 +107,16 @@ QString testoInterrotto();
 // is read whole or refused.  `presenti`: the database's names, sorted.
 Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
                      const std::vector<ChiaveNome> &presenti = {}, Avanzamento *avanzamento = nullptr);
-// analizza, then importa.
+// analizza, then importa: the same reading, the same points and the same
+// refusals, in one pass over the file (read twice only when its later
+// lines settle the decimal marks otherwise than its beginning).
 Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale,
                      const std::vector<ChiaveNome> &presenti = {});
+// The same, but where the file reads as CSV and holds no point to import,
+// the import's refusal comes back in `rifiuto` (with the reading in
+// lettura and nothing else) rather than thrown: the preview shows it.
+Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti,
+                          QString *rifiuto);
 
 // Header row and one row per record, in order: name, X, Y, sheet, note;
 // ";" separated, decimal comma, UTF-8 with BOM, CR LF.  Each coordinate has

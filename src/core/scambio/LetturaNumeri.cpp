@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -128,40 +129,64 @@ struct Valore
     bool oltre = false; // out of range upwards (else downwards)
 };
 
+// The bytes of a number's text: on the stack for any coordinate's, on
+// the heap beyond.
+class Testo
+{
+public:
+    explicit Testo(size_t massimo)
+        : m_p(massimo <= sizeof m_breve ? m_breve : (m_lungo.resize(massimo), m_lungo.data()))
+    {
+    }
+    void operator+=(char c) { m_p[m_n++] = c; }
+    const char *data() const { return m_p; }
+    size_t size() const { return m_n; }
+
+private:
+    char m_breve[96];
+    std::string m_lungo;
+    char *m_p;
+    size_t m_n = 0;
+};
+
 Valore valuta(const Forma &f, QChar decimale)
 {
-    std::string s;
-    s.reserve(size_t(f.mantissa.size() + f.esponente.size() + 3));
-    if (f.negativo)
-        s += '-';
     // Where the first significant digit lies against the decimal mark.
     qint64 posizione = 0;
     bool dopo = false, significativa = false;
-    bool cifreIntere = false;
-    for (QChar c : f.mantissa) {
-        if (c == decimale) {
-            if (!cifreIntere)
-                s += '0';
-            s += '.';
-            dopo = true;
-        } else if (cifra(c)) {
-            s += char(c.unicode());
-            cifreIntere = true;
-            if (c != QLatin1Char('0'))
-                significativa = true;
-            if (!dopo && significativa)
-                ++posizione;
-            else if (dopo && !significativa)
-                --posizione;
-        }
+    // The digits as a whole number and how many follow the mark.
+    std::uint64_t intero = 0;
+    int cifre = 0, decimali = 0;
+    const char16_t *p = f.mantissa.utf16(), *const fine = p + f.mantissa.size();
+    const char16_t d = decimale.unicode();
+    // The whole part, up to the mark; any other character is no digit.
+    for (; p < fine && *p != d; ++p) {
+        const unsigned k = unsigned(*p) - u'0';
+        if (k > 9)
+            continue;
+        if (++cifre <= 19)
+            intero = intero * 10 + k;
+        significativa = significativa || k != 0;
+        posizione += significativa;
+    }
+    if (p < fine) {
+        dopo = true;
+        ++p;
+    }
+    for (; p < fine; ++p) {
+        const unsigned k = unsigned(*p) - u'0';
+        if (k > 9)
+            continue;
+        if (++cifre <= 19)
+            intero = intero * 10 + k;
+        ++decimali;
+        significativa = significativa || k != 0;
+        posizione -= !significativa;
     }
     Valore v;
     v.cifreNonNulle = significativa;
     qint64 esponente = 0;
     if (!f.esponente.isEmpty()) {
-        s += 'e';
-        for (QChar c : f.esponente)
-            s += char(c.unicode());
         // Only its size matters beyond a few digits.
         bool negativo = f.esponente[0] == QLatin1Char('-');
         for (QChar c : f.esponente)
@@ -170,9 +195,42 @@ Valore valuta(const Forma &f, QChar decimale)
         if (negativo)
             esponente = -esponente;
     }
+    v.oltre = posizione + esponente > 0;
+    // A whole number below 2^53 over a power of ten up to 1E22, both exact
+    // in a double, divides to the correctly rounded value from_chars gives.
+    static constexpr double Potenze[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (f.esponente.isEmpty() && cifre > 0 && cifre <= 19 && intero < (std::uint64_t(1) << 53) && decimali <= 22 &&
+        (decimali > 0 || !dopo)) {
+        v.valore = double(intero) / Potenze[decimali];
+        if (f.negativo)
+            v.valore = -v.valore;
+        return v;
+    }
+    // Otherwise the digits with a point, read by from_chars.  Sign, a zero
+    // before the mark, the mark's point, "e": at most 3 more than the
+    // field's characters.
+    Testo s(size_t(f.mantissa.size() + f.esponente.size() + 4));
+    if (f.negativo)
+        s += '-';
+    bool cifreIntere = false;
+    for (QChar c : f.mantissa) {
+        if (c == decimale) {
+            if (!cifreIntere)
+                s += '0';
+            s += '.';
+        } else if (cifra(c)) {
+            s += char(c.unicode());
+            cifreIntere = true;
+        }
+    }
+    if (!f.esponente.isEmpty()) {
+        s += 'e';
+        for (QChar c : f.esponente)
+            s += char(c.unicode());
+    }
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v.valore, std::chars_format::general);
     v.errore = r.ec;
-    v.oltre = posizione + esponente > 0;
     if (r.ec == std::errc() && r.ptr != s.data() + s.size())
         v.errore = std::errc::invalid_argument;
     return v;

@@ -118,6 +118,24 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const cs
                                                        const TRecordPunto &iniziale,
                                                        const std::vector<csvPunti::ChiaveNome> &presenti,
                                                        const QString &nomeFile, QWidget *genitore)
+    : TFormAnteprimaImportazione(std::move(dati), lettura, iniziale, presenti, nomeFile, genitore, nullptr, QString())
+{
+}
+
+TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta,
+                                                       const QString &rifiuto, const TRecordPunto &iniziale,
+                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
+                                                       const QString &nomeFile, QWidget *genitore)
+    : TFormAnteprimaImportazione(std::move(dati), letta.lettura, iniziale, presenti, nomeFile, genitore, &letta,
+                                 rifiuto)
+{
+}
+
+TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
+                                                       const TRecordPunto &iniziale,
+                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
+                                                       const QString &nomeFile, QWidget *genitore,
+                                                       csvPunti::Importazione *letta, const QString &rifiuto)
     : QDialog(genitore), m_dati(std::move(dati)), m_iniziale(iniziale), m_presenti(presenti), m_nomeFile(nomeFile),
       m_lettura(lettura)
 {
@@ -257,7 +275,14 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const cs
     layout->addWidget(pulsanti);
 
     mostraLettura(m_lettura);
-    rileggi();
+    if (letta) {
+        // As rileggi would leave it after the same reading.
+        m_imp = std::move(*letta);
+        riempiColonne(m_lettura);
+        mostraEsito(rifiuto);
+    } else {
+        rileggi();
+    }
 
     connect(ComboCodifica, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);
     connect(ComboSeparatore, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);

@@ -45,6 +45,11 @@ public:
     TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
                                const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
                                QWidget *genitore);
+    // With the file already read by csvPunti::primaLettura (its refusal in
+    // `rifiuto`): shown as it is, the file is read again only on a change.
+    TFormAnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta, const QString &rifiuto,
+                               const TRecordPunto &iniziale, const std::vector<csvPunti::ChiaveNome> &presenti,
+                               const QString &nomeFile, QWidget *genitore);
 
     // The import as the current settings read it; empty records when the
     // settings read no points.
@@ -76,6 +81,9 @@ public:
     bool controlloInCorso() const { return m_controllo != nullptr; }
 
 private:
+    TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
+                               const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                               QWidget *genitore, csvPunti::Importazione *letta, const QString &rifiuto);
     // Encoding or separator changed: everything else is found again.
     void rianalizza();
     // Reads the file with the settings the controls show.

@@ -407,7 +407,6 @@ void TFormDBP::importaDaFile(const QString &percorso)
 
 void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
 {
-    const csvPunti::Lettura lettura = csvPunti::analizza(dati);
     // The database's names, sorted, for the points already present; read a
     // record at a time rather than kept whole.
     std::vector<csvPunti::ChiaveNome> presenti;
@@ -422,17 +421,31 @@ void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
 
     // Each line as if typed into the new point dialog, from its buffer.  The
     // preview keeps the file's bytes and the points to add, and goes (with
-    // them) before the grid reloads.
+    // them) before the grid reloads.  The file is read once, here; the
+    // preview reads it again only when a setting is changed.
     std::vector<TRecordPunto> record;
     TRecordPunto buffer;
     bool importaDoppi = false;
     {
-        TFormAnteprimaImportazione anteprima(std::move(dati), lettura, PuntoCorrente, presenti, nomeFile, this);
-        if (anteprima.exec() != QDialog::Accepted)
+        // A file small enough is read whole, once, before the preview shows;
+        // a larger one shows its first lines at once while the preview checks
+        // the whole of it aside.
+        std::unique_ptr<TFormAnteprimaImportazione> anteprima;
+        if (dati.size() > TFormAnteprimaImportazione::SogliaControlloASparte) {
+            const csvPunti::Lettura lettura = csvPunti::analizza(dati);
+            anteprima = std::make_unique<TFormAnteprimaImportazione>(std::move(dati), lettura, PuntoCorrente, presenti,
+                                                                     nomeFile, this);
+        } else {
+            QString rifiuto;
+            csvPunti::Importazione letta = csvPunti::primaLettura(dati, PuntoCorrente, presenti, &rifiuto);
+            anteprima = std::make_unique<TFormAnteprimaImportazione>(std::move(dati), std::move(letta), rifiuto,
+                                                                     PuntoCorrente, presenti, nomeFile, this);
+        }
+        if (anteprima->exec() != QDialog::Accepted)
             return;
-        record = anteprima.prendiRecord();
-        buffer = anteprima.importazione().buffer;
-        importaDoppi = anteprima.importazione().lettura.importaDoppi;
+        record = anteprima->prendiRecord();
+        buffer = anteprima->importazione().buffer;
+        importaDoppi = anteprima->importazione().lettura.importaDoppi;
     }
     std::vector<csvPunti::ChiaveNome>().swap(presenti);
     // The names are checked again under the lock of the append: another

@@ -16,12 +16,16 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(PuntoNoto)
@@ -101,8 +105,12 @@ private slots:
     void intestazioni_data();
     void intestazioni();
     void nomiGiaPresenti();
+    void nomiGiaPresentiAMigliaia();
     void blocchiComeIlTestoIntero_data();
     void blocchiComeIlTestoIntero();
+    void unaPassataComeDue_data();
+    void unaPassataComeDue();
+    void coordinateComeFromChars();
     void controlliDelDialogo_data();
     void controlliDelDialogo();
     void bufferComeIlDialogo();
@@ -526,6 +534,56 @@ void TestCsvPunti::nomiGiaPresenti()
     QCOMPARE(imp.doppi.size(), size_t(3));
 }
 
+// Thousands of lines whose names differ only far into their twenty
+// characters, by length, by case or by an accented letter: the points
+// passed over are those a plain walk through the file finds.
+void TestCsvPunti::nomiGiaPresentiAMigliaia()
+{
+    QRandomGenerator caso(21);
+    const QStringList radici = {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("ABCDEFGHIJKLMNOP"),
+                                QStringLiteral("abcdefghijklm"), QStringLiteral("ÈBCDEFGHIJKLM"), QString()};
+    QStringList nomi;
+    for (int i = 0; i < 20000; ++i) {
+        QString n = radici[int(caso.bounded(radici.size()))] + QString::number(caso.bounded(400));
+        nomi << n.left(TRecordPunto::MaxNome);
+    }
+    std::vector<csvPunti::ChiaveNome> presenti;
+    QSet<QString> nelDatabase;
+    for (int i = 0; i < 300; ++i) {
+        const QString n = nomi[int(caso.bounded(nomi.size()))];
+        nelDatabase.insert(n);
+        presenti.push_back(csvPunti::chiaveNome(recordDi({n, 0, 0, 0, {}})));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    presenti.erase(std::unique(presenti.begin(), presenti.end()), presenti.end());
+    QByteArray dati;
+    for (int i = 0; i < nomi.size(); ++i)
+        dati += nomi[i].toUtf8() + ';' + QByteArray::number(i) + ";1\n";
+
+    QStringList attesi, tenuti;
+    QSet<QString> visti;
+    for (int i = 0; i < nomi.size(); ++i) {
+        const QString &n = nomi[i];
+        if (nelDatabase.contains(n))
+            attesi << QStringLiteral("%1 %2 db").arg(QString::number(i + 1), n);
+        else if (visti.contains(n))
+            attesi << QStringLiteral("%1 %2 file").arg(QString::number(i + 1), n);
+        else
+            tenuti << QString::number(i);
+        visti.insert(n);
+    }
+    const csvPunti::Importazione imp = csvPunti::importa(dati, TRecordPunto(), presenti);
+    QStringList doppi, letti;
+    for (const csvPunti::Doppio &d : imp.doppi)
+        doppi << QStringLiteral("%1 %2 %3")
+                     .arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                          d.nelDatabase ? QStringLiteral("db") : QStringLiteral("file"));
+    for (const TRecordPunto &r : imp.record)
+        letti << QString::number(r.X());
+    QCOMPARE(doppi, attesi);
+    QCOMPARE(letti, tenuti);
+}
+
 void TestCsvPunti::blocchiComeIlTestoIntero_data()
 {
     QTest::addColumn<int>("codifica");
@@ -573,6 +631,160 @@ void TestCsvPunti::blocchiComeIlTestoIntero()
             letti << elenco(lettore.prossimo());
         QCOMPARE(letti, attesi);
     }
+}
+
+namespace {
+
+// Everything an import gives, or the refusal, as text to compare.
+QStringList descrizione(const std::function<csvPunti::Importazione()> &importa)
+{
+    csvPunti::Importazione imp;
+    try {
+        imp = importa();
+    } catch (const Errore &e) {
+        return {QStringLiteral("Errore: ") + e.testo()};
+    }
+    const csvPunti::Lettura &l = imp.lettura;
+    QStringList d = {QStringLiteral("lettura %1 %2 %3%4%5 %6 %7 %8 %9")
+                         .arg(QString::number(int(l.codifica)), QString(l.separatore), QString(l.segni.decimale),
+                              l.segni.migliaia.isNull() ? QStringLiteral("-") : QString(l.segni.migliaia),
+                              l.segni.decimaleCerto ? QStringLiteral("!") : QStringLiteral("?"),
+                              QString::number(l.intestazione), QString::number(l.assiDaNomi),
+                              QString::number(l.importaDoppi),
+                              QStringList({QString::number(l.colonne[0]), QString::number(l.colonne[1]),
+                                           QString::number(l.colonne[2]), QString::number(l.colonne[3]),
+                                           QString::number(l.colonne[4])})
+                                  .join(QLatin1Char(',')))};
+    d << QStringLiteral("record ") + QString::fromLatin1(byteDi(imp.record).toHex());
+    d << QStringLiteral("buffer ") +
+             QString::fromLatin1(
+                 QByteArray(reinterpret_cast<const char *>(imp.buffer.byte.data()), TRecordPunto::Dimensione).toHex());
+    d << scartateDi(imp);
+    for (const csvPunti::Doppio &p : imp.doppi)
+        d << QStringLiteral("doppio %1 %2 %3")
+                 .arg(QString::number(p.riga), csvPunti::testoNome(p.nome), QString::number(p.nelDatabase));
+    d << QStringLiteral("campi %1: ").arg(imp.numeroCampi) + imp.campiIntestazione.join(QLatin1Char('|'));
+    QStringList righe;
+    for (qint64 r : imp.rilevamento.righeNonUtf8)
+        righe << QString::number(r);
+    d << QStringLiteral("non UTF-8 %1 %2: ")
+                 .arg(QString::number(imp.rilevamento.totaleRigheNonUtf8), QString::number(imp.rilevamento.bom)) +
+             righe.join(QLatin1Char(','));
+    return d;
+}
+
+QByteArray ripetuta(const char *riga, int volte)
+{
+    QByteArray t;
+    for (int i = 0; i < volte; ++i)
+        t += QByteArray(riga).replace("%", QByteArray::number(i));
+    return t;
+}
+
+} // namespace
+
+void TestCsvPunti::unaPassataComeDue_data()
+{
+    QTest::addColumn<QByteArray>("dati");
+    // Past the first few thousand records, where the one reading first
+    // guesses the marks, the file settles them: the same points all the same.
+    QTest::newRow("decimale stabilito oltre l'inizio") << ripetuta("P%;1,234;5,678\r\n", 3000) + "Q;1,5;2,5\r\n";
+    QTest::newRow("migliaia stabilite oltre l'inizio")
+        << ripetuta("P%;100,5;200,25\n", 3000) + "Q;1.234.567,5;2\nR;1.234;5\n";
+    QTest::newRow("l'inizio col punto, il resto con la virgola")
+        << ripetuta("P%;1.5;2.5\n", 2500) + ripetuta("Q%;1,5;2,5\n", 3000);
+    QTest::newRow("virgola tra i campi, decimali tra virgolette più avanti")
+        << ripetuta("P%,512,345\n", 2500) + "Q,\"1,5\",\"2,5\"\n" + ripetuta("R%,1,2\n", 10);
+    QTest::newRow("intestazione, doppi nel file e nel database")
+        << QByteArray("Nome;Nord;Est;Foglio;Note\nA;1;2;3;x\nB;1;2\nA;5;6\nD1;7;8\nD1;9;9\n");
+    QTest::newRow("solo l'intestazione") << QByteArray("Nome;X;Y\n");
+    QTest::newRow("due campi soli") << ripetuta("P%;1\n", 3000);
+    QTest::newRow("tre campi oltre l'inizio") << ripetuta("P%;1\n", 3000) + "Q;1;2\n";
+    QTest::newRow("UTF-8 con righe che non lo sono, CR")
+        << QByteArray("P1;1;2\r\xc3\xa8;3;4\rP\xe8;5;6\r\rQ\xe8\xe8;7;8\r\nZ;9;9");
+    QTest::newRow("Windows-1252") << ripetuta("P%;1,5;2,5;1;caposaldo \xe8\r\n", 100);
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfeP\0;\0001\0;\0002\0\n\0", 16);
+    // Quoted line ends and quotes at and around the blocks' ends.
+    QByteArray virgolette;
+    for (int i = 0; virgolette.size() < 2500000; ++i)
+        virgolette += i % 7 == 0    ? "\"P" + QByteArray::number(i) + "\r\nx\";\"1,5\";2\r\n"
+                      : i % 11 == 0 ? "\"a\"\"b" + QByteArray::number(i) + "\";3;4\n"
+                                    : "P" + QByteArray::number(i) + ";1,25;2,75;;nota lunga di riempimento\r\n";
+    QTest::newRow("virgolette oltre i blocchi") << virgolette;
+    QTest::newRow("virgolette mai chiuse") << ripetuta("P%;1;2\n", 3000) + "\"Q;3;4\nR;5;6\n";
+}
+
+// The one reading (importa without a Lettura) gives what analizza and then
+// importa with its Lettura give, byte for byte, or the same refusal.
+void TestCsvPunti::unaPassataComeDue()
+{
+    QFETCH(QByteArray, dati);
+    TRecordPunto iniziale;
+    iniziale.setNome(QStringLiteral("ZZ"));
+    iniziale.setFoglio(9);
+    std::vector<csvPunti::ChiaveNome> presenti;
+    for (const char *n : {"A", "D1", "P7"}) {
+        TRecordPunto r;
+        r.setNome(QString::fromLatin1(n));
+        presenti.push_back(csvPunti::chiaveNome(r));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    const QStringList due =
+        descrizione([&] { return csvPunti::importa(dati, csvPunti::analizza(dati), iniziale, presenti); });
+    QCOMPARE(descrizione([&] { return csvPunti::importa(dati, iniziale, presenti); }), due);
+    // The preview's first reading: the same, or the import's own refusal
+    // with the reading found.
+    QString rifiuto;
+    const QStringList prima = descrizione([&] { return csvPunti::primaLettura(dati, iniziale, presenti, &rifiuto); });
+    if (rifiuto.isEmpty())
+        QCOMPARE(prima, due);
+    else
+        QCOMPARE(QStringLiteral("Errore: ") + rifiuto, due.front());
+}
+
+// The coordinates read as the C++ library reads the same digits with a
+// point, to the last bit: short ones, long ones, many decimals, the
+// largest whole numbers a double holds exactly and just beyond.
+void TestCsvPunti::coordinateComeFromChars()
+{
+    QRandomGenerator caso(38);
+    QByteArray file;
+    std::vector<double> attesi;
+    const auto aggiungi = [&](QByteArray cifre, int decimali) {
+        if (decimali > 0)
+            cifre.insert(cifre.size() - std::min<int>(decimali, int(cifre.size())), '.');
+        if (cifre.startsWith('.'))
+            cifre.prepend('0');
+        if (caso.bounded(4) == 0)
+            cifre.prepend('-');
+        double v = 0;
+        std::from_chars(cifre.constData(), cifre.constData() + cifre.size(), v);
+        if (std::fabs(v) > 1e9)
+            return;
+        attesi.push_back(v == 0 ? 0.0 : v);
+        file += 'P' + QByteArray::number(qulonglong(attesi.size())) + ';' + cifre.replace('.', ',') + ";0,5\n";
+    };
+    for (const char *c : {"9007199254740992", "9007199254740993", "900719925474099", "123456789012345678", "1",
+                          "0000000000000000000000001", "5"})
+        for (int d : {0, 8, 9, 15, 16, 17, 20, 22, 23, 25})
+            aggiungi(c, d);
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray cifre;
+        const int n = 1 + int(caso.bounded(20));
+        for (int k = 0; k < n; ++k)
+            cifre += char('0' + caso.bounded(10));
+        aggiungi(cifre, int(caso.bounded(n + 1)));
+    }
+    // A decimal comma settled by the file, whatever the digits.
+    file += "Q;0,5;1,25\n";
+    const csvPunti::Importazione imp = csvPunti::importa(file, TRecordPunto());
+    QCOMPARE(imp.scartate.size(), size_t(0));
+    QCOMPARE(imp.record.size(), attesi.size() + 1);
+    for (size_t i = 0; i < attesi.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(imp.record[i].X()) != std::bit_cast<std::uint64_t>(attesi[i]))
+            QFAIL(qPrintable(QStringLiteral("riga %1: %2 invece di %3")
+                                 .arg(QString::number(i + 1), QString::number(imp.record[i].X(), 'g', 17),
+                                      QString::number(attesi[i], 'g', 17))));
 }
 
 void TestCsvPunti::nonCsv_data()
