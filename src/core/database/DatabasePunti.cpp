@@ -1,5 +1,8 @@
 #include "database/DatabasePunti.h"
 
+#include "base/Errore.h"
+#include "database/ArchivioPunti.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -29,12 +32,24 @@ const std::uint8_t *trova(FileAperto &f, const NomeCercato &nome, qint64 &pos)
 
 void AggiungiPunto(const TRecordPunto &record)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        if (!a->aggiungi(record))
+            throw Errore(QStringLiteral("Il punto %1 è già presente nel database").arg(record.Nome()));
+        return;
+    }
     if (auto f = apriOSegnala())
         f->aggiungi(record);
 }
 
 void CancellaPunto(const QString &nome)
 {
+    // On a shared store a colleague may have deleted it a moment ago: said,
+    // since the grid showed it.
+    if (ArchivioPunti *a = database::archivio()) {
+        if (!a->cancella(nome))
+            throw Errore(QStringLiteral("Il punto %1 non è più nel database: è già stato cancellato").arg(nome));
+        return;
+    }
     auto f = apriOSegnala();
     if (!f || f->lunghezza() == 0)
         return;
@@ -48,6 +63,12 @@ void CancellaPunto(const QString &nome)
 
 bool CercaPunto(const QString &nome, TRecordPunto &trovato)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        const std::optional<TRecordPunto> r = a->cerca(nome);
+        if (r)
+            trovato = *r;
+        return r.has_value();
+    }
     auto f = apriOSegnala();
     if (!f)
         return false;
@@ -61,6 +82,10 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato)
 
 bool AggiungiPunti(const std::vector<TRecordPunto> &record)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        a->aggiungiTutti(record);
+        return true;
+    }
     auto f = apriOSegnala();
     if (!f)
         return false;
@@ -74,6 +99,8 @@ bool AggiungiPunti(const std::vector<TRecordPunto> &record)
 
 std::optional<std::vector<TRecordPunto>> LeggiPunti()
 {
+    if (ArchivioPunti *a = database::archivio())
+        return a->leggiTutti();
     auto f = apriOSegnala();
     if (!f)
         return std::nullopt;

@@ -14,6 +14,11 @@
 // exclusively, works and closes it before returning.  The record layout is
 // in RecordPunto.h, the locked file access in FileDatabase.h and the file's
 // place in PercorsoDatabase.h.
+//
+// While a shared store is in use (database::archivio(), ArchivioPunti.h)
+// every routine works on it instead: adding a name already present and
+// deleting a name no longer there throw Errore saying so, and AggiungiPunti
+// skips the names already present.
 
 // Appends one record and syncs it to the disk.  Reports "Errore durante
 // apertura file database" through avvisi when the file cannot be opened and
