@@ -486,3 +486,24 @@ std::vector<DatabaseCondiviso::Riga> DatabaseCondiviso::pagina(Ordine ordine, qi
         righe.push_back({r.testo(i, 0), r.reale(i, 1), r.reale(i, 2), int(r.intero(i, 3)), r.testo(i, 4)});
     return righe;
 }
+
+namespace condiviso {
+
+std::shared_ptr<DatabaseCondiviso> usa(const QString &connessione, const DatabaseCondiviso::ChiediPassword &chiedi)
+{
+    std::shared_ptr<DatabaseCondiviso> db = DatabaseCondiviso::apri(connessione, chiedi);
+    database::impostaArchivio(db);
+    return db;
+}
+
+std::shared_ptr<DatabaseCondiviso> inUso()
+{
+    return std::dynamic_pointer_cast<DatabaseCondiviso>(database::archivioCondiviso());
+}
+
+void tornaAlFile()
+{
+    database::impostaArchivio(nullptr);
+}
+
+} // namespace condiviso

@@ -112,3 +112,16 @@ private:
     QSocketNotifier *m_notifiche = nullptr;
     bool m_perso = false;
 };
+
+namespace condiviso {
+
+// Opens the shared database and puts it in use for every routine of the
+// point database (the one in use before goes, once this one has opened).
+std::shared_ptr<DatabaseCondiviso> usa(const QString &connessione,
+                                       const DatabaseCondiviso::ChiediPassword &chiedi = {});
+// The shared database in use; nullptr while the file is.
+std::shared_ptr<DatabaseCondiviso> inUso();
+// Back to the database file.
+void tornaAlFile();
+
+} // namespace condiviso

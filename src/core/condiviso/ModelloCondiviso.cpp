@@ -12,16 +12,12 @@ ModelloCondiviso::ModelloCondiviso(std::shared_ptr<DatabaseCondiviso> db, QObjec
 
 void ModelloCondiviso::ricarica()
 {
+    // Counted first: a server gone leaves the rows as they were.
+    const qint64 n = m_db->conta();
     beginResetModel();
     m_pagine.clear();
     m_usate.clear();
-    try {
-        m_numero = m_db->conta();
-    } catch (...) {
-        m_numero = 0;
-        endResetModel();
-        throw;
-    }
+    m_numero = n;
     endResetModel();
 }
 

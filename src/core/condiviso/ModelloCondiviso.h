@@ -25,7 +25,8 @@ public:
     DatabaseCondiviso *database() const { return m_db.get(); }
 
     // Counts the points again and forgets every page, in one reset; the
-    // order stays.  Throws Errore when the server cannot count them.
+    // order stays.  Throws Errore when the server cannot count them, the
+    // rows left as they were.
     void ricarica();
 
     int numeroRecord() const override { return int(m_numero); }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class FileDatabase;
+
 // A store of known points other than the database file: the shared database
 // on a server.  While one is in use (database::archivio() not null) the
 // routines of DatabasePunti.h work on it instead of the file, so every
@@ -39,5 +41,8 @@ ArchivioPunti *archivio();
 // Puts a store in use (nullptr: back to the file).  The one before goes.
 void impostaArchivio(std::shared_ptr<ArchivioPunti> archivio);
 std::shared_ptr<ArchivioPunti> archivioCondiviso();
+// The store's points through the file's reading interface, for the readers
+// of the whole database; nullptr when the file is in use.
+std::unique_ptr<FileDatabase> letturaArchivio();
 
 } // namespace database

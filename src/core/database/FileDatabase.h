@@ -28,6 +28,10 @@ public:
     virtual void leggiTutti(QByteArray &record) = 0;
 };
 
+// While a shared store is in use (ArchivioPunti.h) both give its points as
+// read at that moment, in the order they were added, through the same
+// interface.
+//
 // Opens (creating when missing, with the user's data folder) the database
 // file; nullptr when it can be neither opened nor created, or another holder
 // has it open.  Throws Errore when the path names something other than a
@@ -95,9 +99,7 @@ public:
     void togli(qint64 pos, const std::uint8_t *originale);
 
 private:
-    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome))
-    {
-    }
+    FileAperto(int fd, qint64 lunghezza, QByteArray nome) : m_fd(fd), m_lunghezza(lunghezza), m_nome(std::move(nome)) {}
 
     // Rolls back an append that left its journal behind; done by every
     // opening, under the lock, before anything else.

@@ -1,10 +1,12 @@
 #include "gui/database/FormDBP.h"
 
 #include "base/Errore.h"
+#include "condiviso/ModelloCondiviso.h"
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
 #include "gui/database/AnteprimaImportazione.h"
+#include "gui/database/AperturaCondivisa.h"
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
@@ -112,15 +114,20 @@ void TFormDBP::FormShow()
 {
     SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
                                            QStringLiteral("Foglio"), QStringLiteral("Note")});
-    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
+    if (const auto db = condiviso::inUso())
+        SGrid->setToolTip(QStringLiteral("Database condiviso: %1").arg(db->descrizione()));
+    else
+        SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
     CaricaGriglia();
 }
 
 void TFormDBP::CaricaGriglia()
 {
+    if (caricaCondiviso())
+        return;
     // The header and one empty row, whatever follows; the old records go
     // before the new ones are read.
-    SGrid->modello()->impostaRecord({});
+    SGrid->modelloFile()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
     // Those that follow the file hear of every reload, a failed one too.
@@ -136,7 +143,7 @@ void TFormDBP::CaricaGriglia()
     auto mostra = [this, &record] {
         if (record.isEmpty())
             return;
-        ModelloGriglia *m = SGrid->modello();
+        ModelloGriglia *m = SGrid->modelloFile();
         m->impostaRecord(std::move(record));
         PuntoCorrente = m->record(m->numeroRecord() - 1);
         SGrid->selezionaRiga(0);
@@ -154,6 +161,82 @@ void TFormDBP::CaricaGriglia()
     emit grigliaRicaricata();
 }
 
+bool TFormDBP::caricaCondiviso()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (!m_condiviso || m_condiviso->database() != db.get()) {
+        ModelloCondiviso *nuovo = db ? new ModelloCondiviso(db, this) : nullptr;
+        SGrid->usaModello(nuovo);
+        delete m_condiviso;
+        m_condiviso = nuovo;
+        if (db) {
+            // A colleague's point (or one of this program's other windows')
+            // shows at once; the selection stays on its row.
+            collega(db.get(), &DatabaseCondiviso::cambiato, m_condiviso, [this] {
+                if (isVisible())
+                    CaricaGriglia();
+            });
+            connect(db.get(), &DatabaseCondiviso::perso, m_condiviso, [this] { aggiornaStato(); });
+        }
+    }
+    aggiornaStato();
+    if (!db)
+        return false;
+    const int riga = SGrid->rigaSelezionata();
+    try {
+        m_condiviso->ricarica();
+    } catch (...) {
+        // What the grid showed stays, read-only.
+        aggiornaStato();
+        emit grigliaRicaricata();
+        throw;
+    }
+    SGrid->selezionaRiga(std::clamp(riga, 0, std::max(m_condiviso->numeroRecord() - 1, 0)));
+    emit grigliaRicaricata();
+    return true;
+}
+
+void TFormDBP::aggiornaStato()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    const bool scrivibile = !db || db->connessa();
+    if (!db)
+        setWindowTitle(QStringLiteral("Database punti noti"));
+    else if (db->connessa())
+        setWindowTitle(QStringLiteral("Database punti noti - condiviso: %1").arg(db->descrizione()));
+    else
+        setWindowTitle(QStringLiteral("Database punti noti - condiviso: %1 - NON CONNESSO (sola lettura: "
+                                      "\"Riconnetti database condiviso\" nel menu della griglia)")
+                           .arg(db->descrizione()));
+    BBtnAggiungi->setEnabled(scrivibile);
+    BtnCancella->setEnabled(scrivibile);
+}
+
+void TFormDBP::apriDatabaseCondiviso()
+{
+    if (aperturaCondivisa::chiediEApri(this))
+        FormShow();
+}
+
+void TFormDBP::apriDatabaseLocale()
+{
+    condiviso::tornaAlFile();
+    FormShow();
+}
+
+void TFormDBP::riconnettiCondiviso()
+{
+    if (const auto db = condiviso::inUso()) {
+        try {
+            db->riconnetti();
+        } catch (...) {
+            aggiornaStato();
+            throw;
+        }
+    }
+    CaricaGriglia();
+}
+
 QString TFormDBP::nomeSelezionato() const
 {
     return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
@@ -161,14 +244,26 @@ QString TFormDBP::nomeSelezionato() const
 
 void TFormDBP::BBtnAggiungiClick()
 {
-    if (FormAggiungi->exec() == QDialog::Accepted)
-        AggiungiPunto(PuntoCorrente);
+    // A refusal (a shared database's name already present) still shows
+    // the points as they are now.
+    try {
+        if (FormAggiungi->exec() == QDialog::Accepted)
+            AggiungiPunto(PuntoCorrente);
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
     CaricaGriglia();
 }
 
 void TFormDBP::BtnCancellaClick()
 {
-    CancellaPunto(nomeSelezionato());
+    try {
+        CancellaPunto(nomeSelezionato());
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
     CaricaGriglia();
 }
 
@@ -221,6 +316,13 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Esporta punti in CSV…"), &TFormDBP::esportaPuntiCsv);
     voce(QStringLiteral("Esporta punti in DXF…"), &TFormDBP::esportaPuntiDxf);
     voce(QStringLiteral("Mostra schizzo dei punti"), &TFormDBP::mostraSchizzoPunti);
+    menu.addSeparator();
+    voce(QStringLiteral("Apri database condiviso…"), &TFormDBP::apriDatabaseCondiviso);
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (db && !db->connessa())
+        voce(QStringLiteral("Riconnetti database condiviso"), &TFormDBP::riconnettiCondiviso);
+    voce(QStringLiteral("Apri database locale"), &TFormDBP::apriDatabaseLocale);
+    menu.actions().constLast()->setEnabled(db != nullptr);
 }
 
 void TFormDBP::importaPuntiCsv()

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class GrigliaPunti;
+class ModelloCondiviso;
 class PulsanteFigura;
 class QMenu;
 class QPushButton;
@@ -56,6 +57,13 @@ public:
     void esportaPuntiDxf();
     // "Mostra schizzo dei punti": every known point, the selected rows highlighted.
     void mostraSchizzoPunti();
+    // "Apri database condiviso…", "Apri database locale", and after a lost
+    // connection "Riconnetti database condiviso".  With a shared database in
+    // use the caption names it, the grid reads its pages from the server and
+    // follows a colleague's changes as they are made.
+    void apriDatabaseCondiviso();
+    void apriDatabaseLocale();
+    void riconnettiCondiviso();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name
@@ -75,6 +83,12 @@ protected:
 private:
     // The name in column 0 of the topmost selected row.
     QString nomeSelezionato() const;
+    // CaricaGriglia for the shared database; false when the file is in use.
+    bool caricaCondiviso();
+    // The caption and the buttons that change points, as the store allows.
+    void aggiornaStato();
+
+    ModelloCondiviso *m_condiviso = nullptr;
 
     CorniceEsterna m_cornice;
 };

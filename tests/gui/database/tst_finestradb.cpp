@@ -25,7 +25,7 @@
 
 namespace {
 
-ModelloGriglia *modello()
+ModelloPunti *modello()
 {
     return FormDBP->SGrid->modello();
 }

@@ -197,7 +197,8 @@ void TestScambio::menuDellaGriglia()
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
     QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti")}));
+             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"), QString(),
+                          QStringLiteral("Apri database condiviso…"), QStringLiteral("Apri database locale")}));
 }
 
 void TestScambio::esportaListato_data()
