@@ -5,9 +5,19 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs("Uso: zeqombrex [OPZIONI] [LISTATO]\n", stdout);
+            std::fputs(qPrintable(rigaComando::aiutoDatabaseCondiviso()), stdout);
+            return 0;
+        }
+    // The headless uses need no display.
+    if (const std::optional<int> esito = rigaComando::copiaPunti(argc, argv))
+        return *esito;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
@@ -17,12 +27,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     Applicazione app(argc, argv);
+    QStringList argomenti = app.arguments();
+    if (!rigaComando::usaDatabaseCondiviso(argomenti))
+        return 1;
     app.creaFinestre();
     // Once the event loop runs: first the listings a session that ended
     // without saving left, then the listing named on the command line.
-    QTimer::singleShot(0, &app, [&app] {
+    QTimer::singleShot(0, &app, [&argomenti] {
         offriListatiNonSalvati();
-        rigaComando::apriListato(app.arguments());
+        rigaComando::apriListato(argomenti);
     });
     return app.exec();
 }

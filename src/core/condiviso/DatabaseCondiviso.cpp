@@ -110,6 +110,19 @@ struct DatabaseCondiviso::Risultato
     qint64 toccate() const { return QByteArray(PQcmdTuples(r.get())).toLongLong(); }
 };
 
+bool DatabaseCondiviso::haPassword(const QString &connessione)
+{
+    char *errore = nullptr;
+    PQconninfoOption *opzioni = PQconninfoParse(connessione.toUtf8().constData(), &errore);
+    PQfreemem(errore);
+    bool trovata = false;
+    for (PQconninfoOption *o = opzioni; o && o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            trovata = true;
+    PQconninfoFree(opzioni);
+    return trovata;
+}
+
 std::unique_ptr<DatabaseCondiviso> DatabaseCondiviso::apri(const QString &connessione, const ChiediPassword &chiedi)
 {
     const QByteArray conninfo = connessione.trimmed().toUtf8();

@@ -43,6 +43,11 @@ public:
     // gives up.
     using ChiediPassword = std::function<std::optional<QByteArray>(const QString &richiesta)>;
 
+    // Whether a connection text carries a password (password=..., or a URI's
+    // user:password@): the command line refuses one, which any user of the
+    // machine could read in the process list.
+    static bool haPassword(const QString &connessione);
+
     // Connects and prepares the schema; throws Errore on any refusal.
     static std::unique_ptr<DatabaseCondiviso> apri(const QString &connessione, const ChiediPassword &chiedi = {});
     ~DatabaseCondiviso() override;
