@@ -35,12 +35,15 @@ const char *const Passi[] = {
          y double precision NOT NULL CHECK (y > '-Infinity' AND y < 'Infinity'),
          foglio smallint NOT NULL DEFAULT 0 CHECK (foglio BETWEEN 0 AND 255),
          note varchar(40) NOT NULL DEFAULT '' CHECK (note !~ '[\x01-\x1f\x7f]')))",
-    // 2: who added each point and when; the grid's two orders; a notice to
-    // every listening window after each change.
+    // 2: who added each point and when; the grid's two orders (the name's
+    // key, a-z taken as A-Z, kept in a column so that a page anywhere in the
+    // order is found in the index alone); a notice to every listening window
+    // after each change.
     R"(ALTER TABLE zeq_punti ADD COLUMN autore text NOT NULL DEFAULT current_user,
                             ADD COLUMN creato timestamptz NOT NULL DEFAULT now();
-       CREATE INDEX zeq_punti_per_nome ON zeq_punti
-         ((translate(nome, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') COLLATE "C"), id);
+       ALTER TABLE zeq_punti ADD COLUMN chiave text COLLATE "C" GENERATED ALWAYS AS
+         (translate(nome, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')) STORED;
+       CREATE INDEX zeq_punti_per_nome ON zeq_punti (chiave, id);
        CREATE INDEX zeq_punti_per_foglio ON zeq_punti (foglio, id);
        CREATE FUNCTION zeq_punti_avvisa() RETURNS trigger LANGUAGE plpgsql AS
          $$BEGIN PERFORM pg_notify('zeq_punti', TG_OP); RETURN NULL; END$$;
@@ -49,11 +52,13 @@ const char *const Passi[] = {
 };
 static_assert(std::size(Passi) == DatabaseCondiviso::VersioneSchema);
 
+// The columns of an order, the number of addition last: the rows that tie
+// keep the order they were added in.
 const char *ordineSql(DatabaseCondiviso::Ordine o)
 {
     switch (o) {
     case DatabaseCondiviso::Ordine::Nome:
-        return "translate(nome, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') COLLATE \"C\", id";
+        return "chiave, id";
     case DatabaseCondiviso::Ordine::Foglio:
         return "foglio, id";
     case DatabaseCondiviso::Ordine::Inserimento:
@@ -462,6 +467,12 @@ std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &re
                                    {}, "INSERT", azione);
         const auto aggiunti = static_cast<std::size_t>(r.toccate());
         comando("COMMIT", nullptr, azione);
+        // After many new rows, the map of pages all visible lets the grid's
+        // pages come from the indexes alone at once, rather than when the
+        // server's autovacuum gets to it.  Only the table's owner may: for
+        // the others it waits for autovacuum.
+        if (aggiunti >= 10000)
+            PtrRisultato(PQexec(m_conn, "VACUUM (ANALYZE) zeq_punti"));
         return aggiunti;
     } catch (...) {
         if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
@@ -489,8 +500,14 @@ qint64 DatabaseCondiviso::conta()
 
 std::vector<DatabaseCondiviso::Riga> DatabaseCondiviso::pagina(Ordine ordine, qint64 inizio, int quante)
 {
-    const QByteArray sql = QByteArray("SELECT nome, x, y, foglio, note FROM zeq_punti ORDER BY ") + ordineSql(ordine) +
-                           " OFFSET $1 LIMIT $2";
+    // The page's numbers first, from the order's index alone (skipping
+    // rows there is cheap), then their points.
+    const QByteArray colonne = ordineSql(ordine);
+    QByteArray esterno = colonne;
+    esterno.replace("chiave", "s.chiave").replace("foglio", "s.foglio").replace("id", "s.id");
+    const QByteArray sql = "SELECT t.nome, t.x, t.y, t.foglio, t.note FROM (SELECT " + colonne +
+                           " FROM zeq_punti ORDER BY " + colonne + " OFFSET $1 LIMIT $2) s JOIN zeq_punti t USING (id) "
+                           "ORDER BY " + esterno;
     const Risultato r = esegui(sql.constData(), {QByteArray::number(inizio), QByteArray::number(quante)}, "SELECT",
                                QStringLiteral("leggere i punti"));
     std::vector<Riga> righe;
