@@ -22,4 +22,10 @@ struct Esito
 // server throws Errore, with nothing added.
 Esito daFile(DatabaseCondiviso &db, const QString &percorso);
 
+// The shared database's points into a database file (created when
+// missing), appended in one journaled write, all or nothing across a crash;
+// names the file already holds (or that come twice) are skipped.  A damaged
+// file or a failure throws Errore, with the file as it was.
+Esito versoFile(DatabaseCondiviso &db, const QString &percorso);
+
 } // namespace copiaPunti

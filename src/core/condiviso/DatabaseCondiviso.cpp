@@ -506,8 +506,10 @@ std::vector<DatabaseCondiviso::Riga> DatabaseCondiviso::pagina(Ordine ordine, qi
     QByteArray esterno = colonne;
     esterno.replace("chiave", "s.chiave").replace("foglio", "s.foglio").replace("id", "s.id");
     const QByteArray sql = "SELECT t.nome, t.x, t.y, t.foglio, t.note FROM (SELECT " + colonne +
-                           " FROM zeq_punti ORDER BY " + colonne + " OFFSET $1 LIMIT $2) s JOIN zeq_punti t USING (id) "
-                           "ORDER BY " + esterno;
+                           " FROM zeq_punti ORDER BY " + colonne +
+                           " OFFSET $1 LIMIT $2) s JOIN zeq_punti t USING (id) "
+                           "ORDER BY " +
+                           esterno;
     const Risultato r = esegui(sql.constData(), {QByteArray::number(inizio), QByteArray::number(quante)}, "SELECT",
                                QStringLiteral("leggere i punti"));
     std::vector<Riga> righe;

@@ -1,6 +1,7 @@
 #include "gui/database/FormDBP.h"
 
 #include "base/Errore.h"
+#include "condiviso/CopiaPunti.h"
 #include "condiviso/ModelloCondiviso.h"
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
@@ -237,6 +238,50 @@ void TFormDBP::riconnettiCondiviso()
     CaricaGriglia();
 }
 
+namespace {
+
+void riferisciCopia(const copiaPunti::Esito &esito, const QString &dove)
+{
+    messaggi::semplice(QStringLiteral("Copiati %1 punti di %2 %3; %4 già presenti, saltati")
+                           .arg(QString::number(esito.aggiunti), QString::number(esito.letti), dove,
+                                QString::number(esito.saltati())));
+}
+
+} // namespace
+
+void TFormDBP::copiaNelCondiviso()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (!db)
+        return;
+    const QString percorso = dialoghiFile::apri(this, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
+                                                QStringLiteral("Copia nel database condiviso"));
+    if (percorso.isEmpty())
+        return;
+    copiaPunti::Esito esito;
+    try {
+        esito = copiaPunti::daFile(*db, percorso);
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
+    CaricaGriglia();
+    riferisciCopia(esito, QStringLiteral("nel database condiviso"));
+}
+
+void TFormDBP::copiaInLocale()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (!db)
+        return;
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
+                                                 QStringLiteral("Copia in un database locale"));
+    if (percorso.isEmpty())
+        return;
+    riferisciCopia(copiaPunti::versoFile(*db, percorso),
+                   QStringLiteral("nel file %1").arg(QDir::toNativeSeparators(percorso)));
+}
+
 QString TFormDBP::nomeSelezionato() const
 {
     return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
@@ -323,6 +368,10 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
         voce(QStringLiteral("Riconnetti database condiviso"), &TFormDBP::riconnettiCondiviso);
     voce(QStringLiteral("Apri database locale"), &TFormDBP::apriDatabaseLocale);
     menu.actions().constLast()->setEnabled(db != nullptr);
+    voce(QStringLiteral("Copia nel database condiviso…"), &TFormDBP::copiaNelCondiviso);
+    menu.actions().constLast()->setEnabled(db && db->connessa());
+    voce(QStringLiteral("Copia in un database locale…"), &TFormDBP::copiaInLocale);
+    menu.actions().constLast()->setEnabled(db && db->connessa());
 }
 
 void TFormDBP::importaPuntiCsv()

@@ -64,6 +64,12 @@ public:
     void apriDatabaseCondiviso();
     void apriDatabaseLocale();
     void riconnettiCondiviso();
+    // "Copia nel database condiviso…" (a database file's points into the
+    // shared database in use) and "Copia in un database locale…" (the shared
+    // database's points into a file): names already present skipped and
+    // counted in the report.
+    void copiaNelCondiviso();
+    void copiaInLocale();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name

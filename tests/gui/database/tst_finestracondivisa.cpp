@@ -8,10 +8,12 @@
 #include "PostgresPrivato.h"
 #include "PuntiSuFile.h"
 #include "condiviso/DatabaseCondiviso.h"
+#include "gui/database/AnteprimaImportazione.h"
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/widget/Controlli.h"
+#include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
 
 #include <QInputDialog>
@@ -205,6 +207,68 @@ private slots:
         QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("non ha il diritto INSERT")),
                  qPrintable(messaggi::ultimoRiquadro().testo));
         QCOMPARE(colonna0(), QStringList{"R"});
+    }
+
+    // The CSV import on the server: the preview lists the names already
+    // there and leaves them out; the rest arrive in one go.
+    void importaCsv()
+    {
+        apriCondiviso();
+        QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('GIA', 1, 1)"), m_nome));
+        const QString csv = m_cartella.filePath(QStringLiteral("punti.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("P1;10,5;20;1;prima\r\nGIA;7;7;0;\r\nP2;11;21;2;\r\n");
+        }
+        modali::quandoAperto([](QWidget *w) {
+            auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+            if (d)
+                d->accept();
+            return d != nullptr;
+        });
+        FormDBP->importaDaFile(csv);
+        QVERIFY(modali::tuttiEseguiti());
+        QCOMPARE(colonna0(), (QStringList{"GIA", "P1", "P2"}));
+        const auto p1 = condiviso::inUso()->cerca(QStringLiteral("P1"));
+        QVERIFY(p1);
+        QCOMPARE(p1->X(), 10.5);
+        QCOMPARE(p1->Note(), QStringLiteral("prima"));
+        QCOMPARE(condiviso::inUso()->cerca(QStringLiteral("GIA"))->X(), 1.0);
+    }
+
+    // Points both ways between a file and the server, the names already
+    // present skipped and counted.
+    void copieTraFileEServer()
+    {
+        apriCondiviso();
+        QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('S', 1, 1), ('COMUNE', 2, 2)"),
+                          m_nome));
+        const QString file = m_cartella.filePath(QStringLiteral("mio%1.zqpt").arg(m_database));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(byteDi(recordDi({"F", 5, 6, 7, "dal file"})) + byteDi(recordDi({"COMUNE", 9, 9, 0, ""})));
+        }
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        voceMenu(QStringLiteral("Copia nel database condiviso…"));
+        QCOMPARE(messaggi::ultimoRiquadro().testo,
+                 QStringLiteral("Copiati 1 punti di 2 nel database condiviso; 1 già presenti, saltati"));
+        QCOMPARE(colonna0(), (QStringList{"S", "COMUNE", "F"}));
+
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        voceMenu(QStringLiteral("Copia in un database locale…"));
+        QVERIFY2(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Copiati 1 punti di 3 nel file")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray byte = f.readAll();
+        QCOMPARE(byte.size(), 3 * TRecordPunto::Dimensione);
+        TRecordPunto ultimo;
+        std::memcpy(ultimo.byte.data(), byte.constData() + 2 * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
+        QCOMPARE(ultimo.Nome(), QStringLiteral("S"));
     }
 
     // The server's process for the window killed: the window says so,

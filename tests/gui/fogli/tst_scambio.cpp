@@ -196,9 +196,11 @@ void TestScambio::menuDellaGriglia()
     QFETCH(int, motivo);
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
-    QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"), QString(),
-                          QStringLiteral("Apri database condiviso…"), QStringLiteral("Apri database locale")}));
+    QCOMPARE(
+        menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
+        (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"), QString(),
+                     QStringLiteral("Apri database condiviso…"), QStringLiteral("Apri database locale"),
+                     QStringLiteral("Copia nel database condiviso…"), QStringLiteral("Copia in un database locale…")}));
 }
 
 void TestScambio::esportaListato_data()
