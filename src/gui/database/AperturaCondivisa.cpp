@@ -33,7 +33,6 @@ bool chiediEApri(QWidget *genitore)
                               QLineEdit::Normal, g_ultima, &ok);
     if (!ok || connessione.trimmed().isEmpty())
         return false;
-    g_ultima = senzaPassword(connessione);
     return apri(genitore, connessione);
 }
 
@@ -48,6 +47,7 @@ bool apri(QWidget *genitore, const QString &connessione)
         return p.toUtf8();
     };
     condiviso::usa(connessione, chiedi);
+    g_ultima = senzaPassword(connessione);
     return true;
 }
 
