@@ -3,6 +3,7 @@
 #include "base/Errore.h"
 
 #include <QSocketNotifier>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -244,6 +245,9 @@ void DatabaseCondiviso::fallisci(const char *diritto, const QString &azione, con
     if (sqlstate == QLatin1String("42501") && diritto)
         throw Errore(QStringLiteral("L'utente %1 non ha il diritto %2 sulla tabella zeq_punti: %3 non è permesso")
                          .arg(testo(PQuser(m_conn)), QString::fromLatin1(diritto), azione));
+    if (sqlstate == QLatin1String("23505"))
+        throw Errore(
+            QStringLiteral("Un nome è già presente nel database condiviso (%1): nessun punto aggiunto").arg(messaggio));
     if (sqlstate.startsWith(QLatin1String("23")))
         throw Errore(QStringLiteral("Il database condiviso rifiuta il punto (%1): %2").arg(azione, messaggio));
     throw Errore(QStringLiteral("Errore del database condiviso (%1): %2").arg(azione, messaggio));
@@ -407,8 +411,13 @@ std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &re
     return aggiungiTutti(record, {});
 }
 
+void DatabaseCondiviso::aggiungiNuovi(const std::vector<TRecordPunto> &record)
+{
+    aggiungiTutti(record, {}, true);
+}
+
 std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &record,
-                                             const std::function<void(std::size_t)> &avanzamento)
+                                             const std::function<void(std::size_t)> &avanzamento, bool soloNuovi)
 {
     if (record.empty())
         return 0;
@@ -461,9 +470,26 @@ std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &re
             PQclear(altro);
         if (!copiato)
             fallisci(nullptr, azione, sqlstate, messaggio.isEmpty() ? testo(PQerrorMessage(m_conn)) : messaggio);
-        const Risultato r = esegui("INSERT INTO zeq_punti (nome, x, y, foglio, note) "
-                                   "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n "
-                                   "ON CONFLICT (nome) DO NOTHING",
+        if (soloNuovi) {
+            const Risultato presenti = esegui("SELECT DISTINCT a.nome FROM zeq_arrivo a JOIN zeq_punti p USING (nome) "
+                                              "ORDER BY 1 LIMIT 20",
+                                              {}, "SELECT", azione);
+            if (presenti.righe()) {
+                QStringList nomi;
+                for (int i = 0; i < presenti.righe(); ++i)
+                    nomi << presenti.testo(i, 0);
+                throw Errore(QStringLiteral("Nel frattempo sono stati memorizzati nel database condiviso i punti %1: "
+                                            "nessun punto aggiunto")
+                                 .arg(nomi.join(QStringLiteral(", "))));
+            }
+        }
+        // Without ON CONFLICT a name that arrives meanwhile (or twice in the
+        // list) fails the whole insert.
+        const Risultato r = esegui(soloNuovi ? "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
+                                               "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n"
+                                             : "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
+                                               "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n "
+                                               "ON CONFLICT (nome) DO NOTHING",
                                    {}, "INSERT", azione);
         const auto aggiunti = static_cast<std::size_t>(r.toccate());
         comando("COMMIT", nullptr, azione);

@@ -63,13 +63,15 @@ public:
     bool cancella(const QString &nome) override;
     std::optional<TRecordPunto> cerca(const QString &nome) override;
     std::size_t aggiungiTutti(const std::vector<TRecordPunto> &record) override;
+    void aggiungiNuovi(const std::vector<TRecordPunto> &record) override;
     std::vector<TRecordPunto> leggiTutti() override;
 
     // The import itself: COPY into a temporary table, then the new names into
     // zeq_punti, in one transaction.  After each block of points sent,
     // avanzamento (when given) hears how many have gone.
+    // With soloNuovi a name present refuses them all (aggiungiNuovi).
     std::size_t aggiungiTutti(const std::vector<TRecordPunto> &record,
-                              const std::function<void(std::size_t)> &avanzamento);
+                              const std::function<void(std::size_t)> &avanzamento, bool soloNuovi = false);
 
     // The grid's view of the table: how many points, and a page of them in an
     // order, without reading the rest.

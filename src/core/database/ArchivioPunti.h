@@ -30,6 +30,9 @@ public:
     // Adds, all or none, those points whose name is not present yet (nor
     // earlier in the list); returns how many were added.
     virtual std::size_t aggiungiTutti(const std::vector<TRecordPunto> &record) = 0;
+    // Adds all the points or none: a name already present (a colleague's,
+    // added since the caller looked) throws Errore naming it.
+    virtual void aggiungiNuovi(const std::vector<TRecordPunto> &record) = 0;
     // Every point in the order they were added.
     virtual std::vector<TRecordPunto> leggiTutti() = 0;
 };

@@ -83,7 +83,7 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato)
 bool AggiungiPunti(const std::vector<TRecordPunto> &record)
 {
     if (ArchivioPunti *a = database::archivio()) {
-        a->aggiungiTutti(record);
+        a->aggiungiNuovi(record);
         return true;
     }
     auto f = apriOSegnala();

@@ -17,8 +17,9 @@
 //
 // While a shared store is in use (database::archivio(), ArchivioPunti.h)
 // every routine works on it instead: adding a name already present and
-// deleting a name no longer there throw Errore saying so, and AggiungiPunti
-// skips the names already present.
+// deleting a name no longer there throw Errore saying so, and so does
+// AggiungiPunti for a name present (added by a colleague since the caller
+// looked), adding none.
 
 // Appends one record and syncs it to the disk.  Reports "Errore durante
 // apertura file database" through avvisi when the file cannot be opened and

@@ -244,6 +244,19 @@ private slots:
         QCOMPARE(db->cerca(QStringLiteral("C"))->X(), 0.0);
         QCOMPARE(db->cerca(QStringLiteral("tab\\x"))->Note(), QStringLiteral("nota \\t"));
 
+        // The routine the windows use adds all or none: a name a colleague
+        // stored since the window looked refuses the lot, naming it.
+        database::impostaArchivio(std::shared_ptr<DatabaseCondiviso>(apri(nome)));
+        const QString presente = messaggioDi([] {
+            AggiungiPunti({punto(QStringLiteral("NUOVO"), 1, 1), punto(QStringLiteral("B"), 5, 5)});
+        });
+        QVERIFY2(presente.contains(QStringLiteral("i punti B: nessun punto aggiunto")), qPrintable(presente));
+        const QString doppio = messaggioDi([] {
+            AggiungiPunti({punto(QStringLiteral("NUOVO"), 1, 1), punto(QStringLiteral("NUOVO"), 5, 5)});
+        });
+        QVERIFY2(doppio.contains(QStringLiteral("nessun punto aggiunto")), qPrintable(doppio));
+        QVERIFY(!db->cerca(QStringLiteral("NUOVO")));
+
         // One bad record refuses the whole list before anything is sent.
         TRecordPunto rotto = punto(QStringLiteral("R"), 1, 1);
         rotto.byte[1] = '\t';
