@@ -119,6 +119,10 @@ public:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // The SQL is UTF-8 whatever the test's locale.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+        p.setProcessEnvironment(env);
         p.start(m_bin + QStringLiteral("/psql"),
                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                  QStringLiteral("-h"), cartellaSocket(), QStringLiteral("-p"), QString::number(Porta),

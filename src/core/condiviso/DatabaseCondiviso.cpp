@@ -36,7 +36,9 @@ const char *const Passi[] = {
          y double precision NOT NULL CHECK (y > '-Infinity' AND y < 'Infinity'),
          foglio smallint NOT NULL DEFAULT 0 CHECK (foglio BETWEEN 0 AND 255),
          note varchar(40) NOT NULL DEFAULT '' CHECK (note !~ '[\x01-\x1f\x7f]')))",
-    // 2: who added each point and when; the grid's two orders (the name's
+    // 2: who added each point and when; names and notes that the file's
+    // code page can hold (what another client adds too; rows of an older
+    // table are left as they are); the grid's two orders (the name's
     // key, a-z taken as A-Z, kept in a column so that a page anywhere in the
     // order is found in the index alone); a notice to every listening window
     // after each change.
@@ -45,6 +47,8 @@ const char *const Passi[] = {
        ALTER TABLE zeq_punti ADD COLUMN chiave text COLLATE "C" GENERATED ALWAYS AS
          (translate(nome, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')) STORED;
        CREATE INDEX zeq_punti_per_nome ON zeq_punti (chiave, id);
+       ALTER TABLE zeq_punti ADD CONSTRAINT zeq_punti_cp1252
+         CHECK (convert_to(nome, 'WIN1252') IS NOT NULL AND convert_to(note, 'WIN1252') IS NOT NULL) NOT VALID;
        CREATE INDEX zeq_punti_per_foglio ON zeq_punti (foglio, id);
        CREATE FUNCTION zeq_punti_avvisa() RETURNS trigger LANGUAGE plpgsql AS
          $$BEGIN PERFORM pg_notify('zeq_punti', TG_OP); RETURN NULL; END$$;

@@ -150,6 +150,11 @@ private slots:
         QVERIFY(!m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('123456789012345678901', 1, 2)"),
                            nome));
         QVERIFY(!m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('a', 'NaN', 2)"), nome));
+        // A name the file's code page lacks could never be transferred as it is.
+        QVERIFY(!m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('Ω1', 1, 2)"), nome));
+        QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y, note) VALUES ('àé€1', 1, 2, '€')"), nome));
+        QCOMPARE(db->cerca(QStringLiteral("àé€1"))->Note(), QStringLiteral("€"));
+        QVERIFY(db->cancella(QStringLiteral("àé€1")));
 
         // Through the routines every window uses.
         database::impostaArchivio(std::move(db));
