@@ -32,7 +32,12 @@ public:
     static inline const QString Database = QStringLiteral("zeq");
     static constexpr int Porta = 5432; // names the socket only
 
-    PostgresPrivato() : m_cartella(QDir::tempPath() + QStringLiteral("/zeq-pg-XXXXXX")) {}
+    // As root the folder is made in /tmp, which the user postgres can always
+    // reach (a TMPDIR under /root it could not).
+    PostgresPrivato()
+        : m_cartella((::geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath()) + QStringLiteral("/zeq-pg-XXXXXX"))
+    {
+    }
 
     ~PostgresPrivato()
     {

@@ -8,6 +8,7 @@
 #include "PostgresPrivato.h"
 #include "PuntiSuFile.h"
 #include "condiviso/DatabaseCondiviso.h"
+#include "gui/app/FormMain.h"
 #include "gui/database/AnteprimaImportazione.h"
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/FormDBP.h"
@@ -207,6 +208,39 @@ private slots:
         QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("non ha il diritto INSERT")),
                  qPrintable(messaggi::ultimoRiquadro().testo));
         QCOMPARE(colonna0(), QStringList{"R"});
+    }
+
+    // From the main window's menu too; a password libpq lacks is asked for,
+    // naming the user, and a wrong one is refused with the server's reason.
+    void menuPrincipaleEPassword()
+    {
+        QVERIFY(DatabaseCondiviso::apri(m_pg.connessione(PostgresPrivato::Superutente, m_nome)));
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN CREATE ROLE cifrato LOGIN PASSWORD 'Finestra-7'; EXCEPTION WHEN "
+                                         "duplicate_object THEN NULL; END$$; GRANT SELECT ON zeq_punti, zeq_schema TO "
+                                         "cifrato"),
+                          m_nome));
+        QAction *apri = FormMain->findChild<QAction *>(QStringLiteral("AzioneDatabaseCondiviso"));
+        QAction *locale = FormMain->findChild<QAction *>(QStringLiteral("AzioneDatabaseLocale"));
+        QVERIFY(apri && locale);
+        QString richiesta;
+        rispondiTesto(m_pg.connessione(QStringLiteral("cifrato"), m_nome));
+        rispondiTesto(QStringLiteral("sbagliata"), &richiesta);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        apri->trigger();
+        QVERIFY(modali::tuttiEseguiti());
+        QVERIFY2(richiesta.contains(QStringLiteral("cifrato")), qPrintable(richiesta));
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Impossibile aprire il database condiviso")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QVERIFY(!condiviso::inUso());
+
+        rispondiTesto(m_pg.connessione(QStringLiteral("cifrato"), m_nome));
+        rispondiTesto(QStringLiteral("Finestra-7"));
+        apri->trigger();
+        QVERIFY(modali::tuttiEseguiti());
+        QVERIFY(condiviso::inUso());
+        QVERIFY(condiviso::inUso()->descrizione().contains(QStringLiteral("utente cifrato")));
+        locale->trigger();
+        QVERIFY(!condiviso::inUso());
     }
 
     // The CSV import on the server: the preview lists the names already
