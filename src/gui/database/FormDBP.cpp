@@ -165,8 +165,12 @@ void TFormDBP::CaricaGriglia()
 bool TFormDBP::caricaCondiviso()
 {
     const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
-    if (!m_condiviso || m_condiviso->database() != db.get()) {
+    if ((m_condiviso ? m_condiviso->database() : nullptr) != db.get()) {
         ModelloCondiviso *nuovo = db ? new ModelloCondiviso(db, this) : nullptr;
+        // The sketch followed the other store's grid and its selection: the
+        // next "Mostra schizzo dei punti" makes it afresh.
+        if (FormSchizzo *s = FormSchizzo::di(this))
+            s->deleteLater();
         SGrid->usaModello(nuovo);
         delete m_condiviso;
         m_condiviso = nuovo;
