@@ -169,8 +169,13 @@ bool TFormDBP::caricaCondiviso()
         ModelloCondiviso *nuovo = db ? new ModelloCondiviso(db, this) : nullptr;
         // The sketch followed the other store's grid and its selection: the
         // next "Mostra schizzo dei punti" makes it afresh.
-        if (FormSchizzo *s = FormSchizzo::di(this))
+        if (FormSchizzo *s = FormSchizzo::di(this)) {
+            s->hide();
+            // No longer this window's sketch from now on; gone once control
+            // is back in the event loop.
+            s->setParent(nullptr);
             s->deleteLater();
+        }
         SGrid->usaModello(nuovo);
         delete m_condiviso;
         m_condiviso = nuovo;

@@ -97,6 +97,6 @@ int GrigliaPunti::rigaSelezionata() const
 
 void GrigliaPunti::selezionaRiga(int riga)
 {
-    const QModelIndex i = m_modello->index(riga, 0);
+    const QModelIndex i = m_mostrato->index(riga, 0);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -13,6 +13,8 @@
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 #include "gui/widget/Controlli.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
@@ -241,6 +243,36 @@ private slots:
         QVERIFY(condiviso::inUso()->descrizione().contains(QStringLiteral("utente cifrato")));
         locale->trigger();
         QVERIFY(!condiviso::inUso());
+    }
+
+    // The sketch draws the server's points and follows the grid's selection,
+    // also when it was first opened on the file.
+    void schizzo()
+    {
+        scriviDatabase({{"LOCALE", 1, 2, 3, ""}});
+        FormDBP->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+        FormDBP->mostraSchizzoPunti();
+        apriCondiviso();
+        QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('A', 0, 0), ('B', 10, 10), "
+                                         "('C', 20, 0)"),
+                          m_nome));
+        QTRY_COMPARE_WITH_TIMEOUT(colonna0(), (QStringList{"A", "B", "C"}), 1000);
+        FormDBP->mostraSchizzoPunti();
+        FormSchizzo *s = FormSchizzo::di(FormDBP);
+        QVERIFY(s);
+        const auto nomi = [s](bool soloAccesi) {
+            QStringList n;
+            for (const schizzo::Elemento &e : s->Tela->disegno().punti)
+                if (!soloAccesi || e.evidenziato)
+                    n << e.nome;
+            n.sort();
+            return n;
+        };
+        QCOMPARE(nomi(false), (QStringList{"A", "B", "C"}));
+        FormDBP->SGrid->selezionaRiga(1);
+        QCOMPARE(nomi(true), QStringList{"B"});
+        s->close();
     }
 
     // The CSV import on the server: the preview lists the names already
