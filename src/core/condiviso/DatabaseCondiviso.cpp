@@ -54,6 +54,10 @@ const char *const Passi[] = {
          $$BEGIN PERFORM pg_notify('zeq_punti', TG_OP); RETURN NULL; END$$;
        CREATE TRIGGER zeq_punti_avvisa AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON zeq_punti
          FOR EACH STATEMENT EXECUTE FUNCTION zeq_punti_avvisa())",
+    // 3: the coordinate system of the points, for the geometry a server
+    // with PostGIS carries (set by the database's administrator: never
+    // guessed).
+    R"(ALTER TABLE zeq_schema ADD COLUMN srid integer)",
 };
 static_assert(std::size(Passi) == DatabaseCondiviso::VersioneSchema);
 
@@ -174,6 +178,7 @@ std::unique_ptr<DatabaseCondiviso> DatabaseCondiviso::apri(const QString &connes
     }
     std::unique_ptr<DatabaseCondiviso> db(new DatabaseCondiviso(conn, conninfo, std::move(password)));
     db->preparaSchema();
+    db->preparaGeometria();
     db->ascolta();
     return db;
 }
@@ -228,6 +233,7 @@ void DatabaseCondiviso::riconnetti()
     }
     m_perso = false;
     preparaSchema();
+    preparaGeometria();
     ascolta();
 }
 
@@ -326,6 +332,53 @@ void DatabaseCondiviso::preparaSchema()
         comando("COMMIT");
     } catch (...) {
         if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PtrRisultato(PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+void DatabaseCondiviso::preparaGeometria()
+{
+    const QString azione = QStringLiteral("preparare la geometria dei punti");
+    const Risultato r =
+        esegui("SELECT (SELECT srid FROM zeq_schema LIMIT 1),"
+               " EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'postgis'),"
+               " EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'zeq_punti'::regclass AND attname = 'geom'"
+               "   AND NOT attisdropped),"
+               " pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = 'zeq_punti'::regclass), 'USAGE')",
+               {}, "SELECT", azione);
+    const bool conSrid = !PQgetisnull(r.r.get(), 0, 0);
+    const qint64 srid = conSrid ? r.intero(0, 0) : 0;
+    const bool postgis = r.testo(0, 1) == QLatin1String("t");
+    const bool haGeometria = r.testo(0, 2) == QLatin1String("t");
+    const bool proprietario = r.testo(0, 3) == QLatin1String("t");
+    if (!postgis || !proprietario)
+        return;
+    if (haGeometria && conSrid) {
+        // The geometry's system as the column declares it.
+        const Risultato g = esegui("SELECT srid FROM geometry_columns WHERE f_table_schema = current_schema() "
+                                   "AND f_table_name = 'zeq_punti' AND f_geometry_column = 'geom'",
+                                   {}, "SELECT", azione);
+        if (g.righe() && g.intero(0, 0) == srid)
+            return;
+    }
+    if (!haGeometria && !conSrid)
+        return;
+    // Made again in the system now set (or dropped when none is): a
+    // column computed from X and Y, so no client can make them disagree.
+    comando("BEGIN; SELECT pg_advisory_xact_lock(7206541); ALTER TABLE zeq_punti DROP COLUMN IF EXISTS geom", "ALTER",
+            azione);
+    try {
+        if (conSrid) {
+            const QByteArray n = QByteArray::number(srid);
+            const QByteArray sql = "ALTER TABLE zeq_punti ADD COLUMN geom geometry(Point, " + n +
+                                   ") GENERATED ALWAYS AS (ST_SetSRID(ST_MakePoint(y, x), " + n +
+                                   ")) STORED; CREATE INDEX zeq_punti_geom ON zeq_punti USING gist (geom)";
+            comando(sql.constData(), "ALTER", azione);
+        }
+        comando("COMMIT", nullptr, azione);
+    } catch (...) {
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             PtrRisultato(PQexec(m_conn, "ROLLBACK"));
         throw;
     }

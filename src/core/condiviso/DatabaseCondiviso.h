@@ -25,7 +25,9 @@ struct pg_conn;
 //
 // On opening, the schema is created when missing (table zeq_punti: name
 // unique, X, Y, sheet, note, who added the point and when; zeq_schema holds
-// its version), upgraded when older, and refused when newer.  The server
+// its version and, when set, the points' coordinate system), upgraded when
+// older, and refused when newer.  With PostGIS in the database and the
+// coordinate system set, the table also carries a point geometry for GIS.  The server
 // holds the same rules as the point dialog: a name of at most 20 and a note
 // of at most 40 characters without control characters, a sheet 0..255.
 //
@@ -36,7 +38,7 @@ class DatabaseCondiviso : public QObject, public ArchivioPunti
 {
     Q_OBJECT
 public:
-    static constexpr int VersioneSchema = 2;
+    static constexpr int VersioneSchema = 3;
     static inline const char *const Tabella = "zeq_punti";
 
     // Asked for the password with a line naming user and server; nullopt
@@ -110,6 +112,11 @@ private:
     [[noreturn]] void fallisci(const char *diritto, const QString &azione, const QString &sqlstate,
                                const QString &messaggio);
     void preparaSchema();
+    // Where the database has PostGIS and its administrator has set the
+    // points' coordinate system (zeq_schema.srid, an EPSG code), the table
+    // carries a point geometry (easting Y, northing X) computed from X and Y,
+    // remade when the system changes; done by the table's owner only.
+    void preparaGeometria();
     void ascolta();
     void leggiNotifiche();
 

@@ -95,7 +95,7 @@ private slots:
             << QStringList{QStringLiteral("V1"), QStringLiteral("V2")} << QString();
         QTest::newRow("versione futura: rifiutato")
             << QStringLiteral("CREATE TABLE zeq_schema (versione integer NOT NULL); INSERT INTO zeq_schema VALUES (9);")
-            << QStringList() << QStringLiteral("schema versione 9, più recente della 2");
+            << QStringList() << QStringLiteral("schema versione 9, più recente della 3");
     }
     void schema()
     {
@@ -117,12 +117,45 @@ private slots:
         QVERIFY2(messaggio.isEmpty(), qPrintable(messaggio));
         QCOMPARE(nomi(db->leggiTutti()), puntiDopo);
         QVERIFY(db->aggiungi(punto(QStringLiteral("NUOVO"), 5, 6)));
-        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT versione FROM zeq_schema) <> 2 OR EXISTS (SELECT 1 "
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT versione FROM zeq_schema) <> 3 OR EXISTS (SELECT 1 "
                                          "FROM zeq_punti WHERE autore IS NULL OR creato IS NULL) THEN RAISE 'schema'; "
                                          "END IF; END$$"),
                           nome));
         // A second opening finds the schema ready.
         QVERIFY(apri(nome)->cerca(QStringLiteral("NUOVO")));
+    }
+
+    // With PostGIS the points carry a geometry once the administrator has
+    // named their coordinate system (never guessed), easting Y and northing
+    // X, remade when the system changes; a role that only reads opens the
+    // database all the same.
+    void geometria()
+    {
+        const QString nome = nuovoDatabase(QStringLiteral("CREATE EXTENSION postgis"));
+        auto db = apri(nome);
+        QVERIFY(db->aggiungi(punto(QStringLiteral("G"), 5012345.5, 1523456.25)));
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = "
+                                         "'zeq_punti'::regclass AND attname = 'geom') THEN RAISE 'indovinato'; END IF; "
+                                         "END$$"),
+                          nome));
+        for (const int srid : {6875, 3003}) {
+            QVERIFY(m_pg.psql(QStringLiteral("UPDATE zeq_schema SET srid = %1").arg(srid), nome));
+            db = apri(nome);
+            QVERIFY(db->aggiungi(punto(QStringLiteral("H%1").arg(srid), 10, 20)));
+            QVERIFY2(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT ST_X(geom) FROM zeq_punti WHERE nome = 'G') <> "
+                                              "1523456.25 OR (SELECT ST_Y(geom) FROM zeq_punti WHERE nome = 'G') <> "
+                                              "5012345.5 OR (SELECT ST_SRID(geom) FROM zeq_punti WHERE nome = 'G') <> "
+                                              "%1 OR (SELECT count(*) FROM zeq_punti WHERE geom IS NULL) > 0 "
+                                              "THEN RAISE 'geometria'; END IF; END$$")
+                                   .arg(srid),
+                               nome),
+                     qPrintable(m_pg.errore()));
+        }
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN CREATE ROLE lettore LOGIN; EXCEPTION WHEN duplicate_object THEN "
+                                         "NULL; END$$; GRANT SELECT ON zeq_punti, zeq_schema TO lettore;"
+                                         "UPDATE zeq_schema SET srid = 6875"),
+                          nome));
+        QCOMPARE(apri(nome, QStringLiteral("lettore"))->conta(), 3);
     }
 
     // Values come back bit for bit; names are unique and compared exactly;
