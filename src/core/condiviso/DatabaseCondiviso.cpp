@@ -278,7 +278,22 @@ DatabaseCondiviso::Risultato DatabaseCondiviso::esegui(const char *sql, const st
         const QString messaggio = r ? testo(PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY)) : QString();
         fallisci(diritto, azione, sqlstate, messaggio.isEmpty() ? testo(PQerrorMessage(m_conn)) : messaggio);
     }
+    notificheInCoda();
     return Risultato{std::move(r)};
+}
+
+void DatabaseCondiviso::notificheInCoda()
+{
+    // A notice that arrived with a command's answer is already read off the
+    // socket, which will not wake the notifier for it: said from here, once
+    // control is back in the event loop (the grid may be asking for a page).
+    bool arrivata = false;
+    while (PGnotify *n = PQnotifies(m_conn)) {
+        arrivata = true;
+        PQfreemem(n);
+    }
+    if (arrivata)
+        QMetaObject::invokeMethod(this, &DatabaseCondiviso::cambiato, Qt::QueuedConnection);
 }
 
 void DatabaseCondiviso::comando(const char *sql, const char *diritto, const QString &azione)
@@ -297,6 +312,7 @@ void DatabaseCondiviso::comando(const char *sql, const char *diritto, const QStr
         fallisci(diritto, azione.isEmpty() ? QStringLiteral("preparazione") : azione, sqlstate,
                  messaggio.isEmpty() ? testo(PQerrorMessage(m_conn)) : messaggio);
     }
+    notificheInCoda();
 }
 
 void DatabaseCondiviso::preparaSchema()

@@ -119,6 +119,7 @@ private:
     void preparaGeometria();
     void ascolta();
     void leggiNotifiche();
+    void notificheInCoda();
 
     pg_conn *m_conn;
     QByteArray m_connessione;

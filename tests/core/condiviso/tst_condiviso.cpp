@@ -349,6 +349,14 @@ private slots:
         cambiato.clear();
         QVERIFY(m_pg.psql(QStringLiteral("DELETE FROM zeq_punti"), nome));
         QVERIFY(cambiato.wait(1000));
+
+        // A notice read together with the answer to a command of ours (the
+        // grid asking for a page) is not lost.
+        cambiato.clear();
+        collega->aggiungi(punto(QStringLiteral("ALTRO"), 1, 2));
+        QThread::msleep(300);
+        QCOMPARE(mio->conta(), 1);
+        QVERIFY(cambiato.wait(1000));
     }
 
     // The password is asked only when libpq has none, and a wrong one is
