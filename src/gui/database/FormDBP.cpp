@@ -182,9 +182,19 @@ bool TFormDBP::caricaCondiviso()
         if (db) {
             // A colleague's point (or one of this program's other windows')
             // shows at once; the selection stays on its row.
-            collega(db.get(), &DatabaseCondiviso::cambiato, m_condiviso, [this] {
-                if (isVisible())
+            collega(db.get(), &DatabaseCondiviso::cambiato, m_condiviso, [this, d = db.get()] {
+                if (!isVisible() || !d->connessa())
+                    return;
+                try {
                     CaricaGriglia();
+                } catch (const Errore &) {
+                    // A server gone meanwhile is said by the caption, in
+                    // place of the rows it would have given; any other
+                    // refusal is reported.
+                    if (d->connessa())
+                        throw;
+                    aggiornaStato();
+                }
             });
             connect(db.get(), &DatabaseCondiviso::perso, m_condiviso, [this] { aggiornaStato(); });
         }
