@@ -109,6 +109,25 @@ bool haControlli(const QString &t)
     return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+// Connects with the user's text expanded in place of dbname, so every form
+// libpq knows works.  Before it, so that the text's own values win: a
+// server that does not answer is given up after 10 s, and over TCP a
+// network cut is noticed within 20 s instead of the system's minutes.
+// After it: the program's name for the server's list, UTF-8, and a
+// password asked for.
+PGconn *connettiA(const QByteArray &conninfo, const QByteArray &password)
+{
+    const char *chiavi[] = {"connect_timeout",
+                            "tcp_user_timeout",
+                            "dbname",
+                            "fallback_application_name",
+                            "client_encoding",
+                            password.isNull() ? nullptr : "password",
+                            nullptr};
+    const char *valori[] = {"10", "20000", conninfo.constData(), "zeqombrex", "UTF8", password.constData(), nullptr};
+    return PQconnectdbParams(chiavi, valori, 1);
+}
+
 } // namespace
 
 struct DatabaseCondiviso::Risultato
@@ -150,12 +169,7 @@ std::unique_ptr<DatabaseCondiviso> DatabaseCondiviso::apri(const QString &connes
         }
         PQconninfoFree(opzioni);
     }
-    const auto connetti = [&conninfo](const QByteArray &password) {
-        const char *chiavi[] = {"dbname", "fallback_application_name", "client_encoding",
-                                password.isNull() ? nullptr : "password", nullptr};
-        const char *valori[] = {conninfo.constData(), "zeqombrex", "UTF8", password.constData(), nullptr};
-        return PQconnectdbParams(chiavi, valori, 1);
-    };
+    const auto connetti = [&conninfo](const QByteArray &password) { return connettiA(conninfo, password); };
     QByteArray password;
     PGconn *conn = connetti(password);
     if (PQstatus(conn) == CONNECTION_BAD && PQconnectionNeedsPassword(conn) && chiedi) {
@@ -221,10 +235,7 @@ void DatabaseCondiviso::riconnetti()
     delete m_notifiche;
     m_notifiche = nullptr;
     PQfinish(m_conn);
-    const char *chiavi[] = {"dbname", "fallback_application_name", "client_encoding",
-                            m_password.isNull() ? nullptr : "password", nullptr};
-    const char *valori[] = {m_connessione.constData(), "zeqombrex", "UTF8", m_password.constData(), nullptr};
-    m_conn = PQconnectdbParams(chiavi, valori, 1);
+    m_conn = connettiA(m_connessione, m_password);
     PQsetNoticeProcessor(m_conn, zittisci, nullptr);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         m_perso = true;
