@@ -202,6 +202,12 @@ bool TFormDBP::caricaCondiviso()
     aggiornaStato();
     if (!db)
         return false;
+    // Lost: the rows shown stay, read-only, and the error that told of the
+    // loss is the one the user sees.
+    if (!db->connessa()) {
+        emit grigliaRicaricata();
+        return true;
+    }
     const int riga = SGrid->rigaSelezionata();
     try {
         m_condiviso->ricarica();

@@ -18,6 +18,7 @@
 #include "gui/widget/Controlli.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
+#include "gui/widget/Protezione.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -26,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -301,6 +304,52 @@ private slots:
         QCOMPARE(p1->X(), 10.5);
         QCOMPARE(p1->Note(), QStringLiteral("prima"));
         QCOMPARE(condiviso::inUso()->cerca(QStringLiteral("GIA"))->X(), 1.0);
+    }
+
+    // The server's process killed in the middle of a 100,000-point import
+    // from the window: nothing of it in the table, the loss said, and the
+    // reconnection from the menu.
+    void importazioneInterrotta()
+    {
+        apriCondiviso();
+        QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('PRIMA', 1, 1)"), m_nome));
+        const QString csv = m_cartella.filePath(QStringLiteral("centomila.csv"));
+        {
+            QByteArray righe;
+            for (int i = 0; i < 100000; ++i)
+                righe += "K" + QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;" + QByteArray::number(-i) +
+                         ";1;\r\n";
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(righe);
+        }
+        const int pid = condiviso::inUso()->pidServer();
+        std::thread uccisore;
+        modali::quandoAperto([&uccisore, pid](QWidget *w) {
+            auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+            if (!d)
+                return false;
+            uccisore = std::thread([pid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(pid, SIGKILL);
+            });
+            d->accept();
+            return true;
+        });
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        // As the menu's handler runs it.
+        protetto([&csv] { FormDBP->importaDaFile(csv); });
+        uccisore.join();
+        QVERIFY(modali::tuttiEseguiti());
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("non risponde")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QVERIFY(FormDBP->windowTitle().contains(QStringLiteral("NON CONNESSO")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_pg.psql(QStringLiteral("SELECT 1"), m_nome), 10000);
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT count(*) FROM zeq_punti) <> 1 THEN RAISE 'resti'; "
+                                         "END IF; END$$"),
+                          m_nome));
+        voceMenu(QStringLiteral("Riconnetti database condiviso"));
+        QCOMPARE(colonna0(), QStringList{"PRIMA"});
     }
 
     // Points both ways between a file and the server, the names already
