@@ -40,11 +40,14 @@ bool apri(QWidget *genitore, const QString &connessione)
 {
     const auto chiedi = [genitore](const QString &richiesta) -> std::optional<QByteArray> {
         bool ok = false;
-        const QString p = QInputDialog::getText(genitore, QStringLiteral("Password del database condiviso"), richiesta,
-                                                QLineEdit::Password, QString(), &ok);
+        QString p = QInputDialog::getText(genitore, QStringLiteral("Password del database condiviso"), richiesta,
+                                          QLineEdit::Password, QString(), &ok);
         if (!ok)
             return std::nullopt;
-        return p.toUtf8();
+        QByteArray password = p.toUtf8();
+        // Our copy of the text goes; the connection keeps the bytes.
+        p.fill(QChar(0));
+        return password;
     };
     condiviso::usa(connessione, chiedi);
     g_ultima = senzaPassword(connessione);
