@@ -13,6 +13,9 @@ PACKAGES=(
   # run: X11/offscreen platform plugins; Liberation Sans has Arial's metrics
   qt6-qpa-plugins libqt6printsupport6 fontconfig fonts-liberation fonts-dejavu-core
   xvfb xauth
+  # the shared database of known points: libpq, and the private PostgreSQL
+  # server the tests start, with PostGIS for the points' geometry
+  libpq-dev postgresql postgresql-15-postgis-3
   # the benchmarks' reference for the CSV import (sqlite3's .import)
   sqlite3
   # looking at the windows as a user would: screenshots under xvfb (import)

@@ -5,11 +5,15 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
     // Scripts' uses: no window, no display needed.
     if (const std::optional<int> esito = rigaComando::senzaFinestre(argc, argv))
+        return *esito;
+    // The shared database's copy needs no display either.
+    if (const std::optional<int> esito = rigaComando::copiaPunti(argc, argv))
         return *esito;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -20,12 +24,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     Applicazione app(argc, argv);
+    QStringList argomenti = app.arguments();
+    if (!rigaComando::usaDatabaseCondiviso(argomenti))
+        return 1;
     app.creaFinestre();
     // Once the event loop runs: first the listings a session that ended
     // without saving left, then the listing named on the command line.
-    QTimer::singleShot(0, &app, [&app] {
+    QTimer::singleShot(0, &app, [&argomenti] {
         offriListatiNonSalvati();
-        rigaComando::apriListato(app.arguments());
+        rigaComando::apriListato(argomenti);
     });
     return app.exec();
 }

@@ -4,7 +4,10 @@
 
 #include <QDir>
 
+#include "base/Errore.h"
+#include "database/ArchivioPunti.h"
 #include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -36,12 +39,24 @@ const std::uint8_t *trova(FileAperto &f, const NomeCercato &nome, qint64 &pos)
 
 void AggiungiPunto(const TRecordPunto &record)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        if (!a->aggiungi(record))
+            throw Errore(QStringLiteral("Il punto %1 è già presente nel database").arg(record.Nome()));
+        return;
+    }
     if (auto f = apriOSegnala())
         f->aggiungi(record);
 }
 
 void CancellaPunto(const QString &nome)
 {
+    // On a shared store a colleague may have deleted it a moment ago: said,
+    // since the grid showed it.
+    if (ArchivioPunti *a = database::archivio()) {
+        if (!a->cancella(nome))
+            throw Errore(QStringLiteral("Il punto %1 non è più nel database: è già stato cancellato").arg(nome));
+        return;
+    }
     auto f = apriOSegnala();
     if (!f || f->lunghezza() == 0)
         return;
@@ -55,6 +70,12 @@ void CancellaPunto(const QString &nome)
 
 bool CercaPunto(const QString &nome, TRecordPunto &trovato)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        const std::optional<TRecordPunto> r = a->cerca(nome);
+        if (r)
+            trovato = *r;
+        return r.has_value();
+    }
     auto f = apriOSegnala();
     if (!f)
         return false;
@@ -68,6 +89,10 @@ bool CercaPunto(const QString &nome, TRecordPunto &trovato)
 
 bool AggiungiPunti(const std::vector<TRecordPunto> &record)
 {
+    if (ArchivioPunti *a = database::archivio()) {
+        a->aggiungiNuovi(record);
+        return true;
+    }
     auto f = apriOSegnala();
     if (!f)
         return false;
@@ -105,6 +130,12 @@ void controllaRecord(FileAperto &f, qint64 numero, const TRecordPunto &atteso, s
 
 bool AggiungiPuntiNuovi(const std::vector<TRecordPunto> &record, QStringList &saltati)
 {
+    // A shared store holds each name once and checks them in the append's
+    // own transaction: all or none, a colleague's name since named.
+    if (ArchivioPunti *a = database::archivio()) {
+        a->aggiungiNuovi(record);
+        return true;
+    }
     auto f = apriOSegnala();
     if (!f)
         return false;
@@ -148,6 +179,8 @@ bool VerificaRecord(qint64 numero, const TRecordPunto &atteso)
 
 std::optional<std::vector<TRecordPunto>> LeggiPunti()
 {
+    if (ArchivioPunti *a = database::archivio())
+        return a->leggiTutti();
     auto f = apriOSegnala();
     if (!f)
         return std::nullopt;

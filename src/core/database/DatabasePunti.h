@@ -15,6 +15,12 @@
 // exclusively, works and closes it before returning.  The record layout is
 // in RecordPunto.h, the locked file access in FileDatabase.h and the file's
 // place in PercorsoDatabase.h.
+//
+// While a shared store is in use (database::archivio(), ArchivioPunti.h)
+// every routine works on it instead: adding a name already present and
+// deleting a name no longer there throw Errore saying so, and so does
+// AggiungiPunti for a name present (added by a colleague since the caller
+// looked), adding none.
 
 // Appends one record and syncs it to the disk.  Reports "Errore durante
 // apertura file database" through avvisi when the file cannot be opened and
@@ -44,6 +50,8 @@ bool AggiungiPunti(const std::vector<TRecordPunto> &record);
 // added to saltati.  The names are read under the same lock as the append,
 // so two copies importing the same points add each name once.  False (and
 // nothing appended) when the file cannot be opened, reported as above.
+// With a shared database in use, all the points or none: a name the server
+// holds already throws Errore naming it.
 bool AggiungiPuntiNuovi(const std::vector<TRecordPunto> &record, QStringList &saltati);
 
 // The record numero (from 0, in file order) when the file still holds

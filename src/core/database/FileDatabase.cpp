@@ -3,6 +3,7 @@
 #include "base/Avvisi.h"
 #include "base/Errore.h"
 #include "base/Memoria.h"
+#include "database/ArchivioPunti.h"
 #include "database/PercorsoDatabase.h"
 #include "file/Posix.h"
 
@@ -444,10 +445,14 @@ void FileAperto::riempi()
 
 std::unique_ptr<FileDatabase> ApriDatabase()
 {
+    if (auto condiviso = database::letturaArchivio())
+        return condiviso;
     return FileAperto::apriDatabase(false);
 }
 
 std::unique_ptr<FileDatabase> ApriDatabaseOSegnala()
 {
+    if (auto condiviso = database::letturaArchivio())
+        return condiviso;
     return FileAperto::apriDatabase(true);
 }

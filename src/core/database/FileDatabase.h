@@ -28,6 +28,10 @@ public:
     virtual void leggiTutti(QByteArray &record) = 0;
 };
 
+// While a shared store is in use (ArchivioPunti.h) both give its points as
+// read at that moment, in the order they were added, through the same
+// interface.
+//
 // Opens (creating when missing, with the user's data folder) the database
 // file; nullptr when it can be neither opened nor created, or another holder
 // has it open.  Throws Errore when the path names something other than a

@@ -115,19 +115,19 @@ void ordinaNomi(Voce *v, Voce *appoggio, std::size_t n, int pezzo, const std::ui
 
 } // namespace
 
-ModelloGriglia::ModelloGriglia(QObject *genitore) : QAbstractTableModel(genitore) {}
+ModelloGriglia::ModelloGriglia(QObject *genitore) : ModelloPunti(genitore) {}
 
-int ModelloGriglia::rowCount(const QModelIndex &genitore) const
+int ModelloPunti::rowCount(const QModelIndex &genitore) const
 {
     return genitore.isValid() ? 0 : std::max(numeroRecord(), 1);
 }
 
-int ModelloGriglia::columnCount(const QModelIndex &genitore) const
+int ModelloPunti::columnCount(const QModelIndex &genitore) const
 {
     return genitore.isValid() ? 0 : Colonne;
 }
 
-QVariant ModelloGriglia::data(const QModelIndex &indice, int ruolo) const
+QVariant ModelloPunti::data(const QModelIndex &indice, int ruolo) const
 {
     if (!indice.isValid())
         return {};
@@ -138,7 +138,7 @@ QVariant ModelloGriglia::data(const QModelIndex &indice, int ruolo) const
     return {};
 }
 
-QVariant ModelloGriglia::headerData(int sezione, Qt::Orientation orientamento, int ruolo) const
+QVariant ModelloPunti::headerData(int sezione, Qt::Orientation orientamento, int ruolo) const
 {
     if (orientamento != Qt::Horizontal || sezione < 0 || sezione >= Colonne)
         return {};
@@ -147,12 +147,12 @@ QVariant ModelloGriglia::headerData(int sezione, Qt::Orientation orientamento, i
     return {};
 }
 
-Qt::ItemFlags ModelloGriglia::flags(const QModelIndex &indice) const
+Qt::ItemFlags ModelloPunti::flags(const QModelIndex &indice) const
 {
     return indice.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void ModelloGriglia::impostaIntestazione(const RigaGriglia &testi)
+void ModelloPunti::impostaIntestazione(const RigaGriglia &testi)
 {
     m_intestazione = testi;
     emit headerDataChanged(Qt::Horizontal, 0, Colonne - 1);

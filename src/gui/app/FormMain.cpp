@@ -1,8 +1,11 @@
 #include "gui/app/FormMain.h"
 
 #include "base/Costruzione.h"
+#include "condiviso/DatabaseCondiviso.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/Applicazione.h"
+#include "gui/database/AperturaCondivisa.h"
+#include "gui/database/FormDBP.h"
 #include "gui/fogli/FormCartPolar.h"
 #include "gui/fogli/FormPolarCart.h"
 #include "gui/rilievo/FormRilievo.h"
@@ -188,6 +191,23 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     strumento->setObjectName(QStringLiteral("AzioneDatiStrumento"));
     collega(strumento, &QAction::triggered, this, [] { importaStrumento::importa(FormPolarCart); });
     addAction(strumento);
+    // The known points of the firm on a server, or back to this desk's file;
+    // the database window shows whichever is in use.
+    auto *condiviso = new QAction(QStringLiteral("Apri database condiviso…"), this);
+    condiviso->setObjectName(QStringLiteral("AzioneDatabaseCondiviso"));
+    collega(condiviso, &QAction::triggered, this, [this] {
+        if (aperturaCondivisa::chiediEApri(this) && FormDBP->isVisible())
+            FormDBP->FormShow();
+    });
+    addAction(condiviso);
+    auto *locale = new QAction(QStringLiteral("Apri database locale"), this);
+    locale->setObjectName(QStringLiteral("AzioneDatabaseLocale"));
+    collega(locale, &QAction::triggered, this, [] {
+        condiviso::tornaAlFile();
+        if (FormDBP->isVisible())
+            FormDBP->FormShow();
+    });
+    addAction(locale);
 
     FormCreate();
 }

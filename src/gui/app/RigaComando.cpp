@@ -1,9 +1,12 @@
 #include "gui/app/RigaComando.h"
 
 #include "base/Errore.h"
+#include "condiviso/CopiaPunti.h"
+#include "condiviso/DatabaseCondiviso.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
 #include "gui/app/FormMain.h"
+#include "gui/database/AperturaCondivisa.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/fogli/FoglioLavoro.h"
@@ -46,6 +49,15 @@ void programmaProva(FoglioLavoro *foglio)
         foglio->BtnDataBase->click();
     });
 }
+
+} // namespace
+
+namespace {
+
+// A password on the command line is in the process list and the shell's history.
+const char *const NoPasswordInRiga =
+    "zeqombrex: la connessione contiene una password, che sulla riga di comando chiunque può leggere: "
+    "metterla in ~/.pgpass (o nel file dei servizi) e toglierla dalla connessione";
 
 } // namespace
 
@@ -136,7 +148,7 @@ std::optional<int> senzaFinestre(int argc, char **argv)
     if (a.value(0) == QLatin1String("--converti"))
         return converti(argc, argv);
     if (a.contains(QLatin1String("--help")) || a.contains(QLatin1String("-h"))) {
-        QTextStream(stdout) << Uso;
+        QTextStream(stdout) << Uso << aiutoDatabaseCondiviso();
         return 0;
     }
     if (!a.contains(QLatin1String("--salva-listati")))
@@ -223,6 +235,77 @@ std::optional<int> converti(int argc, char **argv)
         err << e.testo() << '\n';
         return 1;
     }
+}
+
+bool usaDatabaseCondiviso(QStringList &argomenti)
+{
+    const qsizetype i = argomenti.indexOf(QStringLiteral("--database-condiviso"));
+    if (i < 0)
+        return true;
+    if (i + 1 >= argomenti.size()) {
+        QTextStream(stderr) << "zeqombrex: --database-condiviso vuole una connessione (service=NOME oppure "
+                               "\"host=... dbname=... user=...\")\n";
+        return false;
+    }
+    const QString connessione = argomenti.at(i + 1);
+    argomenti.remove(i, 2);
+    if (DatabaseCondiviso::haPassword(connessione)) {
+        QTextStream(stderr) << NoPasswordInRiga << '\n';
+        return false;
+    }
+    try {
+        // With windows the password, if libpq lacks one, is asked in a dialog.
+        aperturaCondivisa::apri(nullptr, connessione);
+    } catch (const Errore &e) {
+        QTextStream(stderr) << "zeqombrex: " << e.testo() << '\n';
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> copiaPunti(int argc, char **argv)
+{
+    QStringList argomenti;
+    for (int i = 0; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    const qsizetype c = argomenti.indexOf(QStringLiteral("--copia-punti"));
+    if (c < 0)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const qsizetype d = argomenti.indexOf(QStringLiteral("--database-condiviso"));
+    if (c + 1 >= argomenti.size() || d < 0 || d + 1 >= argomenti.size() || argomenti.size() != 5) {
+        err << "zeqombrex: uso: zeqombrex --database-condiviso CONNESSIONE --copia-punti FILE.zqpt\n";
+        return 2;
+    }
+    if (DatabaseCondiviso::haPassword(argomenti.at(d + 1))) {
+        err << NoPasswordInRiga << '\n';
+        return 2;
+    }
+    try {
+        std::unique_ptr<DatabaseCondiviso> db = DatabaseCondiviso::apri(argomenti.at(d + 1));
+        const copiaPunti::Esito esito = copiaPunti::daFile(*db, argomenti.at(c + 1));
+        QTextStream(stdout) << QStringLiteral("Copiati %1 punti di %2 da %3 nel database condiviso %4; %5 già "
+                                              "presenti, saltati\n")
+                                   .arg(QString::number(esito.aggiunti), QString::number(esito.letti),
+                                        argomenti.at(c + 1), db->descrizione(), QString::number(esito.saltati()));
+        return 0;
+    } catch (const Errore &e) {
+        err << "zeqombrex: " << e.testo() << '\n';
+        return 1;
+    }
+}
+
+QString aiutoDatabaseCondiviso()
+{
+    return QStringLiteral(
+        "  --database-condiviso CONNESSIONE\n"
+        "      lavora sul database condiviso PostgreSQL invece che sul file Database.zqpt;\n"
+        "      CONNESSIONE: service=NOME (pg_service.conf) oppure \"host=... port=... dbname=... user=...\";\n"
+        "      la password viene da .pgpass o dal file dei servizi (mai dalla riga di comando)\n"
+        "  --database-condiviso CONNESSIONE --copia-punti FILE.zqpt\n"
+        "      copia i punti del file nel database condiviso in una transazione (tutti o nessuno);\n"
+        "      i nomi già presenti sono saltati e contati; esce con 0 se fatto, 1 se rifiutato\n");
 }
 
 } // namespace rigaComando

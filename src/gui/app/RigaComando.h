@@ -38,4 +38,22 @@ std::optional<int> senzaFinestre(int argc, char **argv);
 // 3 an operation without a known accuracy or worse than 1 m, not accepted).
 std::optional<int> converti(int argc, char **argv);
 
+// --database-condiviso CONNESSIONE (a libpq connection string, or
+// service=NAME): takes the option and its value out of argomenti and puts
+// the shared database in use for the rest of the run (start-up, the
+// other command-line uses).  A connection refused is said on standard error
+// and gives false: the program then ends rather than work on the file.
+bool usaDatabaseCondiviso(QStringList &argomenti);
+
+// --copia-punti FILE together with --database-condiviso: copies the file's
+// points into the shared database with the import's rules, prints what it did
+// and gives the exit status (0 done, 1 refused or failed, 2 a wrong command
+// line); nullopt when the arguments do not ask for it.  Needs no display,
+// and asks for no password: libpq's own means (.pgpass, the service file)
+// must give it.  Runs before any application object exists.
+std::optional<int> copiaPunti(int argc, char **argv);
+
+// The lines --help gives for these two options.
+QString aiutoDatabaseCondiviso();
+
 } // namespace rigaComando

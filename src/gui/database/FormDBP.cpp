@@ -1,11 +1,14 @@
 #include "gui/database/FormDBP.h"
 
 #include "base/Errore.h"
+#include "condiviso/CopiaPunti.h"
+#include "condiviso/ModelloCondiviso.h"
 #include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
 #include "file/LetturaFile.h"
 #include "gui/database/AnteprimaImportazione.h"
+#include "gui/database/AperturaCondivisa.h"
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/GrigliaPunti.h"
 #include "gui/schizzo/FormSchizzo.h"
@@ -129,15 +132,20 @@ void TFormDBP::FormShow()
 {
     SGrid->modello()->impostaIntestazione({QStringLiteral("Nome"), QStringLiteral("X=Nord"), QStringLiteral("Y=Est"),
                                            QStringLiteral("Foglio"), QStringLiteral("Note")});
-    SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
+    if (const auto db = condiviso::inUso())
+        SGrid->setToolTip(QStringLiteral("Database condiviso: %1").arg(db->descrizione()));
+    else
+        SGrid->setToolTip(QStringLiteral("File del database: %1").arg(QDir::toNativeSeparators(database::percorso())));
     CaricaGriglia();
 }
 
 void TFormDBP::CaricaGriglia()
 {
+    if (caricaCondiviso())
+        return;
     // The header and one empty row, whatever follows; the old records go
     // before the new ones are read.
-    SGrid->modello()->impostaRecord({});
+    SGrid->modelloFile()->impostaRecord({});
     SGrid->selezionaRiga(0);
 
     // Those that follow the file hear of every reload, a failed one too.
@@ -158,7 +166,7 @@ void TFormDBP::CaricaGriglia()
     auto mostra = [this, &record] {
         if (record.isEmpty())
             return;
-        ModelloGriglia *m = SGrid->modello();
+        ModelloGriglia *m = SGrid->modelloFile();
         m->impostaRecord(std::move(record));
         PuntoCorrente = m->record(m->numeroRecord() - 1);
         SGrid->selezionaRiga(0);
@@ -176,16 +184,173 @@ void TFormDBP::CaricaGriglia()
     emit grigliaRicaricata();
 }
 
+bool TFormDBP::caricaCondiviso()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if ((m_condiviso ? m_condiviso->database() : nullptr) != db.get()) {
+        ModelloCondiviso *nuovo = db ? new ModelloCondiviso(db, this) : nullptr;
+        // The sketch followed the other store's grid and its selection: the
+        // next "Mostra schizzo dei punti" makes it afresh.
+        if (FormSchizzo *s = FormSchizzo::di(this)) {
+            s->hide();
+            // No longer this window's sketch from now on; gone once control
+            // is back in the event loop.
+            s->setParent(nullptr);
+            s->deleteLater();
+        }
+        SGrid->usaModello(nuovo);
+        delete m_condiviso;
+        m_condiviso = nuovo;
+        if (db) {
+            // A colleague's point (or one of this program's other windows')
+            // shows at once; the selection stays on its row.
+            collega(db.get(), &DatabaseCondiviso::cambiato, m_condiviso, [this, d = db.get()] {
+                if (!isVisible() || !d->connessa())
+                    return;
+                try {
+                    CaricaGriglia();
+                } catch (const Errore &) {
+                    // A server gone meanwhile is said by the caption, in
+                    // place of the rows it would have given; any other
+                    // refusal is reported.
+                    if (d->connessa())
+                        throw;
+                    aggiornaStato();
+                }
+            });
+            connect(db.get(), &DatabaseCondiviso::perso, m_condiviso, [this] { aggiornaStato(); });
+        }
+    }
+    aggiornaStato();
+    if (!db)
+        return false;
+    // Lost: the rows shown stay, read-only, and the error that told of the
+    // loss is the one the user sees.
+    if (!db->connessa()) {
+        emit grigliaRicaricata();
+        return true;
+    }
+    const int riga = SGrid->rigaSelezionata();
+    try {
+        m_condiviso->ricarica();
+    } catch (...) {
+        // What the grid showed stays, read-only.
+        aggiornaStato();
+        emit grigliaRicaricata();
+        throw;
+    }
+    SGrid->selezionaRiga(std::clamp(riga, 0, std::max(m_condiviso->numeroRecord() - 1, 0)));
+    emit grigliaRicaricata();
+    return true;
+}
+
+void TFormDBP::aggiornaStato()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    const bool scrivibile = !db || db->connessa();
+    if (!db)
+        setWindowTitle(QStringLiteral("Database punti noti"));
+    else if (db->connessa())
+        setWindowTitle(QStringLiteral("Database punti noti - condiviso: %1").arg(db->descrizione()));
+    else
+        setWindowTitle(QStringLiteral("Database punti noti - condiviso: %1 - NON CONNESSO (sola lettura: "
+                                      "\"Riconnetti database condiviso\" nel menu della griglia)")
+                           .arg(db->descrizione()));
+    BBtnAggiungi->setEnabled(scrivibile);
+    BtnCancella->setEnabled(scrivibile);
+}
+
+void TFormDBP::apriDatabaseCondiviso()
+{
+    if (aperturaCondivisa::chiediEApri(this))
+        FormShow();
+}
+
+void TFormDBP::apriDatabaseLocale()
+{
+    condiviso::tornaAlFile();
+    FormShow();
+}
+
+void TFormDBP::riconnettiCondiviso()
+{
+    if (const auto db = condiviso::inUso()) {
+        try {
+            db->riconnetti();
+        } catch (...) {
+            aggiornaStato();
+            throw;
+        }
+    }
+    CaricaGriglia();
+}
+
+namespace {
+
+void riferisciCopia(const copiaPunti::Esito &esito, const QString &dove)
+{
+    messaggi::semplice(QStringLiteral("Copiati %1 punti di %2 %3; %4 già presenti, saltati")
+                           .arg(QString::number(esito.aggiunti), QString::number(esito.letti), dove,
+                                QString::number(esito.saltati())));
+}
+
+} // namespace
+
+void TFormDBP::copiaNelCondiviso()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (!db)
+        return;
+    const QString percorso = dialoghiFile::apri(this, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
+                                                QStringLiteral("Copia nel database condiviso"));
+    if (percorso.isEmpty())
+        return;
+    copiaPunti::Esito esito;
+    try {
+        esito = copiaPunti::daFile(*db, percorso);
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
+    CaricaGriglia();
+    riferisciCopia(esito, QStringLiteral("nel database condiviso"));
+}
+
+void TFormDBP::copiaInLocale()
+{
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (!db)
+        return;
+    const QString percorso = dialoghiFile::salva(this, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
+                                                 QStringLiteral("Copia in un database locale"));
+    if (percorso.isEmpty())
+        return;
+    riferisciCopia(copiaPunti::versoFile(*db, percorso),
+                   QStringLiteral("nel file %1").arg(QDir::toNativeSeparators(percorso)));
+}
+
+QString TFormDBP::nomeSelezionato() const
+{
+    return SGrid->modello()->cella(SGrid->rigaSelezionata(), 0);
+}
+
 void TFormDBP::BBtnAggiungiClick()
 {
-    if (FormAggiungi->exec() == QDialog::Accepted)
-        AggiungiPunto(PuntoCorrente);
+    // A refusal (a shared database's name already present) still shows
+    // the points as they are now.
+    try {
+        if (FormAggiungi->exec() == QDialog::Accepted)
+            AggiungiPunto(PuntoCorrente);
+    } catch (...) {
+        CaricaGriglia();
+        throw;
+    }
     CaricaGriglia();
 }
 
 bool TFormDBP::recordSelezionato(TRecordPunto &record, qint64 &numero) const
 {
-    const ModelloGriglia *m = SGrid->modello();
+    const auto *m = SGrid->modello();
     const int riga = SGrid->rigaSelezionata();
     numero = m->numeroNelFile(riga);
     if (numero < 0)
@@ -197,8 +362,15 @@ bool TFormDBP::recordSelezionato(TRecordPunto &record, qint64 &numero) const
 bool TFormDBP::recordDelFile(TRecordPunto &record)
 {
     qint64 numero = 0;
-    if (!recordSelezionato(record, numero))
-        return false;
+    if (!recordSelezionato(record, numero)) {
+        // A shared database's rows are the server's as last read; it holds
+        // each name once.
+        const int riga = SGrid->rigaSelezionata();
+        if (!condiviso::inUso() || riga < 0 || riga >= SGrid->modello()->numeroRecord())
+            return false;
+        record = SGrid->modello()->record(riga);
+        return true;
+    }
     // The file, not the grid, has the last word: changed under the window,
     // it is read again and the user told, before anything is transferred.
     try {
@@ -212,16 +384,18 @@ bool TFormDBP::recordDelFile(TRecordPunto &record)
 void TFormDBP::BtnCancellaClick()
 {
     // The selected record, by its place in the file: among points of one
-    // name, the one the user chose.
+    // name, the one the user chose.  A shared database has no places: there
+    // the name goes, which the server holds once.
     TRecordPunto record;
     qint64 numero = 0;
-    if (recordSelezionato(record, numero)) {
-        try {
+    try {
+        if (recordSelezionato(record, numero))
             CancellaRecord(numero, record);
-        } catch (...) {
-            CaricaGriglia();
-            throw;
-        }
+        else if (condiviso::inUso())
+            CancellaPunto(nomeSelezionato());
+    } catch (...) {
+        CaricaGriglia();
+        throw;
     }
     CaricaGriglia();
 }
@@ -280,6 +454,17 @@ void TFormDBP::costruisciMenuGriglia(QMenu &menu)
     voce(QStringLiteral("Converti in altro sistema…"), &TFormDBP::convertiInAltroSistema);
     voce(QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"), &TFormDBP::esportaPuntiGis);
     voce(QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"), &TFormDBP::importaPuntiGis);
+    menu.addSeparator();
+    voce(QStringLiteral("Apri database condiviso…"), &TFormDBP::apriDatabaseCondiviso);
+    const std::shared_ptr<DatabaseCondiviso> db = condiviso::inUso();
+    if (db && !db->connessa())
+        voce(QStringLiteral("Riconnetti database condiviso"), &TFormDBP::riconnettiCondiviso);
+    voce(QStringLiteral("Apri database locale"), &TFormDBP::apriDatabaseLocale);
+    menu.actions().constLast()->setEnabled(db != nullptr);
+    voce(QStringLiteral("Copia nel database condiviso…"), &TFormDBP::copiaNelCondiviso);
+    menu.actions().constLast()->setEnabled(db && db->connessa());
+    voce(QStringLiteral("Copia in un database locale…"), &TFormDBP::copiaInLocale);
+    menu.actions().constLast()->setEnabled(db && db->connessa());
 }
 
 void TFormDBP::importaPuntiGis()
@@ -313,7 +498,7 @@ void TFormDBP::convertiInAltroSistema()
     const auto record = LeggiPunti();
     if (!record)
         return;
-    ModelloGriglia *m = SGrid->modello();
+    auto *m = SGrid->modello();
     std::vector<TRecordPunto> scelti;
     for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
         if (i.row() < m->numeroRecord())
@@ -339,7 +524,7 @@ void TFormDBP::rototraslazione()
 {
     // The selected rows' records move; the frame is every other record of
     // the file, where the same names stand for the map's points.
-    ModelloGriglia *m = SGrid->modello();
+    auto *m = SGrid->modello();
     std::vector<TRecordPunto> daMuovere;
     for (const QModelIndex &i : SGrid->selectionModel()->selectedRows())
         if (i.row() < m->numeroRecord())
@@ -352,7 +537,7 @@ void TFormDBP::rototraslazione()
 
 void TFormDBP::nomiRipetuti()
 {
-    ModelloGriglia *m = SGrid->modello();
+    auto *m = SGrid->modello();
     QHash<QString, int> conti;
     for (int r = 0; r < m->numeroRecord(); ++r)
         ++conti[m->record(r).Nome()];

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class GrigliaPunti;
+class ModelloCondiviso;
 class PulsanteFigura;
 class QMenu;
 class QPushButton;
@@ -77,6 +78,19 @@ public:
     // The points of a GIS file into the database's system, then through the
     // CSV import's preview.
     void importaPuntiGis();
+    // "Apri database condiviso…", "Apri database locale", and after a lost
+    // connection "Riconnetti database condiviso".  With a shared database in
+    // use the caption names it, the grid reads its pages from the server and
+    // follows a colleague's changes as they are made.
+    void apriDatabaseCondiviso();
+    void apriDatabaseLocale();
+    void riconnettiCondiviso();
+    // "Copia nel database condiviso…" (a database file's points into the
+    // shared database in use) and "Copia in un database locale…" (the shared
+    // database's points into a file): names already present skipped and
+    // counted in the report.
+    void copiaNelCondiviso();
+    void copiaInLocale();
 
 signals:
     // "Trasferisci stazione" / "Trasferisci punto": the chosen record's name
@@ -103,6 +117,14 @@ private:
     // The same, once the file is checked to hold it still (Errore, with
     // the grid reloaded, when it does not).
     bool recordDelFile(TRecordPunto &record);
+    // The name in column 0 of the topmost selected row.
+    QString nomeSelezionato() const;
+    // CaricaGriglia for the shared database; false when the file is in use.
+    bool caricaCondiviso();
+    // The caption and the buttons that change points, as the store allows.
+    void aggiornaStato();
+
+    ModelloCondiviso *m_condiviso = nullptr;
 
     CorniceEsterna m_cornice;
     // The file's size and time when the grid last read it.

@@ -31,7 +31,7 @@ public:
 } // namespace
 
 GrigliaPunti::GrigliaPunti(const QString &nome, QWidget *genitore)
-    : QTableView(genitore), m_modello(new ModelloGriglia(this))
+    : QTableView(genitore), m_modello(new ModelloGriglia(this)), m_mostrato(m_modello)
 {
     setObjectName(nome);
     setModel(m_modello);
@@ -62,9 +62,26 @@ GrigliaPunti::GrigliaPunti(const QString &nome, QWidget *genitore)
     colonne->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     colonne->setSectionResizeMode(QHeaderView::Fixed);
     colonne->setFixedHeight(AltezzaRiga);
-    static constexpr int larghezze[ModelloGriglia::Colonne] = {132, 81, 85, 45, 230};
-    for (int c = 0; c < ModelloGriglia::Colonne; ++c)
-        colonne->resizeSection(c, larghezze[c]);
+    applicaLarghezze();
+}
+
+void GrigliaPunti::applicaLarghezze()
+{
+    static constexpr int larghezze[ModelloPunti::Colonne] = {132, 81, 85, 45, 230};
+    for (int c = 0; c < ModelloPunti::Colonne; ++c)
+        horizontalHeader()->resizeSection(c, larghezze[c]);
+}
+
+void GrigliaPunti::usaModello(ModelloPunti *modello)
+{
+    if (!modello)
+        modello = m_modello;
+    if (modello == m_mostrato)
+        return;
+    modello->impostaIntestazione(m_mostrato->intestazione());
+    m_mostrato = modello;
+    setModel(modello);
+    applicaLarghezze();
 }
 
 int GrigliaPunti::rigaSelezionata() const
@@ -80,6 +97,6 @@ int GrigliaPunti::rigaSelezionata() const
 
 void GrigliaPunti::selezionaRiga(int riga)
 {
-    const QModelIndex i = m_modello->index(riga, 0);
+    const QModelIndex i = m_mostrato->index(riga, 0);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -17,7 +17,12 @@ public:
 
     GrigliaPunti(const QString &nome, QWidget *genitore);
 
-    ModelloGriglia *modello() const { return m_modello; }
+    // The model shown: the file's, or another store's set by usaModello.
+    ModelloPunti *modello() const { return m_mostrato; }
+    ModelloGriglia *modelloFile() const { return m_modello; }
+    // Shows another model (nullptr: the file's again); the grid does not own
+    // it.  The header goes with the model.
+    void usaModello(ModelloPunti *modello);
     // The topmost selected row; with nothing selected the current row, and
     // failing that the first row.
     int rigaSelezionata() const;
@@ -25,5 +30,8 @@ public:
     void selezionaRiga(int riga);
 
 private:
+    void applicaLarghezze();
+
     ModelloGriglia *m_modello;
+    ModelloPunti *m_mostrato;
 };

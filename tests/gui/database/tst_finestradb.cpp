@@ -26,7 +26,7 @@
 
 namespace {
 
-ModelloGriglia *modello()
+ModelloPunti *modello()
 {
     return FormDBP->SGrid->modello();
 }

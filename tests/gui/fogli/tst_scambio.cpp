@@ -210,12 +210,15 @@ void TestScambio::menuDellaGriglia()
     QFETCH(int, motivo);
     FormDBP->show();
     QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
-    QCOMPARE(menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
-             (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
-                          QStringLiteral("Nomi ripetuti…"), QStringLiteral("Rototraslazione…"),
-                          QStringLiteral("Sistema di coordinate…"), QStringLiteral("Converti in altro sistema…"),
-                          QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
-                          QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…")}));
+    QCOMPARE(
+        menuAperto(FormDBP->SGrid, QContextMenuEvent::Reason(motivo)),
+        (QStringList{ImportaCsv, EsportaCsv, EsportaDxf, QStringLiteral("Mostra schizzo dei punti"),
+                     QStringLiteral("Nomi ripetuti…"), QStringLiteral("Rototraslazione…"),
+                     QStringLiteral("Sistema di coordinate…"), QStringLiteral("Converti in altro sistema…"),
+                     QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
+                     QStringLiteral("Importa punti da GeoPackage / Shapefile / GeoJSON…"), QString(),
+                     QStringLiteral("Apri database condiviso…"), QStringLiteral("Apri database locale"),
+                     QStringLiteral("Copia nel database condiviso…"), QStringLiteral("Copia in un database locale…")}));
 }
 
 void TestScambio::esportaListato_data()
