@@ -129,6 +129,7 @@ const char *const Uso = "Uso: zeqombrex [FILE]\n"
                         "                     del file di dati nella cartella, una riga per stazione (come è\n"
                         "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
                         "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
+                        "                     (con --database-condiviso CONNESSIONE: da quello condiviso)\n"
                         "--converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv\n"
                         "                     senza finestre, i punti di un file CSV dal sistema A al sistema B\n"
                         "                     (zeqombrex --converti --help per i dettagli)\n"
@@ -154,7 +155,7 @@ std::optional<int> senzaFinestre(int argc, char **argv)
     if (!a.contains(QLatin1String("--salva-listati")))
         return std::nullopt;
     QTextStream err(stderr);
-    QString cartella, file, database;
+    QString cartella, file, database, condiviso;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i] == QLatin1String("--salva-listati") && cartella.isEmpty()) {
             if (i + 2 >= a.size())
@@ -164,6 +165,8 @@ std::optional<int> senzaFinestre(int argc, char **argv)
             i += 2;
         } else if (a[i] == QLatin1String("--database") && i + 1 < a.size()) {
             database = a[++i];
+        } else if (a[i] == QLatin1String("--database-condiviso") && i + 1 < a.size()) {
+            condiviso = a[++i];
         } else {
             err << "zeqombrex: argomento non atteso: " << a[i] << '\n' << Uso;
             return 2;
@@ -173,7 +176,25 @@ std::optional<int> senzaFinestre(int argc, char **argv)
         err << "zeqombrex: --salva-listati vuole la cartella e il file di dati\n" << Uso;
         return 2;
     }
+    if (!database.isEmpty() && !condiviso.isEmpty()) {
+        err << "zeqombrex: --database e --database-condiviso insieme: quale dei due usare va detto con uno solo\n";
+        return 2;
+    }
     QCoreApplication app(argc, argv);
+    if (!condiviso.isEmpty()) {
+        // The known points from the shared database; a password only from
+        // libpq's own means, never asked here.
+        if (DatabaseCondiviso::haPassword(condiviso)) {
+            err << NoPasswordInRiga << '\n';
+            return 2;
+        }
+        try {
+            condiviso::usa(condiviso);
+        } catch (const Errore &e) {
+            err << "zeqombrex: " << e.testo() << '\n';
+            return 2;
+        }
+    }
     QTextStream out(stdout);
     return importaStrumento::salvaListati(file, cartella, database, out, err);
 }
