@@ -8,6 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The adjustment of a survey for scripts: no window, no display needed.
+    if (rigaComando::richiestaPoligonale(argc, argv))
+        return rigaComando::eseguiPoligonale(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

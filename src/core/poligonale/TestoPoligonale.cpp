@@ -147,8 +147,9 @@ TestoPoligonale testoPoligonale(const Esito &e, const QString &nomeFile)
         t.esito = QStringLiteral("Esito: NON accettabile (%1).").arg(perche.join(QStringLiteral("; ")));
     }
 
-    t.punti.titolo = QStringLiteral("Punti compensati (ellisse d'errore standard: semiassi e direzione dell'asse "
-                                    "maggiore)");
+    t.punti.titolo = QStringLiteral("Punti compensati (ellisse d'errore standard: semiassi a, b e direzione θ "
+                                    "dell'asse maggiore; controllo: sì, NO per una stazione che nulla controlla, "
+                                    "irradiato per un punto determinato dalle sole sue misure)");
     t.punti.intestazione = {QStringLiteral("Punto"),    QStringLiteral("Tipo"),  QStringLiteral("X=Nord"),
                             QStringLiteral("Y=Est"),    QStringLiteral("σX mm"), QStringLiteral("σY mm"),
                             QStringLiteral("a mm"),     QStringLiteral("b mm"),  QStringLiteral("θ gon"),
@@ -160,11 +161,12 @@ TestoPoligonale testoPoligonale(const Esito &e, const QString &nomeFile)
             t.punti.righe.push_back({p.nome, tipo, numeri::fisso(p.xy.X, 4), numeri::fisso(p.xy.Y, 4), QString(),
                                      QString(), QString(), QString(), QString(), QStringLiteral("fisso")});
         } else {
-            t.punti.righe.push_back({p.nome, tipo, numeri::fisso(p.xy.X, 4), numeri::fisso(p.xy.Y, 4),
-                                     numeri::fisso(p.sigmaX * 1000, 1), numeri::fisso(p.sigmaY * 1000, 1),
-                                     numeri::fisso(p.ellisseA * 1000, 1), numeri::fisso(p.ellisseB * 1000, 1),
-                                     numeri::fisso(p.ellisseAngolo, 1),
-                                     p.controllato ? QStringLiteral("sì") : QStringLiteral("NO")});
+            t.punti.righe.push_back(
+                {p.nome, tipo, numeri::fisso(p.xy.X, 4), numeri::fisso(p.xy.Y, 4), numeri::fisso(p.sigmaX * 1000, 1),
+                 numeri::fisso(p.sigmaY * 1000, 1), numeri::fisso(p.ellisseA * 1000, 1),
+                 numeri::fisso(p.ellisseB * 1000, 1), numeri::fisso(p.ellisseAngolo, 1),
+                 p.controllato ? QStringLiteral("sì")
+                               : (p.stazione ? QStringLiteral("NO") : QStringLiteral("irradiato"))});
         }
         t.punti.evidenziate.push_back(!p.noto && !p.controllato && p.stazione);
     }
