@@ -125,11 +125,11 @@ int main(int argc, char **argv)
         compensazione.push_back({t.nsecsElapsed() / 1e6, misure::tempoCpu() - cpu0, misure::piccoMb()});
     }
     const misure::Tempo cat = misure::cat(percorso);
-    std::printf("%zu set-ups, %zu observations, %d unknowns, %d iterations, redundancy %d, sigma0 %.3Lf, "
+    std::printf("%.1f MB file, %zu set-ups, %zu observations, %d unknowns, %d iterations, redundancy %d, sigma0 %.3Lf, "
                 "angular misclosure %.2Lf cc, 1:%.0Lf\n",
-                e.rete.rete.messe.size(), e.rete.rete.misure.size(), e.soluzione.incognite, e.soluzione.iterazioni,
-                e.soluzione.ridondanza, e.soluzione.sigma0 ? *e.soluzione.sigma0 : 0.0L,
-                e.figure.chiusuraAngolare * 10000, e.figure.rapporto);
+                QFileInfo(percorso).size() / 1e6, e.rete.rete.messe.size(), e.rete.rete.misure.size(),
+                e.soluzione.incognite, e.soluzione.iterazioni, e.soluzione.ridondanza,
+                e.soluzione.sigma0 ? *e.soluzione.sigma0 : 0.0L, e.figure.chiusuraAngolare * 10000, e.figure.rapporto);
     misure::riga("raw file read (GSI-16)", misure::mediana(lettura), "cat", cat);
     misure::riga("network adjusted (" + std::to_string(e.rete.rete.messe.size()) + " set-ups, " +
                      std::to_string(e.rete.rete.misure.size()) + " observations)",
