@@ -169,6 +169,7 @@ void TestScambio::menuDeiListati_data()
                                                                     QStringLiteral("Elimina riga"),
                                                                     EsportaDxf,
                                                                     QStringLiteral("Rilievo celerimetrico…"),
+                                                                    QStringLiteral("Poligonale…"),
                                                                     QStringLiteral("Importa dati strumento…")};
     }
 }
