@@ -88,7 +88,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     opzioni->addWidget(new QLabel(QStringLiteral("Precisione a priori (cc, mm, ppm, centramento mm):"), this));
     EditPrecisione = new QLineEdit(QStringLiteral("3 2 2 1"), this);
     EditPrecisione->setObjectName(QStringLiteral("EditPrecisione"));
-    EditPrecisione->setMaximumWidth(110);
+    EditPrecisione->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("3 2 2 1 0,5")) + 16);
     opzioni->addWidget(EditPrecisione);
     CheckInsisti = new QCheckBox(QStringLiteral("Calcola anche una poligonale sospesa"), this);
     CheckInsisti->setObjectName(QStringLiteral("CheckInsisti"));
@@ -114,6 +114,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     for (QTableWidget *g : {GrigliaPunti, GrigliaOsservazioni}) {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->verticalHeader()->hide();
+        g->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     }
     Schede->addTab(Disegno, QStringLiteral("Schema della rete"));
     Schede->addTab(GrigliaPunti, QStringLiteral("Punti"));
