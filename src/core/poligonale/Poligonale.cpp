@@ -204,7 +204,7 @@ struct Lettura
 
 } // namespace
 
-FigurePoligonale figurePoligonale(const DatiStrumento &dati, const ReteRilievo &rete, const Opzioni &opzioni)
+FigurePoligonale figurePoligonale(const ReteRilievo &rete, const Opzioni &opzioni)
 {
     FigurePoligonale f;
     const Rete &R = rete.rete;
@@ -454,7 +454,6 @@ FigurePoligonale figurePoligonale(const DatiStrumento &dati, const ReteRilievo &
     f.rapporto = f.fL > 0 ? f.lunghezza / f.fL : 0;
     f.tolleranzaLineare = tolleranza(opzioni.zona, f.lunghezza);
     f.lineareFuori = f.fL > f.tolleranzaLineare;
-    (void)dati;
     return f;
 }
 
@@ -471,7 +470,7 @@ Esito calcola(const DatiStrumento &dati, const CercaNoto &noto, const Opzioni &o
                      [](const PuntoRete &p) { return !p.incognito; }))
         throw Errore(QStringLiteral("Nessun punto noto: la rete non ha riferimento"));
     e.soluzione = compensaRete(e.rete.rete);
-    e.figure = figurePoligonale(dati, e.rete, opzioni);
+    e.figure = figurePoligonale(e.rete, opzioni);
     e.rifiutata = e.figure.tipo == TipoPoligonale::Sospesa && !opzioni.insisti;
 
     const Rete &R = e.rete.rete;

@@ -134,9 +134,9 @@ struct Esito
 // set-up tied to a known point, a figure that does not fix the unknowns).
 Esito calcola(const rilievo::DatiStrumento &dati, const rilievo::CercaNoto &noto, const Opzioni &opzioni);
 
-// The classic figures alone, of the network's set-ups as read (the
+// The classic figures alone, of the network's observations as read (the
 // adjustment is not needed for them).
-FigurePoligonale figurePoligonale(const rilievo::DatiStrumento &dati, const ReteRilievo &rete, const Opzioni &opzioni);
+FigurePoligonale figurePoligonale(const ReteRilievo &rete, const Opzioni &opzioni);
 
 // Whether the outcome is one a script may take: the traverse checked and
 // within its tolerances, the global test passed (or not testable only
