@@ -26,16 +26,16 @@ def scrivi(file, punti, noti, messe, errore=None, seme=1):
         righe.append('*' + testo + ' ')
     for n in noti:
         x, y = punti[n]
-        riga('11%04d+%s %s %s' % (blocco[0] + 1, nome(n), parola('81..1', '8', round(y * 1e5)), parola('82..1', '8', round(x * 1e5))))
+        riga('11%04d+%s %s %s' % ((blocco[0] + 1) % 10000, nome(n), parola('81..1', '8', round(y * 1e5)), parola('82..1', '8', round(x * 1e5))))
     for stazione, viste in messe:
         omega = rnd.uniform(0, 400)
-        riga('41%04d+%016d %s' % (blocco[0] + 1, 2, '42....+' + nome(stazione)))
+        riga('41%04d+%016d %s' % ((blocco[0] + 1) % 10000, 2, '42....+' + nome(stazione)))
         for p, misura in viste:
             S, P = punti[stazione], punti[p]
             hz = (azimut(S, P) - omega + rnd.gauss(0, 3e-4)) % 400
             if errore and errore[0] == (stazione, p):
                 hz = (hz + errore[1]) % 400
-            testo = '11%04d+%s %s %s' % (blocco[0] + 1, nome(p), parola('21.32', '2', round(hz * 1e5)), parola('22.32', '2', 10000000))
+            testo = '11%04d+%s %s %s' % ((blocco[0] + 1) % 10000, nome(p), parola('21.32', '2', round(hz * 1e5)), parola('22.32', '2', 10000000))
             if misura:
                 d = math.dist(S, P) + rnd.gauss(0, 0.002)
                 testo += ' ' + parola('32..1', '8', round(d * 1e5))
