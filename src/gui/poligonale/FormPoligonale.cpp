@@ -1,11 +1,14 @@
 #include "gui/poligonale/FormPoligonale.h"
 
 #include "base/Errore.h"
+#include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
 #include "gui/poligonale/RelazionePdf.h"
 #include "gui/widget/DialoghiFile.h"
+#include "gui/widget/Messaggi.h"
 #include "gui/widget/Protezione.h"
 #include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 #include "rilievo/ListatoStrumento.h"
 #include "rilievo/Precisione.h"
 
@@ -125,9 +128,13 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     BtnSalva = new QPushButton(QStringLiteral("Salva relazione e listati…"), this);
     BtnSalva->setObjectName(QStringLiteral("BtnSalva"));
     BtnSalva->setEnabled(false);
+    BtnMemorizza = new QPushButton(QStringLiteral("Memorizza nel database"), this);
+    BtnMemorizza->setObjectName(QStringLiteral("BtnMemorizza"));
+    BtnMemorizza->setEnabled(false);
     BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     sotto->addStretch();
     sotto->addWidget(BtnSalva);
+    sotto->addWidget(BtnMemorizza);
     sotto->addWidget(BtnChiudi);
     v->addLayout(sotto);
 
@@ -145,6 +152,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
         if (!percorso.isEmpty())
             salvaRelazione(percorso);
     });
+    collega(BtnMemorizza, &QPushButton::clicked, this, [this] { memorizza(); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -184,6 +192,7 @@ void FormPoligonale::calcola()
     m_testo.reset();
     Disegno->imposta(nullptr);
     BtnSalva->setEnabled(false);
+    BtnMemorizza->setEnabled(false);
     try {
         m_esito = poligonale::calcola(*m_dati, cerca, op);
     } catch (const Errore &e) {
@@ -227,6 +236,7 @@ void FormPoligonale::mostraRisultati()
     }
     Disegno->imposta(&*m_esito);
     BtnSalva->setEnabled(true);
+    BtnMemorizza->setEnabled(!m_esito->rifiutata);
 }
 
 void FormPoligonale::salvaRelazione(const QString &percorsoPdf)
@@ -248,4 +258,46 @@ void FormPoligonale::salvaRelazione(const QString &percorsoPdf)
         nomi.insert(nome);
         listato::salva(cartella.filePath(nome), listati[i].righe);
     }
+}
+
+void FormPoligonale::memorizza()
+{
+    if (!m_esito)
+        throw Errore(QStringLiteral("Nessuna compensazione da memorizzare"));
+    if (m_esito->rifiutata)
+        throw Errore(QStringLiteral("Poligonale sospesa, non controllata: nessun punto da memorizzare (per "
+                                    "calcolarla comunque occorre insistere)"));
+    QSet<QString> presentiNelDatabase;
+    if (const auto punti = LeggiPunti())
+        for (const TRecordPunto &r : *punti)
+            presentiNelDatabase.insert(r.Nome());
+    else
+        return; // the failure to open has been reported
+    std::vector<TRecordPunto> nuovi;
+    QStringList presenti, rifiutati;
+    for (const PuntoRisultato &p : m_esito->punti) {
+        if (p.noto)
+            continue;
+        if (presentiNelDatabase.contains(p.nome)) {
+            presenti << p.nome;
+            continue;
+        }
+        TRecordPunto record;
+        if (const auto rifiuto = controlloPunto::controlla(
+                {p.nome, numeri::fisso(p.xy.X, 3), numeri::fisso(p.xy.Y, 3), QStringLiteral("0"), QString()}, record)) {
+            rifiutati << QStringLiteral("%1: %2").arg(p.nome, rifiuto->messaggio);
+            continue;
+        }
+        nuovi.push_back(record);
+    }
+    if (!nuovi.empty() && !AggiungiPunti(nuovi))
+        return; // the failure to open has been reported
+    QStringList testo;
+    testo << QStringLiteral("Punti memorizzati nel database: %1.").arg(nuovi.size());
+    if (!presenti.isEmpty())
+        testo << QStringLiteral("Già presenti nel database, non memorizzati: %1.")
+                     .arg(presenti.join(QStringLiteral(", ")));
+    if (!rifiutati.isEmpty())
+        testo << QStringLiteral("Non memorizzati:") << rifiutati;
+    messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
 }

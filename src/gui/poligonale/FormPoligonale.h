@@ -5,7 +5,7 @@
 // words, the network drawn to scale, the tables of the points and of the
 // observations (red beyond the limits), and the report saved as PDF with
 // one listing per station beside it, as `zeqombrex --poligonale` writes
-// them.
+// them; the new points stored in the database.
 
 #include "poligonale/Poligonale.h"
 #include "poligonale/TestoPoligonale.h"
@@ -50,6 +50,11 @@ public:
     // Adjusts again with the window's zone, precision and "insisti".
     void calcola();
     void salvaRelazione(const QString &percorsoPdf);
+    // The new stations and points at their adjusted coordinates (three
+    // decimals) into the database, as "Rilievo celerimetrico" stores them:
+    // a name already there is left as it is and told; each record passes
+    // the point checks.  Refused for a hanging traverse not insisted on.
+    void memorizza();
 
     const std::optional<poligonale::Esito> &esito() const { return m_esito; }
 
@@ -65,6 +70,7 @@ public:
     QTableWidget *GrigliaPunti;
     QTableWidget *GrigliaOsservazioni;
     QPushButton *BtnSalva;
+    QPushButton *BtnMemorizza;
     QPushButton *BtnChiudi;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Ambiente.h"
 #include "DatiStrumento.h"
+#include "base/Errore.h"
 #include "database/DatabasePunti.h"
 #include "gui/app/FormMain.h"
 #include "gui/fogli/FormPolarCart.h"
@@ -15,6 +16,7 @@
 #include "listato/Listato.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@ private slots:
     void dalMenu();
     void traverso();
     void errore();
+    void memorizza();
     void fileNonLeggibile();
     void precisioneNonValida();
 
@@ -106,6 +109,43 @@ void TestFinestraPoligonale::errore()
             f->GrigliaOsservazioni->item(r, 2)->text() == QStringLiteral("Direzione"))
             rossa = f->GrigliaOsservazioni->item(r, 4)->foreground().color() == QColor(200, 0, 0);
     QVERIFY(rossa);
+}
+
+void TestFinestraPoligonale::memorizza()
+{
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart);
+    // A hanging traverse not insisted on gives nothing to store.
+    f->CheckInsisti->setChecked(false);
+    f->apriFile(dati("poligonale-sospesa.gsi"));
+    QVERIFY(!f->BtnMemorizza->isEnabled());
+    QVERIFY_THROWS_EXCEPTION(Errore, f->memorizza());
+    QVERIFY(LeggiPunti()->empty());
+
+    f->apriFile(dati("poligonale-collegata.gsi"));
+    QVERIFY(f->BtnMemorizza->isEnabled());
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    f->BtnMemorizza->click();
+    QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Punti memorizzati nel database: 7.")),
+             qPrintable(messaggi::ultimoRiquadro().testo));
+    const auto punti = LeggiPunti();
+    QVERIFY(punti);
+    QStringList nomi;
+    for (const TRecordPunto &r : *punti) {
+        nomi << r.Nome();
+        for (const poligonale::PuntoRisultato &p : f->esito()->punti)
+            if (p.nome == r.Nome())
+                QVERIFY(std::abs(r.X() - double(p.xy.X)) < 0.0005 && std::abs(r.Y() - double(p.xy.Y)) < 0.0005);
+    }
+    nomi.sort();
+    QCOMPARE(nomi, (QStringList{"P1", "P2", "P3", "P4", "S1", "S2", "S3"})); // the known ones are not stored again
+    // A second time: nothing stored twice.
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    f->BtnMemorizza->click();
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Punti memorizzati nel database: 0.")));
+    QVERIFY(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("Già presenti nel database")));
+    QCOMPARE(LeggiPunti()->size(), size_t(7));
+    for (const QString &n : nomi) // the next cases start from the empty database
+        CancellaPunto(n);
 }
 
 void TestFinestraPoligonale::fileNonLeggibile()
