@@ -79,6 +79,8 @@ printf '\x07\x2b\x01\xe0\x03\x3f\xf0\x00\x00\x00\x00\x00\x02\x40\x90\x00\x00\x00
 # every unit, broken words and records).
 cp tests/core/rilievo/dati/*.gsi "$corpus/seme/fuzz_gsi/"
 cp tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_sdr33/"
+# Survey networks: the traverse fixtures and the other raw files.
+cp tests/core/rilievo/dati/*.gsi tests/core/rilievo/dati/*.sdr "$corpus/seme/fuzz_poligonale/"
 # Station adjustment: precision, station, references "x y Hz [d]": a free
 # station with distances and a direction-only reference, a resection, a known
 # station with a freed scale.

@@ -9,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The adjustment of a survey for scripts: no window, no display needed.
+    if (rigaComando::richiestaPoligonale(argc, argv))
+        return rigaComando::eseguiPoligonale(argc, argv);
     // Scripts' uses: no window, no display needed.
     if (const std::optional<int> esito = rigaComando::senzaFinestre(argc, argv))
         return *esito;

@@ -4,6 +4,8 @@
 #include "numeri/NumeriTesto.h"
 
 #include <Eigen/Dense>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 
@@ -154,6 +156,140 @@ Sistema sistema(const Rete &rete, const Indici &k, const Stato &s)
     return sis;
 }
 
+using Sparsa = Eigen::SparseMatrix<Esteso, Eigen::ColMajor, int>;
+using Ldlt = Eigen::SimplicialLDLT<Sparsa, Eigen::Lower, Eigen::AMDOrdering<int>>;
+
+struct SistemaSparso
+{
+    Sparsa N; // lower triangle
+    Vettore b;
+    std::vector<Linea> linee;
+};
+
+SistemaSparso sistemaSparso(const Rete &rete, const Indici &k, const Stato &s)
+{
+    SistemaSparso sis;
+    sis.b = Vettore::Zero(k.n);
+    std::vector<Eigen::Triplet<Esteso, int>> t;
+    t.reserve(rete.misure.size() * 15);
+    sis.linee.reserve(rete.misure.size());
+    for (const MisuraRete &m : rete.misure) {
+        sis.linee.push_back(linearizza(rete, k, s, m));
+        if (!m.usata)
+            continue;
+        const Linea &l = sis.linee.back();
+        const Esteso p = 1 / (l.sigma * l.sigma), w = scarto(m, l);
+        for (const auto &[i, ai] : l.derivate) {
+            sis.b(i) += ai * p * w;
+            for (const auto &[j, aj] : l.derivate)
+                if (i >= j)
+                    t.emplace_back(i, j, ai * p * aj);
+        }
+    }
+    sis.N.resize(k.n, k.n);
+    sis.N.setFromTriplets(t.begin(), t.end()); // duplicates summed
+    return sis;
+}
+
+// The sparse normal equations scaled to a unit diagonal and factored; throws
+// where they do not determine the unknowns (a pivot of the scaled factor
+// below CondizioneMinima: a datum defect or a figure that does not fix a
+// point).
+struct FattoreSparso
+{
+    Vettore scala; // N = S⁻¹ Ns S⁻¹, S = diag(scala)
+    Ldlt ldlt;
+    std::vector<int> posizione; // unknown → its place in the factor's ordering
+};
+
+void fattorizza(const Sparsa &N, FattoreSparso &f)
+{
+    const int n = int(N.rows());
+    f.scala.resize(n);
+    const Vettore d = N.diagonal();
+    for (int i = 0; i < n; ++i) {
+        if (!(d(i) > 0))
+            throw Errore(QStringLiteral("Le misure non determinano tutte le incognite: servono altre direzioni "
+                                        "o distanze verso punti noti"));
+        f.scala(i) = 1 / std::sqrt(d(i));
+    }
+    const Sparsa Ns = f.scala.asDiagonal() * N * f.scala.asDiagonal();
+    f.ldlt.compute(Ns);
+    if (f.ldlt.info() != Eigen::Success || !(f.ldlt.vectorD().minCoeff() > CondizioneMinima))
+        throw Errore(QStringLiteral("Le misure non determinano tutte le incognite (figura indeterminata: un punto "
+                                    "visto da una sola direzione, stazioni o punti senza collegamento ai punti "
+                                    "noti, o punti allineati)"));
+    f.posizione.resize(n);
+    const auto &indici = f.ldlt.permutationP().indices();
+    for (int i = 0; i < n; ++i)
+        f.posizione[i] = indici(i);
+}
+
+// The elements of the inverse of the factored (scaled, ordered) matrix on
+// the pattern of its factor, by the recurrence of selected inversion
+// (Takahashi, Fagan and Chen 1973): with P Ns Pᵀ = L D Lᵀ, Z = (P Ns Pᵀ)⁻¹
+// satisfies Lᵀ Z = D⁻¹ L⁻¹, hence, column j from the last,
+//   Z(i,j) = − Σk L(k,j) Z(i,k)   for i in the pattern of column j,
+//   Z(j,j) = 1 / D(j) − Σk L(k,j) Z(k,j),
+// and every Z(i,k) the sums need lies on the pattern already computed.
+class InversaSelezionata
+{
+public:
+    explicit InversaSelezionata(const FattoreSparso &f) : m_f(f)
+    {
+        const auto L = f.ldlt.matrixL();
+        m_L = Sparsa(L.nestedExpression());
+        m_L.makeCompressed();
+        const int n = int(m_L.cols());
+        m_diagonale.assign(n, 0);
+        m_valori.assign(m_L.nonZeros(), 0);
+        const Vettore D = f.ldlt.vectorD();
+        const int *inizio = m_L.outerIndexPtr();
+        const int *righe = m_L.innerIndexPtr();
+        const Esteso *l = m_L.valuePtr();
+        for (int j = n - 1; j >= 0; --j) {
+            // The factor's strictly lower entries of column j.
+            int a = inizio[j], b = inizio[j + 1];
+            while (a < b && righe[a] <= j)
+                ++a;
+            for (int p = a; p < b; ++p) {
+                const int i = righe[p];
+                Esteso somma = 0;
+                for (int q = a; q < b; ++q)
+                    somma += l[q] * z(i, righe[q]);
+                m_valori[p] = -somma;
+            }
+            Esteso somma = 0;
+            for (int p = a; p < b; ++p)
+                somma += l[p] * m_valori[p];
+            m_diagonale[j] = 1 / D(j) - somma;
+        }
+    }
+
+    // The element (a, b) of N⁻¹ by the unknowns' own indices.
+    Esteso operator()(int a, int b) const
+    {
+        return m_f.scala(a) * m_f.scala(b) * z(m_f.posizione[a], m_f.posizione[b]);
+    }
+
+private:
+    Esteso z(int i, int k) const
+    {
+        if (i == k)
+            return m_diagonale[i];
+        if (i < k)
+            std::swap(i, k);
+        const int *righe = m_L.innerIndexPtr();
+        const int *fine = righe + m_L.outerIndexPtr()[k + 1];
+        const int *p = std::lower_bound(righe + m_L.outerIndexPtr()[k], fine, i);
+        return p != fine && *p == i ? m_valori[p - righe] : 0;
+    }
+
+    const FattoreSparso &m_f;
+    Sparsa m_L;
+    std::vector<Esteso> m_diagonale, m_valori;
+};
+
 // The inverse of the normal equations; throws where they do not determine
 // the unknowns.
 Matrice inversa(const Matrice &N)
@@ -219,12 +355,22 @@ SoluzioneRete compensaRete(const Rete &rete)
     for (const MisuraRete &m : rete.misure)
         usate += m.usata;
 
+    const bool sparsa = rete.solutore == Rete::Solutore::Sparso ||
+                        (rete.solutore == Rete::Solutore::Automatico && k.n > IncogniteDense);
     Stato s = partenza(rete);
     SoluzioneRete sol;
     bool converge = false;
     for (int iterazione = 1; iterazione <= IterazioniMassime && !converge; ++iterazione) {
-        const Sistema sis = sistema(rete, k, s);
-        const Vettore dx = inversa(sis.N) * sis.b;
+        Vettore dx;
+        if (sparsa) {
+            const SistemaSparso sis = sistemaSparso(rete, k, s);
+            FattoreSparso f;
+            fattorizza(sis.N, f);
+            dx = f.scala.asDiagonal() * f.ldlt.solve(Vettore(f.scala.asDiagonal() * sis.b));
+        } else {
+            const Sistema sis = sistema(rete, k, s);
+            dx = inversa(sis.N) * sis.b;
+        }
         if (!dx.allFinite())
             throw Errore(QStringLiteral("La compensazione non converge"));
         Esteso passoM = 0, passoR = 0, passoS = 0;
@@ -250,9 +396,23 @@ SoluzioneRete compensaRete(const Rete &rete)
     if (!converge)
         throw Errore(QStringLiteral("La compensazione non converge: controllare le letture e i punti noti"));
 
-    // The statistics at the solution.
-    const Sistema sis = sistema(rete, k, s);
-    const Matrice Q = inversa(sis.N);
+    // The statistics at the solution: the cofactors the observations and
+    // the unknowns need, from the dense inverse or the selected one.
+    std::vector<Linea> linee;
+    Matrice Qdensa;
+    FattoreSparso fattore;
+    std::optional<InversaSelezionata> Qsparsa;
+    if (sparsa) {
+        SistemaSparso sis = sistemaSparso(rete, k, s);
+        fattorizza(sis.N, fattore);
+        Qsparsa.emplace(fattore);
+        linee = std::move(sis.linee);
+    } else {
+        Sistema sis = sistema(rete, k, s);
+        Qdensa = inversa(sis.N);
+        linee = std::move(sis.linee);
+    }
+    const auto Q = [&](int a, int b) { return sparsa ? (*Qsparsa)(a, b) : Qdensa(a, b); };
     // Non-centrality of data snooping's test: its critical value and the
     // normal quantile of the power.
     const Esteso delta0 = valoreCriticoNormale(AlfaSnooping) + valoreCriticoNormale(2 * (1 - Potenza));
@@ -261,7 +421,7 @@ SoluzioneRete compensaRete(const Rete &rete)
     sol.ridondanza = usate - k.n;
     for (size_t i = 0; i < rete.misure.size(); ++i) {
         const MisuraRete &m = rete.misure[i];
-        const Linea &l = sis.linee[i];
+        const Linea &l = linee[i];
         MisuraCompensata e;
         const Esteso v = -scarto(m, l); // compensated - observed
         if (m.tipo == TipoOsservazione::Direzione) {
@@ -339,13 +499,26 @@ SoluzioneRete compensaRete(const Rete &rete)
     sol.indiceY = k.y;
     sol.indiceOmega = k.omega;
     sol.indiceScala = k.scala;
-    std::vector<Esteso> unita(k.n, 1);
+    const Esteso gon2 = (200 / PiGreco) * (200 / PiGreco);
+    for (size_t i = 0; i < rete.punti.size(); ++i) {
+        const int x = k.x[i], y = k.y[i];
+        sol.varianzaX.push_back(x >= 0 ? varianza * Q(x, x) : 0);
+        sol.varianzaY.push_back(y >= 0 ? varianza * Q(y, y) : 0);
+        sol.covarianzaXY.push_back(x >= 0 ? varianza * Q(x, y) : 0);
+    }
     for (int j : k.omega)
-        unita[j] = 200 / PiGreco;
-    sol.covarianza.assign(k.n, std::vector<Esteso>(k.n));
-    for (int i = 0; i < k.n; ++i)
-        for (int j = 0; j < k.n; ++j)
-            sol.covarianza[i][j] = varianza * Q(i, j) * unita[i] * unita[j];
+        sol.varianzaOmega.push_back(varianza * Q(j, j) * gon2);
+    if (k.scala >= 0)
+        sol.varianzaScala = varianza * Q(k.scala, k.scala);
+    if (!sparsa) {
+        std::vector<Esteso> unita(k.n, 1);
+        for (int j : k.omega)
+            unita[j] = 200 / PiGreco;
+        sol.covarianza.assign(k.n, std::vector<Esteso>(k.n));
+        for (int i = 0; i < k.n; ++i)
+            for (int j = 0; j < k.n; ++j)
+                sol.covarianza[i][j] = varianza * Qdensa(i, j) * unita[i] * unita[j];
+    }
     return sol;
 }
 

@@ -65,7 +65,15 @@ struct Rete
     std::vector<MisuraRete> misure;
     bool scalaLibera = false; // one scale factor of all distances: grid = scale × measured
     PrecisioneStrumento precisione;
+    // How the normal equations are solved: dense (eigenvalues, the full
+    // covariance) or sparse (Eigen's sparse LDLᵀ with a fill-reducing
+    // ordering, and only the covariances the statistics and the points need,
+    // by selected inversion); Automatico takes the sparse one beyond
+    // IncogniteDense unknowns.
+    enum class Solutore { Automatico, Denso, Sparso } solutore = Solutore::Automatico;
 };
+
+inline constexpr int IncogniteDense = 30;
 
 enum class EsitoTest {
     NonControllabile, // no redundancy: nothing checks the observations
@@ -96,11 +104,18 @@ struct SoluzioneRete
     std::vector<Esteso> omega;   // per set-up, gon 0..400
     Esteso scala = 1;
     // Covariance of the unknowns as reported (m², gon², 1), scaled as the
-    // test says; the indices of each point's X and Y (-1 for a known point),
-    // of each set-up's omega and of the scale (-1 when fixed).
+    // test says (dense solver only: the sparse one leaves it empty); the
+    // indices of each point's X and Y (-1 for a known point), of each
+    // set-up's omega and of the scale (-1 when fixed).
     std::vector<std::vector<Esteso>> covarianza;
     std::vector<int> indiceX, indiceY, indiceOmega;
     int indiceScala = -1;
+    // Both solvers, scaled as covarianza: each point's variances of X and Y
+    // and their covariance (zero for a known point), each set-up's variance
+    // of omega (gon²), the scale's (zero when fixed).
+    std::vector<Esteso> varianzaX, varianzaY, covarianzaXY;
+    std::vector<Esteso> varianzaOmega;
+    Esteso varianzaScala = 0;
     std::vector<MisuraCompensata> misure; // one per MisuraRete, same order
 
     int osservazioni = 0; // used

@@ -38,7 +38,9 @@ QString metodo(const Compensazione &c)
     return {};
 }
 
-QString test(const SoluzioneRete &s)
+} // namespace
+
+QString testoTestGlobale(const SoluzioneRete &s)
 {
     if (s.test == EsitoTest::NonControllabile)
         return QStringLiteral("Test globale χ²: non eseguibile. Nessuna ridondanza: nulla controlla le misure; le σ "
@@ -69,6 +71,8 @@ QString test(const SoluzioneRete &s)
     return {};
 }
 
+namespace {
+
 QString tipo(TipoOsservazione t)
 {
     return t == TipoOsservazione::Direzione ? QStringLiteral("Direzione") : QStringLiteral("Distanza");
@@ -97,8 +101,9 @@ QString errore(const Compensazione &c)
     return QStringLiteral("Nessun residuo standardizzato oltre il valore critico %1 (α = 0,1 %).").arg(critico);
 }
 
-// Lines of a table with each column as wide as its widest cell.
-QStringList colonne(const std::vector<QStringList> &righe)
+} // namespace
+
+QStringList colonneAllineate(const std::vector<QStringList> &righe)
 {
     std::vector<qsizetype> larghezza;
     for (const QStringList &r : righe)
@@ -117,8 +122,6 @@ QStringList colonne(const std::vector<QStringList> &righe)
     }
     return linee;
 }
-
-} // namespace
 
 QString angoloGiro(Esteso gon, int decimali)
 {
@@ -143,7 +146,7 @@ TestoCompensazione testoCompensazione(const Compensazione &c)
     TestoCompensazione t;
     t.metodo = metodo(c);
     t.precisione = testoPrecisione(c.precisione);
-    t.test = test(c.soluzione);
+    t.test = testoTestGlobale(c.soluzione);
     t.errore = errore(c);
     for (const Incognita &i : c.incognite) {
         switch (i.tipo) {
@@ -195,7 +198,7 @@ QString TestoCompensazione::comeTesto() const
     std::vector<QStringList> inc{intestazioneIncognite()};
     for (const RigaIncognita &r : incognite)
         inc.push_back({r.nome, r.valore, r.sigma});
-    l << colonne(inc);
+    l << colonneAllineate(inc);
     if (!ellisse.isEmpty())
         l << ellisse;
     l << test;
@@ -207,7 +210,7 @@ QString TestoCompensazione::comeTesto() const
                        r.standardizzato.isEmpty() ? QStringLiteral("-") : r.standardizzato,
                        r.ridondanza.isEmpty() ? QStringLiteral("-") : r.ridondanza,
                        r.minimoRilevabile.isEmpty() ? QStringLiteral("-") : r.minimoRilevabile});
-    l << colonne(oss);
+    l << colonneAllineate(oss);
     if (std::any_of(osservazioni.begin(), osservazioni.end(), [](const RigaOsservazione &r) { return r.oltreLimite; }))
         l << QStringLiteral("* residuo standardizzato oltre il valore critico");
     l << avvisi;

@@ -58,6 +58,14 @@ QStringList intestazioneOsservazioni();
 
 TestoCompensazione testoCompensazione(const Compensazione &c);
 
+// The global test's outcome in words (σ0, vᵀPv and its interval, what the
+// outcome means for the σ), for one set-up or a network.
+QString testoTestGlobale(const SoluzioneRete &s);
+
+// Lines of a table with each column as wide as its widest cell: the first
+// left-aligned, the others right-aligned, two blanks between.
+QStringList colonneAllineate(const std::vector<QStringList> &righe);
+
 // A direction (gon) with the given decimals, always in 0 <= a < 400: what
 // rounds to 400 is shown as 0.
 QString angoloGiro(Esteso gon, int decimali);

@@ -8,6 +8,7 @@
 #include "gui/database/FormDBP.h"
 #include "gui/fogli/FormCartPolar.h"
 #include "gui/fogli/FormPolarCart.h"
+#include "gui/poligonale/FormPoligonale.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/rilievo/ImportaStrumento.h"
 #include "gui/widget/Caratteri.h"
@@ -187,6 +188,10 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     rilievo->setObjectName(QStringLiteral("AzioneRilievo"));
     collega(rilievo, &QAction::triggered, this, [] { TFormRilievo::mostraPer(FormPolarCart); });
     addAction(rilievo);
+    auto *poligonale = new QAction(QStringLiteral("Poligonale…"), this);
+    poligonale->setObjectName(QStringLiteral("AzionePoligonale"));
+    collega(poligonale, &QAction::triggered, this, [this] { FormPoligonale::mostra(this); });
+    addAction(poligonale);
     auto *strumento = new QAction(QStringLiteral("Importa dati strumento…"), this);
     strumento->setObjectName(QStringLiteral("AzioneDatiStrumento"));
     collega(strumento, &QAction::triggered, this, [] { importaStrumento::importa(FormPolarCart); });

@@ -117,27 +117,33 @@ void apriListato(const QStringList &argomenti)
 
 namespace {
 
-const char *const Uso = "Uso: zeqombrex [FILE]\n"
-                        "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
-                        "     zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv [--accetta-precisione]\n"
-                        "\n"
-                        "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
-                        "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
-                        "                     aperto in \"Rilievo celerimetrico\"\n"
-                        "--salva-listati CARTELLA FILE\n"
-                        "                     senza finestre, come \"Salva listati…\": il listato di ogni stazione\n"
-                        "                     del file di dati nella cartella, una riga per stazione (come è\n"
-                        "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
-                        "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
-                        "                     (con --database-condiviso CONNESSIONE: da quello condiviso)\n"
-                        "--converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv\n"
-                        "                     senza finestre, i punti di un file CSV dal sistema A al sistema B\n"
-                        "                     (zeqombrex --converti --help per i dettagli)\n"
-                        "--help               questo aiuto\n"
-                        "\n"
-                        "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
-                        "stazione non salvata o salvata senza controllo; 2 nulla salvato (il motivo sullo\n"
-                        "standard error).\n";
+const char *const Uso =
+    "Uso: zeqombrex [FILE]\n"
+    "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
+    "     zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv [--accetta-precisione]\n"
+    "     zeqombrex --poligonale RELAZIONE.pdf FILE [--insisti] [--zona ZONA] [--precisione \"…\"]\n"
+    "\n"
+    "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
+    "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
+    "                     aperto in \"Rilievo celerimetrico\"\n"
+    "--salva-listati CARTELLA FILE\n"
+    "                     senza finestre, come \"Salva listati…\": il listato di ogni stazione\n"
+    "                     del file di dati nella cartella, una riga per stazione (come è\n"
+    "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
+    "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
+    "                     (con --database-condiviso CONNESSIONE: da quello condiviso)\n"
+    "--converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv\n"
+    "                     senza finestre, i punti di un file CSV dal sistema A al sistema B\n"
+    "                     (zeqombrex --converti --help per i dettagli)\n"
+    "--poligonale RELAZIONE.pdf FILE\n"
+    "                     senza finestre, tutte le stazioni del file compensate insieme: la\n"
+    "                     relazione di calcolo in PDF e un listato per stazione accanto\n"
+    "                     (zeqombrex --poligonale --help per i dettagli)\n"
+    "--help               questo aiuto\n"
+    "\n"
+    "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
+    "stazione non salvata o salvata senza controllo; 2 nulla salvato (il motivo sullo\n"
+    "standard error).\n";
 
 } // namespace
 
@@ -327,6 +333,193 @@ QString aiutoDatabaseCondiviso()
         "  --database-condiviso CONNESSIONE --copia-punti FILE.zqpt\n"
         "      copia i punti del file nel database condiviso in una transazione (tutti o nessuno);\n"
         "      i nomi già presenti sono saltati e contati; esce con 0 se fatto, 1 se rifiutato\n");
+}
+
+} // namespace rigaComando
+
+// ---- zeqombrex --poligonale REPORT.pdf FILE --------------------------------
+// (its includes with it, so that the option stays one piece of this file)
+
+#include "base/Errore.h"
+#include "database/DatabasePunti.h"
+#include "gui/poligonale/RelazionePdf.h"
+#include "listato/Listato.h"
+#include "poligonale/Poligonale.h"
+#include "poligonale/TestoPoligonale.h"
+#include "rilievo/ListatoStrumento.h"
+#include "rilievo/Precisione.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <csignal>
+#include <cstring>
+
+namespace rigaComando {
+
+namespace {
+
+const char *const UsoPoligonale =
+    "Uso: zeqombrex --poligonale RELAZIONE.pdf FILE [--insisti] [--zona urbana|pianeggiante|sfavorevole]\n"
+    "                [--precisione \"DIREZIONI_CC DISTANZE_MM PPM CENTRAMENTO_MM\"]\n"
+    "Compensa insieme tutte le messe in stazione del file grezzo (Leica GSI, Sokkia SDR33): punti noti\n"
+    "del database e del file; riconosce la poligonale (collegata, chiusa, sospesa) e ne calcola le\n"
+    "chiusure con le tolleranze. Scrive la relazione di calcolo in RELAZIONE.pdf e un listato per\n"
+    "stazione nella stessa cartella.\n"
+    "  --insisti     calcola anche una poligonale sospesa (non controllata)\n"
+    "  --zona        tolleranza lineare catastale (predefinita: urbana)\n"
+    "  --precisione  precisione a priori (predefinita: 3 cc, 2 mm + 2 ppm, centramenti 1 mm)\n"
+    "Esito: 0 accettabile; 1 errore; 2 riga di comando errata; 3 compensato ma non accettabile\n"
+    "(test globale non superato, chiusura oltre tolleranza, parte non controllata).\n";
+
+} // namespace
+
+bool richiestaPoligonale(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--poligonale") == 0)
+            return true;
+    return false;
+}
+
+int eseguiPoligonale(int &argc, char **argv)
+{
+    // A script's run: no display needed for the PDF.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the size limit fails as on a full disk
+    QGuiApplication app(argc, argv);
+    QTextStream uscita(stdout), errori(stderr);
+    const int esito = poligonale(app.arguments(), uscita, errori);
+    uscita.flush();
+    errori.flush();
+    return esito;
+}
+
+int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &errori)
+{
+    QString relazione, file;
+    poligonale::Opzioni opzioni;
+    const auto uso = [&](const QString &motivo) {
+        errori << "zeqombrex --poligonale: " << motivo << '\n' << UsoPoligonale;
+        errori.flush();
+        return 2;
+    };
+    for (qsizetype i = 1; i < argomenti.size(); ++i) {
+        const QString &a = argomenti[i];
+        if (a == QLatin1String("--help")) {
+            uscita << UsoPoligonale;
+            uscita.flush();
+            return 0;
+        }
+        if (a == QLatin1String("--poligonale")) {
+            if (i + 1 >= argomenti.size() || argomenti[i + 1] == QLatin1String("--help")) {
+                if (i + 1 < argomenti.size()) {
+                    uscita << UsoPoligonale;
+                    uscita.flush();
+                    return 0;
+                }
+                return uso(QStringLiteral("manca il nome della relazione PDF"));
+            }
+            relazione = argomenti[++i];
+        } else if (a == QLatin1String("--insisti")) {
+            opzioni.insisti = true;
+        } else if (a == QLatin1String("--zona")) {
+            const QString z = i + 1 < argomenti.size() ? argomenti[++i] : QString();
+            if (z == QLatin1String("urbana"))
+                opzioni.zona = rilievo::Zona::Urbana;
+            else if (z == QLatin1String("pianeggiante"))
+                opzioni.zona = rilievo::Zona::ExtraurbanaPianeggiante;
+            else if (z == QLatin1String("sfavorevole"))
+                opzioni.zona = rilievo::Zona::ExtraurbanaSfavorevole;
+            else
+                return uso(QStringLiteral("zona \"%1\" sconosciuta").arg(z));
+        } else if (a == QLatin1String("--precisione")) {
+            if (i + 1 >= argomenti.size())
+                return uso(QStringLiteral("manca la precisione"));
+            try {
+                opzioni.precisione = rilievo::leggiPrecisione(argomenti[++i]);
+            } catch (const Errore &e) {
+                return uso(e.testo());
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return uso(QStringLiteral("opzione \"%1\" sconosciuta").arg(a));
+        } else if (file.isEmpty()) {
+            file = a;
+        } else {
+            return uso(QStringLiteral("un solo file grezzo alla volta"));
+        }
+    }
+    if (relazione.isEmpty() || file.isEmpty())
+        return uso(QStringLiteral("servono la relazione PDF e il file grezzo"));
+    if (!relazione.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return uso(QStringLiteral("la relazione \"%1\" deve avere estensione .pdf").arg(relazione));
+
+    try {
+        const rilievo::DatiStrumento dati = rilievo::leggiDatiStrumento(file);
+        for (const rilievo::RigaScartata &r : dati.scartate)
+            errori << QStringLiteral("%1, riga %2: %3").arg(file, QString::number(r.riga), r.motivo) << '\n';
+        // Known points: the database's first, then the file's (as "Rilievo
+        // celerimetrico" takes them), a disagreement told.
+        QHash<QString, TPuntoXY> database, nelFile;
+        if (const auto punti = LeggiPunti()) {
+            for (const TRecordPunto &r : *punti)
+                if (!database.contains(r.Nome()))
+                    database.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
+        } else {
+            errori << QStringLiteral("Database dei punti noti non aperto: si usano i soli punti noti del file") << '\n';
+        }
+        for (const rilievo::PuntoNoto &p : dati.puntiNoti)
+            if (!nelFile.contains(p.nome)) {
+                nelFile.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+                if (const auto d = database.constFind(p.nome); d != database.cend())
+                    if (const auto linea = rilievo::coordinateDiscordi(p.nome, *d, nelFile.value(p.nome)))
+                        errori << *linea << '\n';
+            }
+        const rilievo::CercaNoto noto = [&](const QString &nome) -> std::optional<TPuntoXY> {
+            if (const auto i = database.constFind(nome); i != database.cend())
+                return *i;
+            if (const auto i = nelFile.constFind(nome); i != nelFile.cend())
+                return *i;
+            return std::nullopt;
+        };
+        const poligonale::Esito esito = poligonale::calcola(dati, noto, opzioni);
+        const poligonale::TestoPoligonale testo = poligonale::testoPoligonale(esito, QFileInfo(file).fileName());
+        relazionePoligonale::scriviPdf(relazione, esito, testo);
+        uscita << testo.titolo << '\n';
+        for (const QString &t : testo.riepilogo)
+            uscita << t << '\n';
+        for (const QString &t : testo.figure)
+            uscita << t << '\n';
+        uscita << testo.esito << '\n';
+        uscita << QStringLiteral("Relazione: %1").arg(relazione) << '\n';
+        for (const QString &t : testo.avvisi)
+            errori << t << '\n';
+        if (!esito.rifiutata) {
+            const QDir cartella = QFileInfo(relazione).absoluteDir();
+            QSet<QString> nomi;
+            const auto listati = poligonale::listatiPoligonale(esito);
+            for (size_t i = 0; i < listati.size(); ++i) {
+                const int ordine = esito.rete.messaDi[i] + 1;
+                QString nome = rilievo::nomeFileListato(listati[i].stazione, ordine);
+                for (int n = 2; nomi.contains(nome); ++n)
+                    nome = QFileInfo(rilievo::nomeFileListato(listati[i].stazione, ordine)).completeBaseName() +
+                           QStringLiteral("-%1.zeqpc").arg(n);
+                nomi.insert(nome);
+                listato::salva(cartella.filePath(nome), listati[i].righe);
+                uscita << QStringLiteral("Listato: %1").arg(cartella.filePath(nome)) << '\n';
+            }
+        }
+        uscita.flush();
+        errori.flush();
+        return poligonale::accettabile(esito) ? 0 : 3;
+    } catch (const Errore &e) {
+        errori << "zeqombrex --poligonale: " << e.testo() << '\n';
+        errori.flush();
+        return 1;
+    }
 }
 
 } // namespace rigaComando

@@ -5,6 +5,7 @@
 #include <optional>
 
 class FoglioLavoro;
+class QTextStream;
 
 // A listing file named on the command line, as the file manager does for a
 // double-clicked listing: it opens in its worksheet exactly as "Apri" would.
@@ -55,5 +56,23 @@ std::optional<int> copiaPunti(int argc, char **argv);
 
 // The lines --help gives for these two options.
 QString aiutoDatabaseCondiviso();
+
+// zeqombrex --poligonale REPORT.pdf FILE [--insisti] [--zona Z]
+// [--precisione "DIR MM PPM CENTR"]: the raw file's set-ups adjusted as one
+// network (poligonale::calcola), the known points the database's and the
+// file's; the report written as PDF to REPORT.pdf and one listing per
+// station beside it (none for a refused hanging traverse); the outcome on
+// standard output, errors and warnings on standard error.  Exit status: 0
+// accepted, 1 an error (unreadable file, nothing to adjust, cannot write),
+// 2 a wrong command line, 3 adjusted but not accepted (the global test
+// failed, a misclosure beyond its tolerance, a station or the traverse
+// unchecked).  `--poligonale --help` prints the usage.
+bool richiestaPoligonale(int argc, char **argv);
+// The whole headless run: its own application object (no window, no
+// display needed), then poligonale().
+int eseguiPoligonale(int &argc, char **argv);
+// The run itself, in a running application; argomenti as the program's
+// (the program first).
+int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &errori);
 
 } // namespace rigaComando

@@ -3,6 +3,7 @@
 #include "database/DatabasePunti.h"
 #include "file/FileAtomico.h"
 #include "gui/database/FormAggiungi.h"
+#include "gui/poligonale/FormPoligonale.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/rilievo/ImportaStrumento.h"
 #include "gui/widget/Caratteri.h"
@@ -134,6 +135,7 @@ void TFormPolarCart::costruisciMenuListato(QMenu &menu)
     FoglioLavoro::costruisciMenuListato(menu);
     voce(menu, QStringLiteral("Esporta punti in DXF…"), [this] { esportaPuntiDxf(); });
     voce(menu, QStringLiteral("Rilievo celerimetrico…"), [this] { TFormRilievo::mostraPer(this); });
+    voce(menu, QStringLiteral("Poligonale…"), [this] { FormPoligonale::mostra(this); });
     voce(menu, QStringLiteral("Importa dati strumento…"), [this] { importaStrumento::importa(this); });
 }
 

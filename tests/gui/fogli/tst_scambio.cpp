@@ -183,6 +183,7 @@ void TestScambio::menuDeiListati_data()
                            QStringLiteral("Esporta punti in GeoPackage / Shapefile / GeoJSON / KML…"),
                            EsportaDxf,
                            QStringLiteral("Rilievo celerimetrico…"),
+                           QStringLiteral("Poligonale…"),
                            QStringLiteral("Importa dati strumento…")};
     }
 }

@@ -1,0 +1,57 @@
+// libFuzzer target: a survey network from arbitrary raw file bytes (GSI or
+// SDR33), its known points those the file carries: built, adjusted with
+// both solvers and reported, or refused with an Errore, never a crash; what
+// is adjusted keeps every figure finite and each point's σ and ellipse
+// consistent.
+#include "Verifica.h"
+#include "base/Errore.h"
+#include "poligonale/Poligonale.h"
+#include "poligonale/TestoPoligonale.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
+{
+    const QByteArray byte(reinterpret_cast<const char *>(dati), qsizetype(n));
+    rilievo::DatiStrumento d;
+    try {
+        d = rilievo::leggiDatiStrumento(byte);
+    } catch (const Errore &) {
+        return 0;
+    }
+    QHash<QString, TPuntoXY> noti;
+    for (const rilievo::PuntoNoto &p : d.puntiNoti)
+        noti.insert(p.nome, {p.coordinate.x, p.coordinate.y});
+    const rilievo::CercaNoto cerca = [&](const QString &nome) -> std::optional<TPuntoXY> {
+        const auto i = noti.constFind(nome);
+        return i == noti.cend() ? std::nullopt : std::optional<TPuntoXY>(*i);
+    };
+    for (auto solutore : {rilievo::Rete::Solutore::Denso, rilievo::Rete::Solutore::Sparso}) {
+        poligonale::Opzioni op;
+        op.solutore = solutore;
+        try {
+            const poligonale::Esito e = poligonale::calcola(d, cerca, op);
+            VERIFICA(e.punti.size() == e.rete.rete.punti.size());
+            VERIFICA(e.soluzione.misure.size() == e.rete.rete.misure.size());
+            VERIFICA(e.rete.origini.size() == e.rete.rete.misure.size());
+            for (const poligonale::PuntoRisultato &p : e.punti) {
+                VERIFICA(std::isfinite(p.xy.X) && std::isfinite(p.xy.Y));
+                VERIFICA(std::isfinite(p.sigmaX) && std::isfinite(p.ellisseA) && p.ellisseA >= p.ellisseB);
+                VERIFICA(p.ellisseAngolo >= 0 && p.ellisseAngolo <= 200);
+            }
+            if (e.figure.tipo == poligonale::TipoPoligonale::Collegata ||
+                e.figure.tipo == poligonale::TipoPoligonale::Chiusa)
+                VERIFICA(std::isfinite(e.figure.fL) && std::abs(e.figure.chiusuraAngolare) <= 200);
+            const poligonale::TestoPoligonale t = poligonale::testoPoligonale(e, QStringLiteral("f"));
+            VERIFICA(t.osservazioni.righe.size() == e.rete.rete.misure.size());
+            poligonale::listatiPoligonale(e);
+        } catch (const Errore &) {
+        }
+    }
+    return 0;
+}

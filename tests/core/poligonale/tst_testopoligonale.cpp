@@ -1,0 +1,141 @@
+// The report of a survey network in words: what a cadastral reviewer reads
+// for each outcome (accepted, a tolerance exceeded, a blunder, a hanging
+// traverse, no traverse at all), and the listings beside it.
+
+#include "DatiStrumento.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "poligonale/TestoPoligonale.h"
+
+#include <QHash>
+#include <QTest>
+
+using namespace rilievo;
+using namespace poligonale;
+
+namespace {
+
+CercaNoto notiDelFile(const DatiStrumento &d)
+{
+    QHash<QString, TPuntoXY> noti;
+    for (const PuntoNoto &p : d.puntiNoti)
+        noti.insert(p.nome, {p.coordinate.x, p.coordinate.y});
+    return [noti](const QString &n) -> std::optional<TPuntoXY> {
+        const auto i = noti.constFind(n);
+        return i == noti.cend() ? std::nullopt : std::optional<TPuntoXY>(*i);
+    };
+}
+
+} // namespace
+
+class TestTestoPoligonale : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void esiti_data();
+    void esiti();
+    void listati();
+};
+
+void TestTestoPoligonale::esiti_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Esteso>("direzioneCc"); // the a priori precision of a direction
+    QTest::addColumn<bool>("insisti");
+    QTest::addColumn<QStringList>("frasi");   // all in the text
+    QTest::addColumn<QStringList>("assenti"); // none in it
+
+    QTest::newRow("collegata accettabile")
+        << "poligonale-collegata.gsi" << Esteso(3) << false
+        << QStringList{"Poligonale aperta collegata agli estremi: A - S1 - S2 - S3 - B, orientata su RA e su RB.",
+                       "Chiusura angolare: 0,3 cc su 5 angoli; tolleranza 56,9 cc",
+                       "entro la tolleranza",
+                       "Test globale χ² al 95 %: superato",
+                       "Esito: accettabile",
+                       "Precisione relativa: 1 : 273.476",
+                       "Lati con più distanze misurate (andata e ritorno, ripetute): 4 su 4",
+                       "longitudinale",
+                       "Zone urbane"}
+        << QStringList{"OLTRE", "NON", "Probabile errore"};
+    QTest::newRow("chiusa, precisione troppo stretta")
+        << "poligonale-chiusa.gsi" << Esteso(0.05) << false
+        << QStringList{"Poligonale chiusa: A - S1 - S2 - S3 - A, orientata su RA.",
+                       "Chiusura angolare: -2,6 cc su 4 angoli", "OLTRE la tolleranza", "NON superato",
+                       "Esito: NON accettabile (test globale non superato; chiusura angolare oltre la tolleranza)"}
+        << QStringList{"longitudinale"};
+    QTest::newRow("errore grossolano") << "poligonale-errore.gsi" << Esteso(3) << false
+                                       << QStringList{"Probabile errore grossolano: la direzione da \"S2\" verso \"Q\"",
+                                                      "NON superato", "← probabile errore",
+                                                      "Esito: NON accettabile (test globale non superato)"}
+                                       << QStringList{"Esito: accettabile"};
+    QTest::newRow("sospesa rifiutata") << "poligonale-sospesa.gsi" << Esteso(3) << false
+                                       << QStringList{"Poligonale aperta sospesa: A - S1 - S2. NON CONTROLLATA.",
+                                                      "Esito: RIFIUTATO",
+                                                      "l'estremo \"S2\" non è un punto noto orientato"}
+                                       << QStringList{"Chiusura angolare"};
+    QTest::newRow("sospesa insistita") << "poligonale-sospesa.gsi" << Esteso(3) << true
+                                       << QStringList{"NON CONTROLLATA", "Esito: NON accettabile",
+                                                      "poligonale sospesa, non controllata", "stazioni non controllate"}
+                                       << QStringList{"RIFIUTATO"};
+    QTest::newRow("stazioni libere")
+        << "stazioni-libere.gsi" << Esteso(3) << false
+        << QStringList{"Nessuna poligonale riconosciuta (nessuna stazione ne vede un'altra: non è una poligonale)",
+                       "2 messe in stazione su 2 stazioni; 8 punti, di cui 3 noti e 5 da calcolare",
+                       "Esito: accettabile"}
+        << QStringList{"Chiusura"};
+}
+
+void TestTestoPoligonale::esiti()
+{
+    QFETCH(QString, file);
+    QFETCH(Esteso, direzioneCc);
+    QFETCH(bool, insisti);
+    QFETCH(QStringList, frasi);
+    QFETCH(QStringList, assenti);
+    const DatiStrumento d = leggiDatiStrumento(dati(file.toUtf8().constData()));
+    Opzioni op;
+    op.precisione.direzioneCc = direzioneCc;
+    if (direzioneCc < 1)
+        op.precisione.centramentoStrumentoMm = op.precisione.centramentoSegnaleMm = 0;
+    op.insisti = insisti;
+    const TestoPoligonale t = testoPoligonale(calcola(d, notiDelFile(d), op), file);
+    const QString testo = t.comeTesto();
+    for (const QString &f : frasi)
+        QVERIFY2(testo.contains(f), qPrintable(f + QStringLiteral("\n---\n") + testo));
+    for (const QString &f : assenti)
+        QVERIFY2(!testo.contains(f), qPrintable(f + QStringLiteral("\n---\n") + testo));
+    // Every point and every observation has its row; the red rows are those
+    // beyond the limits.
+    QCOMPARE(t.punti.righe.size(), t.punti.evidenziate.size());
+    QCOMPARE(t.osservazioni.righe.size(), t.osservazioni.evidenziate.size());
+    for (size_t i = 0; i < t.osservazioni.righe.size(); ++i)
+        QCOMPARE(t.osservazioni.evidenziate[i], !t.osservazioni.righe[i].last().isEmpty());
+}
+
+void TestTestoPoligonale::listati()
+{
+    // One listing per set-up: its station, then the new points it sighted,
+    // at their adjusted coordinates, as the worksheet reads them back.
+    const DatiStrumento d = leggiDatiStrumento(dati("poligonale-collegata.gsi"));
+    const Esito e = calcola(d, notiDelFile(d), {});
+    const auto l = listatiPoligonale(e);
+    QCOMPARE(int(l.size()), 5);
+    QCOMPARE(l[1].stazione, QStringLiteral("S1"));
+    const listato::RigaListato stazione = listato::leggiRiga(l[1].righe.first());
+    QCOMPARE(stazione.tipo, listato::RigaListato::Tipo::Stazione);
+    QCOMPARE(stazione.campi.campo1, QStringLiteral("S1"));
+    QStringList nomi;
+    for (qsizetype i = 2; i < l[1].righe.size(); i += 2) {
+        const listato::RigaListato r = listato::leggiRiga(l[1].righe[i]);
+        QCOMPARE(r.tipo, listato::RigaListato::Tipo::PuntoCartesiano);
+        nomi << r.campi.campo1;
+        for (const PuntoRisultato &p : e.punti)
+            if (p.nome == r.campi.campo1)
+                QVERIFY(std::abs(numeri::leggi(r.campi.campo2) - p.xy.X) < 0.0005L);
+    }
+    QCOMPARE(nomi, (QStringList{"S2", "P2"})); // A is known: not listed
+}
+
+QTEST_GUILESS_MAIN(TestTestoPoligonale)
+#include "tst_testopoligonale.moc"
