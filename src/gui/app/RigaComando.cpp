@@ -12,6 +12,7 @@
 #include "gui/widget/ListaRighe.h"
 #include "gui/widget/Protezione.h"
 #include "rilievo/Osservazioni.h"
+#include "rilievo/Precisione.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -100,22 +101,32 @@ void apriListato(const QStringList &argomenti)
 
 namespace {
 
-const char *const Uso = "Uso: zeqombrex [FILE]\n"
-                        "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
-                        "\n"
-                        "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
-                        "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
-                        "                     aperto in \"Rilievo celerimetrico\"\n"
-                        "--salva-listati CARTELLA FILE\n"
-                        "                     senza finestre, come \"Salva listati…\": il listato di ogni stazione\n"
-                        "                     del file di dati nella cartella, una riga per stazione (come è\n"
-                        "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
-                        "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
-                        "--help               questo aiuto\n"
-                        "\n"
-                        "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
-                        "stazione non salvata o salvata senza controllo; 2 nulla salvato (il motivo sullo\n"
-                        "standard error).\n";
+const char *const Uso =
+    "Uso: zeqombrex [FILE]\n"
+    "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO] [--precisione \"D M P C\"]\n"
+    "\n"
+    "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
+    "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
+    "                     aperto in \"Rilievo celerimetrico\"\n"
+    "--salva-listati CARTELLA FILE\n"
+    "                     senza finestre, come \"Salva listati…\": il listato di ogni stazione\n"
+    "                     del file di dati nella cartella, una riga per stazione (come è\n"
+    "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
+    "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
+    "--precisione \"D M P C\"\n"
+    "                     la precisione a priori dello strumento con cui si compensa ogni\n"
+    "                     stazione: direzioni D cc, distanze M mm + P ppm, centramento di\n"
+    "                     strumento e segnale C mm (per esempio \"3 2 2 1\"; un quinto numero\n"
+    "                     dà il centramento del segnale a parte); senza, quella ricordata da\n"
+    "                     \"Rilievo celerimetrico\" (predefinita 3 cc, 2 mm + 2 ppm, 1 mm).\n"
+    "                     La riga di ogni stazione dice l'esito del test globale χ² e il\n"
+    "                     probabile errore grossolano per nome del punto\n"
+    "--help               questo aiuto\n"
+    "\n"
+    "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo e il test\n"
+    "superato; 1 qualche stazione non salvata, salvata senza controllo o con le misure che\n"
+    "non concordano con la precisione (test χ² non superato); 2 nulla salvato (il motivo\n"
+    "sullo standard error).\n";
 
 } // namespace
 
@@ -132,6 +143,7 @@ std::optional<int> senzaFinestre(int argc, char **argv)
         return std::nullopt;
     QTextStream err(stderr);
     QString cartella, file, database;
+    std::optional<QString> testoPrecisione;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i] == QLatin1String("--salva-listati") && cartella.isEmpty()) {
             if (i + 2 >= a.size())
@@ -141,6 +153,8 @@ std::optional<int> senzaFinestre(int argc, char **argv)
             i += 2;
         } else if (a[i] == QLatin1String("--database") && i + 1 < a.size()) {
             database = a[++i];
+        } else if (a[i] == QLatin1String("--precisione") && i + 1 < a.size()) {
+            testoPrecisione = a[++i];
         } else {
             err << "zeqombrex: argomento non atteso: " << a[i] << '\n' << Uso;
             return 2;
@@ -151,8 +165,17 @@ std::optional<int> senzaFinestre(int argc, char **argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
+    std::optional<rilievo::PrecisioneStrumento> precisione;
+    if (testoPrecisione) {
+        try {
+            precisione = rilievo::leggiPrecisione(*testoPrecisione);
+        } catch (const Errore &e) {
+            err << "zeqombrex: --precisione: " << e.testo() << '\n';
+            return 2;
+        }
+    }
     QTextStream out(stdout);
-    return importaStrumento::salvaListati(file, cartella, database, out, err);
+    return importaStrumento::salvaListati(file, cartella, database, precisione, out, err);
 }
 
 } // namespace rigaComando
