@@ -217,7 +217,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     setObjectName(QStringLiteral("FormRilievo"));
     setWindowTitle(QStringLiteral("Rilievo celerimetrico"));
     setModal(false);
-    resize(1240, 820);
+    resize(1240, 940);
 
     auto *principale = new QVBoxLayout(this);
 
@@ -362,11 +362,26 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     };
     TabellaIncognite = tabella(QStringLiteral("TabellaIncognite"), intestazioneIncognite());
     TabellaOsservazioni = tabella(QStringLiteral("TabellaOsservazioni"), intestazioneOsservazioni());
+    // Short headings (the full ones in their tooltips), the reading itself
+    // in the tooltip of its kind: the figures that judge it in view.
+    const QStringList brevi{QStringLiteral("Punto"),    QStringLiteral("Tipo"),      QStringLiteral("Misura"),
+                            QStringLiteral("Residuo"),  QStringLiteral("Res. std."), QStringLiteral("Ridond."),
+                            QStringLiteral("Min. ril.")};
+    const QStringList intere = intestazioneOsservazioni();
+    for (int k = 0; k < int(brevi.size()) && k < TabellaOsservazioni->columnCount(); ++k) {
+        auto *testa = new QTableWidgetItem(brevi[k]);
+        testa->setToolTip(intere.value(k));
+        TabellaOsservazioni->setHorizontalHeaderItem(k, testa);
+    }
+    TabellaOsservazioni->setColumnHidden(2, true);
     TabellaOsservazioni->setContextMenuPolicy(Qt::CustomContextMenu);
     TabellaOsservazioni->setToolTip(QStringLiteral("In rosso le misure oltre il valore critico; tasto destro su "
                                                    "una misura: \"Togli e ricalcola\" o \"Rimetti nel calcolo\""));
-    tabelle->addWidget(TabellaIncognite, 2);
-    tabelle->addWidget(TabellaOsservazioni, 5);
+    // The unknowns' table as wide as its few rows need.
+    TabellaIncognite->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    TabellaIncognite->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabelle->addWidget(TabellaIncognite, 0);
+    tabelle->addWidget(TabellaOsservazioni, 1);
     gc->addLayout(tabelle, 1);
 
     auto *risultati = new QHBoxLayout;
@@ -849,6 +864,9 @@ void TFormRilievo::mostraCompensazione(const Compensazione &c)
                                 o.standardizzato, o.ridondanza, o.minimoRilevabile};
         for (int k = 0; k < celle.size(); ++k) {
             QTableWidgetItem *i = cellaTabella(celle[k], k >= 2);
+            QStringList suggerimento;
+            if (k == 1)
+                suggerimento << o.misura;
             if (o.oltreLimite)
                 i->setForeground(QBrush(QColor(0xc0, 0, 0)));
             else if (!o.usata)
@@ -857,8 +875,9 @@ void TFormRilievo::mostraCompensazione(const Compensazione &c)
                 QFont f = i->font();
                 f.setBold(true);
                 i->setFont(f);
-                i->setToolTip(QStringLiteral("Probabile errore grossolano: tasto destro, \"Togli e ricalcola\""));
+                suggerimento << QStringLiteral("Probabile errore grossolano: tasto destro, \"Togli e ricalcola\"");
             }
+            i->setToolTip(suggerimento.join(QLatin1Char('\n')));
             TabellaOsservazioni->setItem(r, k, i);
         }
     }
