@@ -70,6 +70,16 @@ private:
     std::function<QStringList()> m_nomi;
 };
 
+// The adjustment's tables ask for little height: they take what the window
+// has left, and a tall wish of theirs would make the window taller than
+// the screen.
+class TabellaCompatta : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), 60}; }
+};
+
 QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWidget *genitore)
 {
     auto *g = new QTableWidget(0, int(intestazioni.size()), genitore);
@@ -217,7 +227,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     setObjectName(QStringLiteral("FormRilievo"));
     setWindowTitle(QStringLiteral("Rilievo celerimetrico"));
     setModal(false);
-    resize(1240, 940);
+    resize(1240, 820);
 
     auto *principale = new QVBoxLayout(this);
 
@@ -307,6 +317,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     // observations with, the test and the likely blunder in words, the two
     // tables.
     auto *gruppoComp = new QGroupBox(QStringLiteral("Compensazione e precisione a priori"), this);
+    GruppoCompensazione = gruppoComp;
     auto *gc = new QVBoxLayout(gruppoComp);
     auto *rigaPrec = new QHBoxLayout;
     rigaPrec->addWidget(new QLabel(QStringLiteral("Direzioni"), gruppoComp));
@@ -333,7 +344,8 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     BtnTogli->setToolTip(QStringLiteral("Esclude dal calcolo il probabile errore grossolano e ricalcola"));
     rigaPrec->addWidget(BtnTogli);
     gc->addLayout(rigaPrec);
-    // Each line shown only while it has something to say.
+    // Each line shown only while it has something to say, in a few words
+    // (the whole of it in its tooltip).
     const auto etichetta = [&](const QString &nome) {
         auto *l = new QLabel(gruppoComp);
         l->setObjectName(nome);
@@ -343,12 +355,11 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         gc->addWidget(l);
         return l;
     };
-    LabelCompensazione = etichetta(QStringLiteral("LabelCompensazione"));
     LabelTest = etichetta(QStringLiteral("LabelTest"));
     LabelErrore = etichetta(QStringLiteral("LabelErrore"));
     auto *tabelle = new QHBoxLayout;
     const auto tabella = [&](const QString &nome, const QStringList &intestazioni) {
-        auto *t = new QTableWidget(0, int(intestazioni.size()), gruppoComp);
+        auto *t = new TabellaCompatta(0, int(intestazioni.size()), gruppoComp);
         t->setObjectName(nome);
         t->setHorizontalHeaderLabels(intestazioni);
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -357,7 +368,8 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         t->verticalHeader()->setDefaultSectionSize(20);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->setMinimumHeight(46);
+        // Down to the headings where the screen is short of room.
+        t->setMinimumHeight(24);
         return t;
     };
     TabellaIncognite = tabella(QStringLiteral("TabellaIncognite"), intestazioneIncognite());
@@ -385,6 +397,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     gc->addLayout(tabelle, 1);
 
     auto *risultati = new QHBoxLayout;
+    m_rigaRisultati = risultati;
     risultati->addWidget(gruppoRis, 2);
     risultati->addWidget(gruppoComp, 3);
     principale->addLayout(risultati, 3);
@@ -689,11 +702,13 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     m_risultato.reset();
     m_compensazione.reset();
     m_righeRiferimenti.clear();
-    for (QLabel *l : {LabelCompensazione, LabelTest, LabelErrore}) {
+    for (QLabel *l : {LabelTest, LabelErrore}) {
         l->clear();
+        l->setToolTip(QString());
         l->setStyleSheet(QString());
         l->setVisible(false);
     }
+    GruppoCompensazione->setToolTip(testoPrecisione(m_precisione));
     BtnTogli->setEnabled(false);
     TabellaIncognite->setRowCount(0);
     TabellaOsservazioni->setRowCount(0);
@@ -725,6 +740,14 @@ bool TFormRilievo::ricalcola()
     if (m_riempiendo)
         return m_risultato.has_value();
     const bool esito = calcola();
+    // The results' lines came and went: the two groups side by side are
+    // measured again now, not at the next turn of the event loop, so that
+    // the window's size asked meanwhile is that of what it shows.
+    for (QWidget *g : {LabelRisultati->parentWidget(), static_cast<QWidget *>(GruppoCompensazione)}) {
+        g->layout()->invalidate();
+        g->updateGeometry();
+    }
+    m_rigaRisultati->invalidate();
     emit calcolato();
     return esito;
 }
@@ -834,28 +857,51 @@ QTableWidgetItem *cellaTabella(const QString &testo, bool destra)
 void TFormRilievo::mostraCompensazione(const Compensazione &c)
 {
     const TestoCompensazione t = testoCompensazione(c);
-    // The precision is the fields' line above; its text in the tooltip.
-    LabelCompensazione->setText(t.ellisse.isEmpty() ? t.metodo + QLatin1Char('.')
-                                                    : QStringLiteral("%1. %2.").arg(t.metodo, t.ellisse));
-    LabelCompensazione->setToolTip(t.precisione);
-    LabelCompensazione->setVisible(true);
-    LabelTest->setVisible(true);
-    LabelErrore->setVisible(!t.errore.isEmpty());
-    const bool respinto = c.soluzione.test == EsitoTest::RespintoAlto || c.soluzione.test == EsitoTest::RespintoBasso;
-    LabelTest->setText(t.test);
+    // The method and the precision in words in the group's tooltip (the
+    // precision is the fields' line); the test and the likely blunder in a
+    // line each, the whole of them in their tooltips.
+    GruppoCompensazione->setToolTip(QStringLiteral("%1.\n%2.").arg(t.metodo, t.precisione));
+    const SoluzioneRete &s = c.soluzione;
+    const bool respinto = s.test == EsitoTest::RespintoAlto || s.test == EsitoTest::RespintoBasso;
+    QString test = esitoTestBreve(c);
+    if (test.isEmpty())
+        test = QStringLiteral("test χ² non eseguibile: nessuna ridondanza, nulla controlla le misure");
+    LabelTest->setText(test.left(1).toUpper() + test.mid(1) + QLatin1Char('.'));
+    LabelTest->setToolTip(t.test);
     LabelTest->setStyleSheet(respinto ? Rosso : QString());
-    const bool errore = c.soluzione.probabileErrore || c.soluzione.erroreNonLocalizzabile;
-    LabelErrore->setText(t.errore);
-    LabelErrore->setStyleSheet(errore ? Rosso : QString());
-    BtnTogli->setEnabled(c.soluzione.probabileErrore.has_value());
+    LabelTest->setVisible(true);
+    QString errore = t.errore;
+    if (s.probabileErrore) {
+        const OsservazioneCompensata &o = c.osservazioni[size_t(*s.probabileErrore)];
+        errore = QStringLiteral("Probabile errore grossolano: %1 verso \"%2\" (residuo standardizzato %3).")
+                     .arg(o.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione")
+                                                                : QStringLiteral("la distanza"),
+                          o.punto, numeri::fisso(*o.esito.standardizzato, 2));
+    }
+    LabelErrore->setText(errore);
+    LabelErrore->setToolTip(t.errore);
+    LabelErrore->setStyleSheet(s.probabileErrore || s.erroreNonLocalizzabile ? Rosso : QString());
+    LabelErrore->setVisible(!errore.isEmpty());
+    BtnTogli->setEnabled(s.probabileErrore.has_value());
 
     const ScritturaGriglie scrittura{TabellaIncognite, TabellaOsservazioni};
-    TabellaIncognite->setRowCount(int(t.incognite.size()));
-    for (int r = 0; r < int(t.incognite.size()); ++r) {
-        const RigaIncognita &i = t.incognite[size_t(r)];
+    std::vector<RigaIncognita> incognite = t.incognite;
+    // A free station's error ellipse as one more row: the major axis's
+    // direction, the two semi-axes.
+    if (c.ellisseA)
+        incognite.push_back({QStringLiteral("Ellisse"),
+                             QStringLiteral("%1 gon").arg(numeri::fisso(*c.ellisseAngolo, 1)),
+                             QStringLiteral("%1 / %2 mm")
+                                 .arg(numeri::fisso(*c.ellisseA * 1000, 1), numeri::fisso(*c.ellisseB * 1000, 1))});
+    TabellaIncognite->setRowCount(int(incognite.size()));
+    for (int r = 0; r < int(incognite.size()); ++r) {
+        const RigaIncognita &i = incognite[size_t(r)];
         TabellaIncognite->setItem(r, 0, cellaTabella(i.nome, false));
         TabellaIncognite->setItem(r, 1, cellaTabella(i.valore, true));
         TabellaIncognite->setItem(r, 2, cellaTabella(i.sigma, true));
+        if (i.nome == QStringLiteral("Ellisse"))
+            for (int k = 0; k < 3; ++k)
+                TabellaIncognite->item(r, k)->setToolTip(t.ellisse);
     }
     TabellaOsservazioni->setRowCount(int(t.osservazioni.size()));
     for (int r = 0; r < int(t.osservazioni.size()); ++r) {

@@ -14,8 +14,10 @@
 
 class CampoTesto;
 class FoglioPunti;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -90,9 +92,9 @@ public:
     CampoTesto *EditPrecDistanzeMm;
     CampoTesto *EditPrecDistanzePpm;
     CampoTesto *EditPrecCentramento;
-    // The adjustment: method and precision, the global test, the likely
-    // blunder; the unknowns (value, σ) and the observations.
-    QLabel *LabelCompensazione;
+    // The adjustment (method and precision in its tooltip): the global
+    // test, the likely blunder; the unknowns (value, σ) and the observations.
+    QGroupBox *GruppoCompensazione;
     QLabel *LabelTest;
     QLabel *LabelErrore;
     QPushButton *BtnTogli;
@@ -207,7 +209,8 @@ private:
     std::optional<rilievo::Risultato> m_risultato;
     std::optional<rilievo::Compensazione> m_compensazione;
     rilievo::PrecisioneStrumento m_precisione;
-    std::vector<int> m_righeRiferimenti; // grid row of each reference computed
+    std::vector<int> m_righeRiferimenti;   // grid row of each reference computed
+    QBoxLayout *m_rigaRisultati = nullptr; // the results beside the adjustment
     // The station's lines from the set-up filled, while its name stays.
     QString m_stazioneImpostata;
     QStringList m_avvisiStazione;

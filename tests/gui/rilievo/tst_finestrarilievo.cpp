@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -554,8 +555,8 @@ void TestFinestraRilievo::precisioneModificataERicordata()
     const rilievo::PrecisioneStrumento attesa{10, 5, 3, 0.5L, 0.5L};
     QCOMPARE(f->precisione(), attesa);
     QCOMPARE(TFormRilievo::precisioneRicordata(), attesa);
-    QVERIFY2(f->LabelCompensazione->toolTip().contains(QStringLiteral("direzioni 10 cc; distanze 5 mm + 3 ppm")),
-             qPrintable(f->LabelCompensazione->toolTip()));
+    QVERIFY2(f->GruppoCompensazione->toolTip().contains(QStringLiteral("direzioni 10 cc; distanze 5 mm + 3 ppm")),
+             qPrintable(f->GruppoCompensazione->toolTip()));
     QVERIFY2(sigmaOmega() != prima, qPrintable(sigmaOmega()));
 
     f->EditPrecDirezioni->setText(QStringLiteral("0"));
