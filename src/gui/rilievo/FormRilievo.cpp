@@ -227,7 +227,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     setObjectName(QStringLiteral("FormRilievo"));
     setWindowTitle(QStringLiteral("Rilievo celerimetrico"));
     setModal(false);
-    resize(1240, 820);
+    resize(1240, 930);
 
     auto *principale = new QVBoxLayout(this);
 
