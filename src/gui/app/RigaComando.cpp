@@ -124,9 +124,9 @@ const char *const Uso =
     "--help               questo aiuto\n"
     "\n"
     "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo e il test\n"
-    "superato; 1 qualche stazione non salvata, salvata senza controllo o con le misure che\n"
-    "non concordano con la precisione (test χ² non superato); 2 nulla salvato (il motivo\n"
-    "sullo standard error).\n";
+    "superato; 1 qualche stazione non salvata, salvata senza controllo o con le misure\n"
+    "peggiori della precisione a priori (test χ² NON superato); 2 nulla salvato (il\n"
+    "motivo sullo standard error).\n";
 
 } // namespace
 

@@ -808,7 +808,7 @@ void TestImportaStrumento::usoSenzaFinestra_data()
     const QString grezzo = dati("gsi8-libera-prima.gsi");
     QTest::newRow("aiuto") << QStringList{"--help"} << 0 << "--salva-listati CARTELLA FILE"
                            << "";
-    QTest::newRow("aiuto: precisione e test") << QStringList{"--help"} << 0 << "test χ² non superato"
+    QTest::newRow("aiuto: precisione e test") << QStringList{"--help"} << 0 << "test χ² NON superato"
                                               << "";
     QTest::newRow("manca il file") << QStringList{"--salva-listati", "CARTELLA"} << 2 << ""
                                    << "vuole la cartella";
