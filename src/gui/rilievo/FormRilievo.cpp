@@ -40,6 +40,21 @@ constexpr Esteso AngoloMassimo = 399.9999L;
 
 const QString Rosso = QStringLiteral("color: #c00000");
 
+// A line of the adjustment written only where it changes: a style sheet set
+// again re-polishes the label and lays the window out anew, a cost that
+// every keystroke in a field would pay.
+void scriviRiga(QLabel *l, const QString &testo, const QString &suggerimento, bool rosso)
+{
+    if (l->text() != testo)
+        l->setText(testo);
+    if (l->toolTip() != suggerimento)
+        l->setToolTip(suggerimento);
+    if (const QString stile = rosso ? Rosso : QString(); l->styleSheet() != stile)
+        l->setStyleSheet(stile);
+    if (l->isVisibleTo(l->parentWidget()) == testo.isEmpty())
+        l->setVisible(!testo.isEmpty());
+}
+
 // Cell editors: the program's own field, with the numeric key filter in the
 // number columns and the database's names offered in the name column.
 class EditorCelle : public QStyledItemDelegate
@@ -702,12 +717,8 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     m_risultato.reset();
     m_compensazione.reset();
     m_righeRiferimenti.clear();
-    for (QLabel *l : {LabelTest, LabelErrore}) {
-        l->clear();
-        l->setToolTip(QString());
-        l->setStyleSheet(QString());
-        l->setVisible(false);
-    }
+    for (QLabel *l : {LabelTest, LabelErrore})
+        scriviRiga(l, QString(), QString(), false);
     GruppoCompensazione->setToolTip(testoPrecisione(m_precisione));
     BtnTogli->setEnabled(false);
     TabellaIncognite->setRowCount(0);
@@ -866,10 +877,7 @@ void TFormRilievo::mostraCompensazione(const Compensazione &c)
     QString test = esitoTestBreve(c);
     if (test.isEmpty())
         test = QStringLiteral("test χ² non eseguibile: nessuna ridondanza, nulla controlla le misure");
-    LabelTest->setText(test.left(1).toUpper() + test.mid(1) + QLatin1Char('.'));
-    LabelTest->setToolTip(t.test);
-    LabelTest->setStyleSheet(respinto ? Rosso : QString());
-    LabelTest->setVisible(true);
+    scriviRiga(LabelTest, test.left(1).toUpper() + test.mid(1) + QLatin1Char('.'), t.test, respinto);
     QString errore = t.errore;
     if (s.probabileErrore) {
         const OsservazioneCompensata &o = c.osservazioni[size_t(*s.probabileErrore)];
@@ -878,10 +886,7 @@ void TFormRilievo::mostraCompensazione(const Compensazione &c)
                                                                 : QStringLiteral("la distanza"),
                           o.punto, numeri::fisso(*o.esito.standardizzato, 2));
     }
-    LabelErrore->setText(errore);
-    LabelErrore->setToolTip(t.errore);
-    LabelErrore->setStyleSheet(s.probabileErrore || s.erroreNonLocalizzabile ? Rosso : QString());
-    LabelErrore->setVisible(!errore.isEmpty());
+    scriviRiga(LabelErrore, errore, t.errore, s.probabileErrore || s.erroreNonLocalizzabile);
     BtnTogli->setEnabled(s.probabileErrore.has_value());
 
     const ScritturaGriglie scrittura{TabellaIncognite, TabellaOsservazioni};
