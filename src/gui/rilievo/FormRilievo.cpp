@@ -834,6 +834,7 @@ bool TFormRilievo::calcola()
         m_righeRiferimenti = righe;
         mostraRisultato(r);
         mostraCompensazione(c);
+        mostraEscluse();
         m_compensazione = std::move(c);
         mostraAvvisi(avvisi + r.avvisi);
         CheckConferma->setVisible(!m_distanzeDiscordi.isEmpty());
@@ -983,6 +984,29 @@ int TFormRilievo::rigaOsservazione(int osservazione) const
         throw Errore(QStringLiteral("Nessuna misura scelta: ricalcolare la stazione"));
     const int riferimento = m_compensazione->osservazioni[size_t(osservazione)].riferimento;
     return m_righeRiferimenti.at(size_t(riferimento));
+}
+
+void TFormRilievo::mostraEscluse()
+{
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
+        const int escluse = GrigliaRiferimenti->item(r, RNome)->data(RuoloEscluse).toInt();
+        for (const auto &[colonna, bit] :
+             {std::pair{int(RHz), DirezioneEsclusa}, std::pair{int(RDistanza), DistanzaEsclusa}}) {
+            QTableWidgetItem *i = GrigliaRiferimenti->item(r, colonna);
+            const bool esclusa = (escluse & bit) != 0;
+            if (i->font().italic() == esclusa)
+                continue;
+            QFont f = i->font();
+            f.setItalic(esclusa);
+            i->setFont(f);
+            i->setToolTip(esclusa ? QStringLiteral("Esclusa dal calcolo con \"Togli e ricalcola\": \"Rimetti nel "
+                                                   "calcolo\" dal menu della tabella della compensazione")
+                                  : QString());
+        }
+    }
+    m_riempiendo = prima;
 }
 
 void TFormRilievo::togliERicalcola(int osservazione)

@@ -172,6 +172,8 @@ private:
     void cellaRiferimentoCambiata(int riga, int colonna);
     void mostraRisultato(const rilievo::Risultato &r);
     void mostraCompensazione(const rilievo::Compensazione &c);
+    // The readings left out by "Togli e ricalcola" in italics in the grid.
+    void mostraEscluse();
     // The precision as the four fields give it; throws Errore with the reason.
     rilievo::PrecisioneStrumento leggiPrecisione() const;
     void scriviPrecisione(const rilievo::PrecisioneStrumento &p);

@@ -519,13 +519,17 @@ void TestFinestraRilievo::erroreGrossolanoTogliERicalcola()
     QVERIFY2(stazioneInS1(f), qPrintable(f->EditStazX->text() + QLatin1Char(' ') + f->EditStazY->text()));
     QVERIFY(!f->BtnTogli->isEnabled());
     QVERIFY(!f->LabelErrore->text().contains(QStringLiteral("PF3")));
-    // The distance to PF3 still counts; the row stays ticked.
+    // The reading left out is in italics in the grid; the distance to PF3
+    // still counts and the row stays ticked.
+    QVERIFY(f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RDistanza)->font().italic());
     QCOMPARE(f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->checkState(), Qt::Checked);
     QCOMPARE(f->risultato()->usati, 3);
 
     riga = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
     azioneDelMenu(f, riga, QStringLiteral("Rimetti nel calcolo"));
     QVERIFY(nominato());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
     clic(f->BtnTogli);
     QVERIFY(tolta());
     QVERIFY(stazioneInS1(f));
