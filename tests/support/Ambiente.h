@@ -47,12 +47,15 @@ inline void clic(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-// The user's data folder (XDG_DATA_HOME) of a test: a temporary one, so that
-// the worksheets' recovery copies and the like never reach the real one.
+// The user's data and settings folders (XDG_DATA_HOME, XDG_CONFIG_HOME) of a
+// test: a temporary one, so that the worksheets' recovery copies, the
+// remembered settings and the like never reach the real ones (nor come
+// from them).
 inline QTemporaryDir &datiUtenteDiProva()
 {
     static QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     return dir;
 }
 

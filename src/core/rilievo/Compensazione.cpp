@@ -670,8 +670,8 @@ Compensazione risultato(const MessaDaCompensare &m, const std::vector<Uso> &u, c
             {r.punti[misura.punto].nome, misura.punto - 1, misura.tipo, misura.usata, misura.valore, sol.misure[i]});
     }
     if (sol.ridondanza == 0)
-        c.avvisi << QStringLiteral("Nessuna ridondanza: nulla controlla le misure; le σ vengono dalla sola "
-                                   "precisione a priori.");
+        c.avvisi << QStringLiteral("Nessuna ridondanza: nulla controlla il risultato (servono più misure); le σ "
+                                   "vengono dalla sola precisione a priori.");
     else
         for (const OsservazioneCompensata &o : c.osservazioni)
             if (o.usata && o.esito.ridondanza && *o.esito.ridondanza < 1e-6L)
@@ -680,6 +680,12 @@ Compensazione risultato(const MessaDaCompensare &m, const std::vector<Uso> &u, c
                                 .arg(o.tipo == TipoOsservazione::Direzione ? QStringLiteral("La direzione")
                                                                            : QStringLiteral("La distanza"),
                                      m.riferimenti[o.riferimento].nome);
+    // Two references with direction and distance each, the scale fixed:
+    // the one redundant figure is the distance between the two points.
+    if (c.stazioneIncognita && !m.scalaLibera && c.riferimentiUsati == 2 &&
+        std::all_of(u.begin(), u.end(), [](const Uso &x) { return x.direzione == x.distanza; }))
+        c.avvisi << QStringLiteral("Con due soli punti noti il controllo riguarda soltanto la loro distanza "
+                                   "reciproca: un errore non si può attribuire a una misura.");
     c.soluzione = std::move(sol);
     return c;
 }

@@ -148,35 +148,82 @@ bool orientabile(const SuddivisioneStazione &s, const MessaInStazione &m, bool g
     return !s.riferimenti.empty() || m.correzioneOrientamento || giaOrientate;
 }
 
-ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto, bool giaOrientate)
+QString esitoTestBreve(const Compensazione &c)
+{
+    const SoluzioneRete &s = c.soluzione;
+    const QString sigma0 = s.sigma0 ? numeri::fisso(*s.sigma0, 2) : QString();
+    switch (s.test) {
+    case EsitoTest::NonControllabile:
+        return {};
+    case EsitoTest::Superato:
+        return QStringLiteral("test χ² superato (σ0 = %1)").arg(sigma0);
+    case EsitoTest::RespintoAlto:
+        return QStringLiteral("test χ² NON superato, misure peggiori della precisione a priori (σ0 = %1)").arg(sigma0);
+    case EsitoTest::RespintoBasso:
+        return QStringLiteral("test χ² non superato per eccesso di accordo, precisione a priori pessimistica "
+                              "(σ0 = %1)")
+            .arg(sigma0);
+    }
+    return {};
+}
+
+QString erroreBreve(const Compensazione &c)
+{
+    const SoluzioneRete &s = c.soluzione;
+    if (s.probabileErrore) {
+        const OsservazioneCompensata &o = c.osservazioni[size_t(*s.probabileErrore)];
+        return QStringLiteral("probabile errore grossolano: %1 verso %2")
+            .arg(o.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione") : QStringLiteral("la distanza"),
+                 o.punto);
+    }
+    if (s.erroreNonLocalizzabile)
+        return QStringLiteral("residui oltre il valore critico, errore non localizzabile");
+    return {};
+}
+
+ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto, bool giaOrientate,
+                                const PrecisioneStrumento &precisione)
 {
     const SuddivisioneStazione s = suddividi(m, noto);
     const QString chi = m.nome.isEmpty() ? QStringLiteral("senza nome") : m.nome;
     ListatoStazione l;
     l.nome = m.nome;
     if (!s.riferimenti.empty()) {
-        std::vector<Riferimento> rr;
+        MessaDaCompensare messa;
+        messa.stazione = s.stazione;
+        messa.precisione = precisione;
         for (const LetturaStrumento &r : s.riferimenti)
-            rr.push_back({r.nome, *noto(r.nome), r.Hz, r.distanza, true});
+            messa.riferimenti.push_back({r.nome, *noto(r.nome), r.Hz, r.distanza, true});
+        const std::vector<Riferimento> &rr = messa.riferimenti;
+        ControlloDistanze controllo;
         if (s.stazione) {
-            l.risultato = orienta(*s.stazione, rr);
-            const ControlloDistanze c = controllaDistanze(*s.stazione, rr);
-            if (!c.fuori.isEmpty())
+            controllo = controllaDistanze(*s.stazione, rr);
+            if (!controllo.fuori.isEmpty())
                 throw Errore(QStringLiteral("Stazione %1: orientamento non controllato, le distanze misurate non "
                                             "concordano con le coordinate: %2")
-                                 .arg(chi, c.fuori.join(QStringLiteral("; "))));
-            l.come = QStringLiteral("orientata su ") + puntiNoti(rr.size());
-            if (c.buone > 0)
-                l.controlli << QStringLiteral("distanze misurate a %1 punti noti entro la tolleranza").arg(c.buone);
-        } else {
-            const bool distanze =
-                std::any_of(rr.begin(), rr.end(), [](const Riferimento &r) { return bool(r.distanza); });
-            l.risultato = distanze ? stazioneLibera(rr) : intersezioneInversa(rr);
-            l.come = (distanze ? QStringLiteral("stazione libera su ") : QStringLiteral("intersezione inversa su ")) +
-                     puntiNoti(rr.size());
+                                 .arg(chi, controllo.fuori.join(QStringLiteral("; "))));
         }
+        Compensazione c = compensa(messa);
+        l.risultato = risultatoCompensato(c, messa);
+        switch (c.metodo) {
+        case Metodo::Orientamento:
+            l.come = QStringLiteral("orientata su ") + puntiNoti(rr.size());
+            break;
+        case Metodo::StazioneLibera:
+            l.come = QStringLiteral("stazione libera su ") + puntiNoti(rr.size());
+            break;
+        case Metodo::IntersezioneInversa:
+            l.come = QStringLiteral("intersezione inversa su ") + puntiNoti(rr.size());
+            break;
+        }
+        if (controllo.buone > 0)
+            l.controlli << QStringLiteral("distanze misurate a %1 punti noti entro la tolleranza").arg(controllo.buone);
         if (l.risultato->ridondanza > 0)
             l.controlli << QStringLiteral("ridondanza %1").arg(l.risultato->ridondanza);
+        l.test = esitoTestBreve(c);
+        l.errore = erroreBreve(c);
+        l.testRespinto = c.soluzione.test == EsitoTest::RespintoAlto;
+        l.compensazione = std::move(c);
         l.omega = l.risultato->omega;
     } else if (!s.stazione) {
         throw Errore(QStringLiteral("Stazione %1: le coordinate non sono né nel file né nel database e non ci sono "
@@ -236,14 +283,20 @@ QString EsitoSalvataggio::riga() const
 {
     if (!salvato())
         return QStringLiteral("%1: non salvata: %2").arg(stazione, motivo);
-    return QStringLiteral("%1: %2, %3 in %4; %5")
-        .arg(stazione, come, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti), file,
-             controlli.isEmpty() ? QStringLiteral("SENZA CONTROLLO (nessuna ridondanza)")
-                                 : QStringLiteral("controlli: ") + controlli.join(QStringLiteral(", ")));
+    QString esito =
+        QStringLiteral("%1: %2, %3 in %4; %5")
+            .arg(stazione, come, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti), file,
+                 controlli.isEmpty() ? QStringLiteral("SENZA CONTROLLO (nessuna ridondanza)")
+                                     : QStringLiteral("controlli: ") + controlli.join(QStringLiteral(", ")));
+    for (const QString &parte : {test, errore})
+        if (!parte.isEmpty())
+            esito += QStringLiteral("; ") + parte;
+    return esito;
 }
 
 std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const CercaNoto &noto, const QString &cartella,
-                                           const std::function<bool(int)> &giaOrientate)
+                                           const std::function<bool(int)> &giaOrientate,
+                                           const PrecisioneStrumento &precisione)
 {
     std::vector<EsitoSalvataggio> esiti;
     const QStringList nomi = nomiFileListati(dati);
@@ -252,12 +305,15 @@ std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const Cerc
         EsitoSalvataggio e;
         e.stazione = s.nome.isEmpty() ? QStringLiteral("(senza nome)") : s.nome;
         try {
-            const ListatoStazione l = listatoStazione(s, noto, giaOrientate && giaOrientate(int(i)));
+            const ListatoStazione l = listatoStazione(s, noto, giaOrientate && giaOrientate(int(i)), precisione);
             const QString &nome = nomi[qsizetype(i)];
             listato::salva(QDir(cartella).filePath(nome), l.righe);
             e.file = nome;
             e.come = l.come;
             e.controlli = l.controlli;
+            e.test = l.test;
+            e.errore = l.errore;
+            e.testRespinto = l.testRespinto;
             e.punti = l.punti;
         } catch (const Errore &err) {
             e.motivo = err.testo();

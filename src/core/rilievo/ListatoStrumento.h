@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numeri/Calcoli.h"
+#include "rilievo/Compensazione.h"
 #include "rilievo/Orientamento.h"
 #include "rilievo/Osservazioni.h"
 
@@ -86,6 +87,13 @@ struct ListatoStazione
     bool controllato() const { return !controlli.isEmpty(); }
     QString testoX, testoY;             // the station as the worksheet gets it
     std::optional<Risultato> risultato; // none: oriented by the file or as read
+    // The adjustment on the references, where there are any: the global
+    // test's outcome and the likely blunder, each in a few words for the
+    // set-up's line (empty where there is nothing to test or to name).
+    std::optional<Compensazione> compensazione;
+    QString test, errore;
+    // The observations disagree with the a priori precision.
+    bool testRespinto = false;
     Esteso omega = 0;
     QStringList righe;               // station line, then separator and point line each
     std::vector<PuntoListato> testi; // each point's texts, in the same order
@@ -96,11 +104,20 @@ struct ListatoStazione
 // own orientation, or because the user says the circle was set to bearings.
 bool orientabile(const SuddivisioneStazione &s, const MessaInStazione &m, bool giaOrientate);
 
-// The listing of one set-up.  Throws Errore when the set-up cannot be
-// oriented or computed, with the reason.
-// A known station oriented on references with measured distances whose
-// distance check fails is refused, naming the references.
-ListatoStazione listatoStazione(const MessaInStazione &s, const CercaNoto &noto, bool giaOrientate);
+// The listing of one set-up, the references adjusted (rilievo/Compensazione.h)
+// with that a priori precision: on the known station, or as a free station
+// (any mix of references with and without distance) where the station is
+// not known.  Throws Errore when the set-up cannot be oriented or computed,
+// with the reason.  A known station oriented on references with measured
+// distances whose distance check fails is refused, naming the references.
+ListatoStazione listatoStazione(const MessaInStazione &s, const CercaNoto &noto, bool giaOrientate,
+                                const PrecisioneStrumento &precisione = {});
+
+// The global test's outcome and the likely blunder in a few words, as a
+// set-up's line gives them: "test χ² superato (σ0 = 0,85)", "probabile errore
+// grossolano: la direzione verso R2".
+QString esitoTestBreve(const Compensazione &c);
+QString erroreBreve(const Compensazione &c);
 
 // "Salva listati…": every set-up's listing as a .zeqpc file of its own in
 // the folder, named after the station (a station set up twice: "-2", ...).
@@ -112,6 +129,8 @@ struct EsitoSalvataggio
     QString file;     // the name written, empty when not saved
     QString come;     // how it was oriented
     QStringList controlli;
+    QString test, errore; // as ListatoStazione's
+    bool testRespinto = false;
     int punti = 0;
     QString motivo; // why it was not saved
     bool salvato() const { return !file.isEmpty(); }
@@ -119,7 +138,8 @@ struct EsitoSalvataggio
     QString riga() const;
 };
 std::vector<EsitoSalvataggio> salvaListati(const DatiStrumento &dati, const CercaNoto &noto, const QString &cartella,
-                                           const std::function<bool(int)> &giaOrientate = {});
+                                           const std::function<bool(int)> &giaOrientate = {},
+                                           const PrecisioneStrumento &precisione = {});
 
 // The file name of a set-up's listing: the station's name with the
 // characters no file name may hold replaced, and ".zeqpc".

@@ -17,6 +17,7 @@
 #include "gui/widget/ListaRighe.h"
 #include "gui/widget/Protezione.h"
 #include "rilievo/Osservazioni.h"
+#include "rilievo/Precisione.h"
 #include "scambio/CsvPunti.h"
 #include "sistemi/ConversioneFile.h"
 
@@ -119,7 +120,7 @@ namespace {
 
 const char *const Uso =
     "Uso: zeqombrex [FILE]\n"
-    "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO]\n"
+    "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO] [--precisione P]\n"
     "     zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv [--accetta-precisione]\n"
     "     zeqombrex --poligonale RELAZIONE.pdf FILE [--insisti] [--zona ZONA] [--precisione \"…\"]\n"
     "\n"
@@ -132,6 +133,14 @@ const char *const Uso =
     "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
     "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
     "                     (con --database-condiviso CONNESSIONE: da quello condiviso)\n"
+    "--precisione P       la precisione a priori dello strumento con cui si compensa ogni\n"
+    "                     stazione, quattro numeri: direzioni in cc, distanze in mm e in\n"
+    "                     ppm, centramento di strumento e segnale in mm (\"3 2 2 1\"; un\n"
+    "                     quinto numero dà il centramento del segnale a parte); senza,\n"
+    "                     quella ricordata da \"Rilievo celerimetrico\" (predefinita\n"
+    "                     3 cc, 2 mm + 2 ppm, 1 mm). La riga di ogni stazione dice l'esito\n"
+    "                     del test globale χ² e il probabile errore grossolano per nome\n"
+    "                     del punto\n"
     "--converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv\n"
     "                     senza finestre, i punti di un file CSV dal sistema A al sistema B\n"
     "                     (zeqombrex --converti --help per i dettagli)\n"
@@ -141,9 +150,10 @@ const char *const Uso =
     "                     (zeqombrex --poligonale --help per i dettagli)\n"
     "--help               questo aiuto\n"
     "\n"
-    "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo; 1 qualche\n"
-    "stazione non salvata o salvata senza controllo; 2 nulla salvato (il motivo sullo\n"
-    "standard error).\n";
+    "Stato d'uscita di --salva-listati: 0 ogni stazione salvata con un controllo e il test\n"
+    "superato; 1 qualche stazione non salvata, salvata senza controllo o con le misure\n"
+    "peggiori della precisione a priori (test χ² NON superato); 2 nulla salvato (il\n"
+    "motivo sullo standard error).\n";
 
 } // namespace
 
@@ -162,6 +172,7 @@ std::optional<int> senzaFinestre(int argc, char **argv)
         return std::nullopt;
     QTextStream err(stderr);
     QString cartella, file, database, condiviso;
+    std::optional<QString> testoPrecisione;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i] == QLatin1String("--salva-listati") && cartella.isEmpty()) {
             if (i + 2 >= a.size())
@@ -173,6 +184,8 @@ std::optional<int> senzaFinestre(int argc, char **argv)
             database = a[++i];
         } else if (a[i] == QLatin1String("--database-condiviso") && i + 1 < a.size()) {
             condiviso = a[++i];
+        } else if (a[i] == QLatin1String("--precisione") && i + 1 < a.size()) {
+            testoPrecisione = a[++i];
         } else {
             err << "zeqombrex: argomento non atteso: " << a[i] << '\n' << Uso;
             return 2;
@@ -201,8 +214,17 @@ std::optional<int> senzaFinestre(int argc, char **argv)
             return 2;
         }
     }
+    std::optional<rilievo::PrecisioneStrumento> precisione;
+    if (testoPrecisione) {
+        try {
+            precisione = rilievo::leggiPrecisione(*testoPrecisione);
+        } catch (const Errore &e) {
+            err << "zeqombrex: --precisione: " << e.testo() << '\n';
+            return 2;
+        }
+    }
     QTextStream out(stdout);
-    return importaStrumento::salvaListati(file, cartella, database, out, err);
+    return importaStrumento::salvaListati(file, cartella, database, precisione, out, err);
 }
 
 std::optional<int> converti(int argc, char **argv)

@@ -9,6 +9,7 @@
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
 #include "rilievo/ListatoStrumento.h"
+#include "rilievo/TestoCompensazione.h"
 #include "rilievo/TestoRisultato.h"
 
 #include <QCheckBox>
@@ -20,9 +21,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointF>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,6 +39,21 @@ namespace {
 constexpr Esteso AngoloMassimo = 399.9999L;
 
 const QString Rosso = QStringLiteral("color: #c00000");
+
+// A line of the adjustment written only where it changes: a style sheet set
+// again re-polishes the label and lays the window out anew, a cost that
+// every keystroke in a field would pay.
+void scriviRiga(QLabel *l, const QString &testo, const QString &suggerimento, bool rosso)
+{
+    if (l->text() != testo)
+        l->setText(testo);
+    if (l->toolTip() != suggerimento)
+        l->setToolTip(suggerimento);
+    if (const QString stile = rosso ? Rosso : QString(); l->styleSheet() != stile)
+        l->setStyleSheet(stile);
+    if (l->isVisibleTo(l->parentWidget()) == testo.isEmpty())
+        l->setVisible(!testo.isEmpty());
+}
 
 // Cell editors: the program's own field, with the numeric key filter in the
 // number columns and the database's names offered in the name column.
@@ -65,6 +83,16 @@ private:
     QList<int> m_numeriche;
     int m_colonnaNome;
     std::function<QStringList()> m_nomi;
+};
+
+// The adjustment's tables ask for little height: they take what the window
+// has left, and a tall wish of theirs would make the window taller than
+// the screen.
+class TabellaCompatta : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), 60}; }
 };
 
 QTableWidget *griglia(const QString &nome, const QStringList &intestazioni, QWidget *genitore)
@@ -138,6 +166,14 @@ void scriviLettura(QTableWidgetItem *i, std::optional<Esteso> v, int decimali)
 // A reference row filled from an instrument's file keeps, on its name cell,
 // the name and the coordinates the file carries for it.
 constexpr int RuoloNomeFile = Qt::UserRole + 1;
+// The observations of a reference row left out by "Togli e ricalcola": a
+// flag for its direction, one for its distance.
+constexpr int RuoloEscluse = Qt::UserRole + 5;
+constexpr int DirezioneEsclusa = 1, DistanzaEsclusa = 2;
+int bitOsservazione(TipoOsservazione t)
+{
+    return t == TipoOsservazione::Direzione ? DirezioneEsclusa : DistanzaEsclusa;
+}
 constexpr int RuoloNotoFile = Qt::UserRole + 2;
 
 // Those coordinates, while the row still names the file's point: a name
@@ -206,7 +242,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     setObjectName(QStringLiteral("FormRilievo"));
     setWindowTitle(QStringLiteral("Rilievo celerimetrico"));
     setModal(false);
-    resize(1000, 720);
+    resize(1240, 930);
 
     auto *principale = new QVBoxLayout(this);
 
@@ -290,7 +326,96 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     CheckConferma->setObjectName(QStringLiteral("CheckConferma"));
     CheckConferma->setVisible(false);
     gv->addWidget(CheckConferma);
-    principale->addWidget(gruppoRis);
+    gv->addStretch();
+
+    // The adjustment, beside the results: the precision it weighs the
+    // observations with, the test and the likely blunder in words, the two
+    // tables.
+    auto *gruppoComp = new QGroupBox(QStringLiteral("Compensazione e precisione a priori"), this);
+    GruppoCompensazione = gruppoComp;
+    auto *gc = new QVBoxLayout(gruppoComp);
+    auto *rigaPrec = new QHBoxLayout;
+    rigaPrec->addWidget(new QLabel(QStringLiteral("Direzioni"), gruppoComp));
+    const auto campoPrecisione = [&](const QString &nome, const QString &unita) {
+        auto *c = new CampoTesto(nome, gruppoComp);
+        c->impostaFiltro(filtroNumerico);
+        c->setMaximumWidth(48);
+        rigaPrec->addWidget(c);
+        rigaPrec->addWidget(new QLabel(unita, gruppoComp));
+        return c;
+    };
+    EditPrecDirezioni = campoPrecisione(QStringLiteral("EditPrecDirezioni"), QStringLiteral("cc; distanze"));
+    EditPrecDistanzeMm = campoPrecisione(QStringLiteral("EditPrecDistanzeMm"), QStringLiteral("mm +"));
+    EditPrecDistanzePpm = campoPrecisione(QStringLiteral("EditPrecDistanzePpm"), QStringLiteral("ppm; centramento"));
+    EditPrecCentramento = campoPrecisione(QStringLiteral("EditPrecCentramento"), QStringLiteral("mm"));
+    EditPrecDirezioni->setToolTip(QStringLiteral("σ di una direzione letta nelle due posizioni del cannocchiale"));
+    EditPrecDistanzeMm->setToolTip(QStringLiteral("σ di una distanza: parte costante"));
+    EditPrecDistanzePpm->setToolTip(QStringLiteral("σ di una distanza: parte proporzionale alla distanza"));
+    EditPrecCentramento->setToolTip(QStringLiteral("Centramento dello strumento e del segnale, ciascuno"));
+    rigaPrec->addStretch();
+    BtnTogli = new QPushButton(QStringLiteral("Togli e ricalcola"), gruppoComp);
+    BtnTogli->setObjectName(QStringLiteral("BtnTogli"));
+    BtnTogli->setAutoDefault(false);
+    BtnTogli->setToolTip(QStringLiteral("Esclude dal calcolo il probabile errore grossolano e ricalcola"));
+    rigaPrec->addWidget(BtnTogli);
+    gc->addLayout(rigaPrec);
+    // Each line shown only while it has something to say, in a few words
+    // (the whole of it in its tooltip).
+    const auto etichetta = [&](const QString &nome) {
+        auto *l = new QLabel(gruppoComp);
+        l->setObjectName(nome);
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setVisible(false);
+        gc->addWidget(l);
+        return l;
+    };
+    LabelTest = etichetta(QStringLiteral("LabelTest"));
+    LabelErrore = etichetta(QStringLiteral("LabelErrore"));
+    auto *tabelle = new QHBoxLayout;
+    const auto tabella = [&](const QString &nome, const QStringList &intestazioni) {
+        auto *t = new TabellaCompatta(0, int(intestazioni.size()), gruppoComp);
+        t->setObjectName(nome);
+        t->setHorizontalHeaderLabels(intestazioni);
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        t->horizontalHeader()->setResizeContentsPrecision(0);
+        t->verticalHeader()->setVisible(false);
+        t->verticalHeader()->setDefaultSectionSize(20);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // Down to the headings where the screen is short of room.
+        t->setMinimumHeight(24);
+        return t;
+    };
+    TabellaIncognite = tabella(QStringLiteral("TabellaIncognite"), intestazioneIncognite());
+    TabellaOsservazioni = tabella(QStringLiteral("TabellaOsservazioni"), intestazioneOsservazioni());
+    // Short headings (the full ones in their tooltips), the reading itself
+    // in the tooltip of its kind: the figures that judge it in view.
+    const QStringList brevi{QStringLiteral("Punto"),    QStringLiteral("Tipo"),      QStringLiteral("Misura"),
+                            QStringLiteral("Residuo"),  QStringLiteral("Res. std."), QStringLiteral("Ridond."),
+                            QStringLiteral("Min. ril.")};
+    const QStringList intere = intestazioneOsservazioni();
+    for (int k = 0; k < int(brevi.size()) && k < TabellaOsservazioni->columnCount(); ++k) {
+        auto *testa = new QTableWidgetItem(brevi[k]);
+        testa->setToolTip(intere.value(k));
+        TabellaOsservazioni->setHorizontalHeaderItem(k, testa);
+    }
+    TabellaOsservazioni->setColumnHidden(2, true);
+    TabellaOsservazioni->setContextMenuPolicy(Qt::CustomContextMenu);
+    TabellaOsservazioni->setToolTip(QStringLiteral("In rosso le misure oltre il valore critico; tasto destro su "
+                                                   "una misura: \"Togli e ricalcola\" o \"Rimetti nel calcolo\""));
+    // The unknowns' table as wide as its few rows need.
+    TabellaIncognite->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    TabellaIncognite->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabelle->addWidget(TabellaIncognite, 0);
+    tabelle->addWidget(TabellaOsservazioni, 1);
+    gc->addLayout(tabelle, 1);
+
+    auto *risultati = new QHBoxLayout;
+    m_rigaRisultati = risultati;
+    risultati->addWidget(gruppoRis, 2);
+    risultati->addWidget(gruppoComp, 3);
+    principale->addLayout(risultati, 3);
 
     // Observed points.
     auto *gruppoOss = new QGroupBox(QStringLiteral("Punti osservati"), this);
@@ -353,6 +478,18 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         ricalcola();
     });
     collega(CheckScala, &QCheckBox::toggled, this, [this] { ricalcola(); });
+    for (CampoTesto *c : {EditPrecDirezioni, EditPrecDistanzeMm, EditPrecDistanzePpm, EditPrecCentramento})
+        collega(c, &QLineEdit::textChanged, this, [this] { ricalcola(); });
+    collega(BtnTogli, &QPushButton::clicked, this, &TFormRilievo::BtnTogliClick);
+    collega(TabellaOsservazioni, &QWidget::customContextMenuRequested, this, [this](const QPoint &punto) {
+        const int riga = TabellaOsservazioni->rowAt(punto.y());
+        if (riga < 0)
+            return;
+        QMenu menu(this);
+        costruisciMenuOsservazione(menu, riga);
+        if (!menu.isEmpty())
+            menu.exec(TabellaOsservazioni->viewport()->mapToGlobal(punto));
+    });
     collega(CheckConferma, &QCheckBox::toggled, this, [this] { ricalcola(); });
     collega(ComboTolleranza, &QComboBox::currentIndexChanged, this, [this] { ricalcola(); });
     collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &TFormRilievo::cellaRiferimentoCambiata);
@@ -365,6 +502,8 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         aggiungiRigaRiferimento();
     for (int i = 0; i < 5; ++i)
         aggiungiRigaOsservato();
+    m_precisione = precisioneRicordata();
+    scriviPrecisione(m_precisione);
     aggiornaStato();
     svuotaRisultati(QStringLiteral("Inserire la stazione e i punti noti con le letture Hz."));
 }
@@ -487,7 +626,7 @@ void TFormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, con
     m_riempiendo = prima;
 }
 
-std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi) const
+std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi, std::vector<int> *righe) const
 {
     std::vector<Riferimento> rr;
     for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
@@ -523,6 +662,8 @@ std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi) con
         }
         rif.attivo = GrigliaRiferimenti->item(r, RNome)->checkState() == Qt::Checked;
         rr.push_back(rif);
+        if (righe)
+            righe->push_back(r);
     }
     return rr;
 }
@@ -574,6 +715,14 @@ std::vector<TFormRilievo::PuntoPronto> TFormRilievo::puntiPronti() const
 void TFormRilievo::svuotaRisultati(const QString &motivo)
 {
     m_risultato.reset();
+    m_compensazione.reset();
+    m_righeRiferimenti.clear();
+    for (QLabel *l : {LabelTest, LabelErrore})
+        scriviRiga(l, QString(), QString(), false);
+    GruppoCompensazione->setToolTip(testoPrecisione(m_precisione));
+    BtnTogli->setEnabled(false);
+    TabellaIncognite->setRowCount(0);
+    TabellaOsservazioni->setRowCount(0);
     LabelRisultati->setText(motivo);
     LabelRisultati->setStyleSheet(QString());
     LabelAvvisi->clear();
@@ -602,6 +751,14 @@ bool TFormRilievo::ricalcola()
     if (m_riempiendo)
         return m_risultato.has_value();
     const bool esito = calcola();
+    // The results' lines came and went: the two groups side by side are
+    // measured again now, not at the next turn of the event loop, so that
+    // the window's size asked meanwhile is that of what it shows.
+    for (QWidget *g : {LabelRisultati->parentWidget(), static_cast<QWidget *>(GruppoCompensazione)}) {
+        g->layout()->invalidate();
+        g->updateGeometry();
+    }
+    m_rigaRisultati->invalidate();
     emit calcolato();
     return esito;
 }
@@ -616,35 +773,69 @@ bool TFormRilievo::calcola()
     QStringList avvisi = m_avvisiStazione;
     m_distanzeDiscordi.clear();
     try {
-        const std::vector<Riferimento> rr = leggiRiferimenti(&avvisi);
+        std::vector<int> righe;
+        const std::vector<Riferimento> rr = leggiRiferimenti(&avvisi, &righe);
         if (rr.empty()) {
             svuotaRisultati(QStringLiteral("Inserire i punti noti con le letture Hz."));
             mostraAvvisi(avvisi);
             return false;
         }
-        Risultato r;
+        const PrecisioneStrumento precisione = leggiPrecisione();
+        if (precisione != m_precisione) {
+            m_precisione = precisione;
+            ricordaPrecisione(precisione);
+        }
+        // One adjustment for every way of setting up: on the known
+        // station, or free with any mix of references with and without a
+        // distance (directions alone: the resection).
+        MessaDaCompensare messa;
+        messa.riferimenti = rr;
+        messa.precisione = precisione;
+        messa.scalaLibera = CheckLibera->isChecked() && CheckScala->isChecked();
+        std::vector<Riferimento> distanzeUsate = rr;
+        for (size_t i = 0; i < rr.size(); ++i) {
+            const int escluse = GrigliaRiferimenti->item(righe[i], RNome)->data(RuoloEscluse).toInt();
+            if (escluse & DirezioneEsclusa)
+                messa.escluse.push_back({int(i), TipoOsservazione::Direzione});
+            if ((escluse & DistanzaEsclusa) && rr[i].distanza) {
+                messa.escluse.push_back({int(i), TipoOsservazione::Distanza});
+                distanzeUsate[i].distanza.reset();
+            }
+        }
+        std::optional<ControlloDistanze> controllo;
         if (!CheckLibera->isChecked()) {
             const TPuntoXY stazione{leggiCampo(EditStazX->text(), QStringLiteral("Stazione, X=Nord")),
                                     leggiCampo(EditStazY->text(), QStringLiteral("Stazione, Y=Est"))};
-            r = orienta(stazione, rr);
+            messa.stazione = stazione;
             // The distances measured to the references check the station
             // and the references' names: beyond the tolerance the set-up is
             // held back until the user confirms it.
-            const ControlloDistanze c = controllaDistanze(stazione, rr, Zona(ComboTolleranza->currentData().toInt()));
-            m_distanzeDiscordi = c.fuori;
-            if (c.buone > 0 && r.ridondanza == 0)
-                r.avvisi
-                    << QStringLiteral("Controllo: distanze misurate a %1 punti noti entro la tolleranza.").arg(c.buone);
-        } else {
-            const bool distanze =
-                std::any_of(rr.begin(), rr.end(), [](const Riferimento &x) { return x.attivo && x.distanza; });
-            r = distanze ? stazioneLibera(rr, CheckScala->isChecked()) : intersezioneInversa(rr);
+            controllo = controllaDistanze(stazione, distanzeUsate, Zona(ComboTolleranza->currentData().toInt()));
+            m_distanzeDiscordi = controllo->fuori;
         }
+        Compensazione c = compensa(messa);
+        Risultato r = risultatoCompensato(c, messa);
+        // The summary's σ where something checks them; without redundancy
+        // only the adjustment's table gives them, from the a priori
+        // precision, with the word that nothing checks the result.
+        if (r.ridondanza == 0) {
+            r.sigmaX.reset();
+            r.sigmaY.reset();
+            r.sigmaOmega.reset();
+            r.sigmaScala.reset();
+        }
+        if (controllo && controllo->buone > 0 && r.ridondanza == 0)
+            r.avvisi << QStringLiteral("Controllo: distanze misurate a %1 punti noti entro la tolleranza.")
+                            .arg(controllo->buone);
         applicaTolleranza(r, rr, Zona(ComboTolleranza->currentData().toInt()));
         for (const QString &d : std::as_const(m_distanzeDiscordi))
             r.fuoriTolleranza << QStringLiteral("Distanza non concorde, %1").arg(d);
         m_risultato = r;
+        m_righeRiferimenti = righe;
         mostraRisultato(r);
+        mostraCompensazione(c);
+        mostraEscluse();
+        m_compensazione = std::move(c);
         mostraAvvisi(avvisi + r.avvisi);
         CheckConferma->setVisible(!m_distanzeDiscordi.isEmpty());
         if (!m_distanzeDiscordi.isEmpty() && !CheckConferma->isChecked()) {
@@ -660,6 +851,213 @@ bool TFormRilievo::calcola()
         mostraAvvisi(avvisi);
         CheckConferma->setVisible(false);
         return false;
+    }
+}
+
+namespace {
+
+QTableWidgetItem *cellaTabella(const QString &testo, bool destra)
+{
+    auto *i = new QTableWidgetItem(testo);
+    if (destra)
+        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+} // namespace
+
+void TFormRilievo::mostraCompensazione(const Compensazione &c)
+{
+    const TestoCompensazione t = testoCompensazione(c);
+    // The method and the precision in words in the group's tooltip (the
+    // precision is the fields' line); the test and the likely blunder in a
+    // line each, the whole of them in their tooltips.
+    GruppoCompensazione->setToolTip(QStringLiteral("%1.\n%2.").arg(t.metodo, t.precisione));
+    const SoluzioneRete &s = c.soluzione;
+    const bool respinto = s.test == EsitoTest::RespintoAlto || s.test == EsitoTest::RespintoBasso;
+    QString test = esitoTestBreve(c);
+    if (test.isEmpty())
+        test = QStringLiteral("test χ² non eseguibile: nessuna ridondanza, nulla controlla le misure");
+    scriviRiga(LabelTest, test.left(1).toUpper() + test.mid(1) + QLatin1Char('.'), t.test, respinto);
+    QString errore = t.errore;
+    if (s.probabileErrore) {
+        const OsservazioneCompensata &o = c.osservazioni[size_t(*s.probabileErrore)];
+        errore = QStringLiteral("Probabile errore grossolano: %1 verso \"%2\" (residuo standardizzato %3).")
+                     .arg(o.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione")
+                                                                : QStringLiteral("la distanza"),
+                          o.punto, numeri::fisso(*o.esito.standardizzato, 2));
+    }
+    scriviRiga(LabelErrore, errore, t.errore, s.probabileErrore || s.erroreNonLocalizzabile);
+    BtnTogli->setEnabled(s.probabileErrore.has_value());
+
+    const ScritturaGriglie scrittura{TabellaIncognite, TabellaOsservazioni};
+    std::vector<RigaIncognita> incognite = t.incognite;
+    // A free station's error ellipse as one more row: the major axis's
+    // direction, the two semi-axes.
+    if (c.ellisseA)
+        incognite.push_back({QStringLiteral("Ellisse"),
+                             QStringLiteral("%1 gon").arg(numeri::fisso(*c.ellisseAngolo, 1)),
+                             QStringLiteral("%1 / %2 mm")
+                                 .arg(numeri::fisso(*c.ellisseA * 1000, 1), numeri::fisso(*c.ellisseB * 1000, 1))});
+    TabellaIncognite->setRowCount(int(incognite.size()));
+    for (int r = 0; r < int(incognite.size()); ++r) {
+        const RigaIncognita &i = incognite[size_t(r)];
+        TabellaIncognite->setItem(r, 0, cellaTabella(i.nome, false));
+        TabellaIncognite->setItem(r, 1, cellaTabella(i.valore, true));
+        TabellaIncognite->setItem(r, 2, cellaTabella(i.sigma, true));
+        if (i.nome == QStringLiteral("Ellisse"))
+            for (int k = 0; k < 3; ++k)
+                TabellaIncognite->item(r, k)->setToolTip(t.ellisse);
+    }
+    TabellaOsservazioni->setRowCount(int(t.osservazioni.size()));
+    for (int r = 0; r < int(t.osservazioni.size()); ++r) {
+        const RigaOsservazione &o = t.osservazioni[size_t(r)];
+        const QStringList celle{o.punto,          o.tipo,       o.misura,          o.residuo,
+                                o.standardizzato, o.ridondanza, o.minimoRilevabile};
+        for (int k = 0; k < celle.size(); ++k) {
+            QTableWidgetItem *i = cellaTabella(celle[k], k >= 2);
+            QStringList suggerimento;
+            if (k == 1)
+                suggerimento << o.misura;
+            if (o.oltreLimite)
+                i->setForeground(QBrush(QColor(0xc0, 0, 0)));
+            else if (!o.usata)
+                i->setForeground(QBrush(QColor(0x80, 0x80, 0x80)));
+            if (o.probabileErrore) {
+                QFont f = i->font();
+                f.setBold(true);
+                i->setFont(f);
+                suggerimento << QStringLiteral("Probabile errore grossolano: tasto destro, \"Togli e ricalcola\"");
+            }
+            i->setToolTip(suggerimento.join(QLatin1Char('\n')));
+            TabellaOsservazioni->setItem(r, k, i);
+        }
+    }
+}
+
+PrecisioneStrumento TFormRilievo::leggiPrecisione() const
+{
+    const auto campo = [](CampoTesto *c, const QString &cosa) {
+        return leggiCampo(c->text().trimmed(), QStringLiteral("Precisione a priori, %1").arg(cosa));
+    };
+    PrecisioneStrumento p;
+    p.direzioneCc = campo(EditPrecDirezioni, QStringLiteral("direzioni (cc)"));
+    p.distanzaMm = campo(EditPrecDistanzeMm, QStringLiteral("distanze (mm)"));
+    p.distanzaPpm = campo(EditPrecDistanzePpm, QStringLiteral("distanze (ppm)"));
+    p.centramentoStrumentoMm = campo(EditPrecCentramento, QStringLiteral("centramento (mm)"));
+    // One figure for both centrings, as typed; a target's of its own kept
+    // while the instrument's is the one remembered with it.
+    p.centramentoSegnaleMm = p.centramentoStrumentoMm == m_precisione.centramentoStrumentoMm
+                                 ? m_precisione.centramentoSegnaleMm
+                                 : p.centramentoStrumentoMm;
+    if (const auto motivo = precisioneNonValida(p))
+        throw Errore(QStringLiteral("Precisione a priori: %1").arg(*motivo));
+    return p;
+}
+
+void TFormRilievo::scriviPrecisione(const PrecisioneStrumento &p)
+{
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    EditPrecDirezioni->setTesto(numeri::generale(double(p.direzioneCc)));
+    EditPrecDistanzeMm->setTesto(numeri::generale(double(p.distanzaMm)));
+    EditPrecDistanzePpm->setTesto(numeri::generale(double(p.distanzaPpm)));
+    EditPrecCentramento->setTesto(numeri::generale(double(p.centramentoStrumentoMm)));
+    m_riempiendo = prima;
+}
+
+PrecisioneStrumento TFormRilievo::precisioneRicordata()
+{
+    const QSettings impostazioni(QStringLiteral("zeqombrex"), QStringLiteral("zeqombrex"));
+    return rilievo::precisioneRicordata(impostazioni);
+}
+
+void TFormRilievo::ricordaPrecisione(const PrecisioneStrumento &p)
+{
+    QSettings impostazioni(QStringLiteral("zeqombrex"), QStringLiteral("zeqombrex"));
+    rilievo::ricordaPrecisione(impostazioni, p);
+}
+
+int TFormRilievo::rigaOsservazione(int osservazione) const
+{
+    if (!m_compensazione || osservazione < 0 || osservazione >= int(m_compensazione->osservazioni.size()))
+        throw Errore(QStringLiteral("Nessuna misura scelta: ricalcolare la stazione"));
+    const int riferimento = m_compensazione->osservazioni[size_t(osservazione)].riferimento;
+    return m_righeRiferimenti.at(size_t(riferimento));
+}
+
+void TFormRilievo::mostraEscluse()
+{
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
+        const int escluse = GrigliaRiferimenti->item(r, RNome)->data(RuoloEscluse).toInt();
+        for (const auto &[colonna, bit] :
+             {std::pair{int(RHz), DirezioneEsclusa}, std::pair{int(RDistanza), DistanzaEsclusa}}) {
+            QTableWidgetItem *i = GrigliaRiferimenti->item(r, colonna);
+            const bool esclusa = (escluse & bit) != 0;
+            if (i->font().italic() == esclusa)
+                continue;
+            QFont f = i->font();
+            f.setItalic(esclusa);
+            i->setFont(f);
+            i->setToolTip(esclusa ? QStringLiteral("Esclusa dal calcolo con \"Togli e ricalcola\": \"Rimetti nel "
+                                                   "calcolo\" dal menu della tabella della compensazione")
+                                  : QString());
+        }
+    }
+    m_riempiendo = prima;
+}
+
+void TFormRilievo::togliERicalcola(int osservazione)
+{
+    const int riga = rigaOsservazione(osservazione);
+    const int bit = bitOsservazione(m_compensazione->osservazioni[size_t(osservazione)].tipo);
+    QTableWidgetItem *nome = GrigliaRiferimenti->item(riga, RNome);
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    nome->setData(RuoloEscluse, nome->data(RuoloEscluse).toInt() | bit);
+    m_riempiendo = prima;
+    ricalcola();
+}
+
+void TFormRilievo::rimettiNelCalcolo(int osservazione)
+{
+    const int riga = rigaOsservazione(osservazione);
+    const int bit = bitOsservazione(m_compensazione->osservazioni[size_t(osservazione)].tipo);
+    QTableWidgetItem *nome = GrigliaRiferimenti->item(riga, RNome);
+    const bool prima = m_riempiendo;
+    m_riempiendo = true;
+    nome->setData(RuoloEscluse, nome->data(RuoloEscluse).toInt() & ~bit);
+    nome->setCheckState(Qt::Checked);
+    m_riempiendo = prima;
+    ricalcola();
+}
+
+void TFormRilievo::BtnTogliClick()
+{
+    if (!m_compensazione || !m_compensazione->soluzione.probabileErrore)
+        throw Errore(QStringLiteral("Nessun probabile errore grossolano da togliere"));
+    togliERicalcola(*m_compensazione->soluzione.probabileErrore);
+}
+
+void TFormRilievo::costruisciMenuOsservazione(QMenu &menu, int riga)
+{
+    if (!m_compensazione || riga < 0 || riga >= int(m_compensazione->osservazioni.size()))
+        return;
+    const OsservazioneCompensata &o = m_compensazione->osservazioni[size_t(riga)];
+    const QString cosa =
+        QStringLiteral("%1 verso %2")
+            .arg(o.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione") : QStringLiteral("la distanza"),
+                 o.punto);
+    if (o.usata) {
+        QAction *a = menu.addAction(QStringLiteral("Togli e ricalcola (%1)").arg(cosa));
+        a->setObjectName(QStringLiteral("AzioneTogli"));
+        collega(a, &QAction::triggered, this, [this, riga] { togliERicalcola(riga); });
+    } else {
+        QAction *a = menu.addAction(QStringLiteral("Rimetti nel calcolo (%1)").arg(cosa));
+        a->setObjectName(QStringLiteral("AzioneRimetti"));
+        collega(a, &QAction::triggered, this, [this, riga] { rimettiNelCalcolo(riga); });
     }
 }
 

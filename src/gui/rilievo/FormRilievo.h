@@ -1,7 +1,9 @@
 #pragma once
 
 #include "database/DatabasePunti.h"
+#include "rilievo/Compensazione.h"
 #include "rilievo/Orientamento.h"
+#include "rilievo/Precisione.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -12,9 +14,12 @@
 
 class CampoTesto;
 class FoglioPunti;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
@@ -22,7 +27,12 @@ class QTableWidget;
 // before the polar-to-cartesian worksheet can take its readings.  The
 // station is known (typed, or found in the database by its name) or free;
 // the reference rows give the orientation correction (and, for a free
-// station, its position); the observed rows become direction angles and
+// station, its position), adjusted by least squares with the instrument's
+// a priori precision (rilievo/Compensazione.h): beside the cadastral
+// tolerances the window shows the global test in words, the likely blunder
+// ("Togli e ricalcola" leaves it out), the unknowns with their σ and every
+// observation's residual, standardized residual and redundancy number.
+// The observed rows become direction angles and
 // coordinates, and "Aggiungi al listato" types them into the worksheet as a
 // user would.  Non-modal, one per worksheet.
 class TFormRilievo : public QDialog
@@ -76,6 +86,20 @@ public:
     QLabel *LabelRisultati;
     QLabel *LabelAvvisi;
     QLabel *LabelFuori;
+    // The a priori precision: directions (cc), distances (mm + ppm), the
+    // centring of instrument and target (mm); remembered as typed.
+    CampoTesto *EditPrecDirezioni;
+    CampoTesto *EditPrecDistanzeMm;
+    CampoTesto *EditPrecDistanzePpm;
+    CampoTesto *EditPrecCentramento;
+    // The adjustment (method and precision in its tooltip): the global
+    // test, the likely blunder; the unknowns (value, σ) and the observations.
+    QGroupBox *GruppoCompensazione;
+    QLabel *LabelTest;
+    QLabel *LabelErrore;
+    QPushButton *BtnTogli;
+    QTableWidget *TabellaIncognite;
+    QTableWidget *TabellaOsservazioni;
     // Shown when the distances measured to the references disagree with
     // the coordinates: ticked, the user takes the orientation anyway.
     QCheckBox *CheckConferma;
@@ -111,6 +135,22 @@ public:
     // As ricalcola; throws Errore with the reason when no result can be used.
     void pronto();
     const std::optional<rilievo::Risultato> &risultato() const { return m_risultato; }
+    const std::optional<rilievo::Compensazione> &compensazione() const { return m_compensazione; }
+    // The precision the window computes with (and the panel's listings).
+    const rilievo::PrecisioneStrumento &precisione() const { return m_precisione; }
+    // The precision remembered from the last one typed in the window; the
+    // defaults of a common total station where none was.
+    static rilievo::PrecisioneStrumento precisioneRicordata();
+    static void ricordaPrecisione(const rilievo::PrecisioneStrumento &p);
+
+    // "Togli e ricalcola": the observation (its row in TabellaOsservazioni)
+    // left out of the computation, which is done again; "Rimetti nel
+    // calcolo" takes it back.
+    void togliERicalcola(int osservazione);
+    void rimettiNelCalcolo(int osservazione);
+    void BtnTogliClick();
+    // The observations table's context menu for that row.
+    void costruisciMenuOsservazione(QMenu &menu, int riga);
 
     void aggiungiRigaRiferimento();
     void aggiungiRigaOsservato();
@@ -131,13 +171,23 @@ private:
     void aggiornaStato();
     void cellaRiferimentoCambiata(int riga, int colonna);
     void mostraRisultato(const rilievo::Risultato &r);
+    void mostraCompensazione(const rilievo::Compensazione &c);
+    // The readings left out by "Togli e ricalcola" in italics in the grid.
+    void mostraEscluse();
+    // The precision as the four fields give it; throws Errore with the reason.
+    rilievo::PrecisioneStrumento leggiPrecisione() const;
+    void scriviPrecisione(const rilievo::PrecisioneStrumento &p);
+    // The observation's reference row in the grid, and its kind as a flag.
+    int rigaOsservazione(int osservazione) const;
     void svuotaRisultati(const QString &motivo);
     void scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso = false);
 
     // The reference rows as the computation takes them; throws Errore naming
     // the row that cannot be read.  A row filled from a file whose point
     // the database holds with other coordinates adds its line to avvisi.
-    std::vector<rilievo::Riferimento> leggiRiferimenti(QStringList *avvisi = nullptr) const;
+    // righe, where given, gets the grid row of each reference.
+    std::vector<rilievo::Riferimento> leggiRiferimenti(QStringList *avvisi = nullptr,
+                                                       std::vector<int> *righe = nullptr) const;
     // Shows the lines of the set-up and of the references under the results.
     void mostraAvvisi(const QStringList &righe);
     // An observed row ready for the worksheet: the texts it types there and
@@ -159,6 +209,10 @@ private:
     QDateTime m_databaseLetto;
     qint64 m_databaseLungo = -1;
     std::optional<rilievo::Risultato> m_risultato;
+    std::optional<rilievo::Compensazione> m_compensazione;
+    rilievo::PrecisioneStrumento m_precisione;
+    std::vector<int> m_righeRiferimenti;   // grid row of each reference computed
+    QBoxLayout *m_rigaRisultati = nullptr; // the results beside the adjustment
     // The station's lines from the set-up filled, while its name stays.
     QString m_stazioneImpostata;
     QStringList m_avvisiStazione;

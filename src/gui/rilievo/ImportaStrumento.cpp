@@ -251,7 +251,7 @@ QString PannelloStrumento::testoSelettore(int i) const
     QString stato;
     try {
         const bool orientate = i == ComboStazioni->currentIndex() && CheckOrientate->isChecked();
-        const ListatoStazione l = listatoStazione(s, cercaNoto(), orientate);
+        const ListatoStazione l = listatoStazione(s, cercaNoto(), orientate, m_finestra->precisione());
         if (!l.controllato())
             stato = QStringLiteral(" — senza controllo");
     } catch (const Errore &) {
@@ -341,7 +341,7 @@ void PannelloStrumento::aggiornaOrientamento()
         }
         // The set-up's listing, as the window's: its own button is the one shown.
         try {
-            m_orientato = listatoStazione(s, cercaNoto(), false);
+            m_orientato = listatoStazione(s, cercaNoto(), false, m_finestra->precisione());
         } catch (const Errore &) {
             // The window shows why.
         }
@@ -357,7 +357,7 @@ void PannelloStrumento::aggiornaOrientamento()
         }
         if (s.correzioneOrientamento || CheckOrientate->isChecked()) {
             try {
-                m_orientato = listatoStazione(s, cercaNoto(), CheckOrientate->isChecked());
+                m_orientato = listatoStazione(s, cercaNoto(), CheckOrientate->isChecked(), m_finestra->precisione());
                 testo << QStringLiteral("%1 punti pronti per il listato.").arg(m_orientato->punti);
             } catch (const Errore &e) {
                 testo << e.testo();
@@ -419,19 +419,20 @@ void PannelloStrumento::BtnSalvaListatiClick()
     caricaNoti();
     const int corrente = ComboStazioni->currentIndex();
     const bool orientate = CheckOrientate->isChecked();
-    const std::vector<EsitoSalvataggio> esiti =
-        salvaListati(m_dati, cercaNoto(), cartella, [&](int i) { return i == corrente && orientate; });
+    const std::vector<EsitoSalvataggio> esiti = salvaListati(
+        m_dati, cercaNoto(), cartella, [&](int i) { return i == corrente && orientate; }, m_finestra->precisione());
     int salvati = 0;
     bool tutti = true;
     QStringList righe;
     for (const EsitoSalvataggio &e : esiti) {
         salvati += e.salvato();
-        tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+        tutti = tutti && e.salvato() && !e.controlli.isEmpty() && !e.testRespinto;
         righe << e.riga();
     }
     QStringList testo;
     testo << QStringLiteral("Listati salvati in %1: %2.")
                  .arg(QDir::toNativeSeparators(cartella), QString::number(salvati));
+    testo << testoPrecisione(m_finestra->precisione()) + QLatin1Char('.');
     testo << righe;
     messaggi::tipizzato(tutti ? messaggi::Tipo::Informazione : messaggi::Tipo::Avviso, testo.join(QLatin1Char('\n')),
                         QMessageBox::Ok);
@@ -449,8 +450,8 @@ void apri(FoglioPunti *foglio, const QString &percorso)
     pannello->imposta(std::move(dati), percorso);
 }
 
-int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
-                 QTextStream &err)
+int salvaListati(const QString &file, const QString &cartella, const QString &database,
+                 const std::optional<PrecisioneStrumento> &precisione, QTextStream &out, QTextStream &err)
 {
     try {
         if (!QFileInfo(cartella).isDir())
@@ -480,10 +481,13 @@ int salvaListati(const QString &file, const QString &cartella, const QString &da
         std::erase_if(dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
         if (dati.stazioni.empty())
             throw Errore(QStringLiteral("Il file %1 non contiene stazioni: nessun listato da salvare").arg(file));
+        // The window's precision, where none was given.
+        const PrecisioneStrumento p = precisione ? *precisione : TFormRilievo::precisioneRicordata();
+        out << testoPrecisione(p) << ".\n";
         bool tutti = true;
-        for (const EsitoSalvataggio &e : rilievo::salvaListati(dati, noto, cartella)) {
+        for (const EsitoSalvataggio &e : rilievo::salvaListati(dati, noto, cartella, {}, p)) {
             out << e.riga() << '\n';
-            tutti = tutti && e.salvato() && !e.controlli.isEmpty();
+            tutti = tutti && e.salvato() && !e.controlli.isEmpty() && !e.testRespinto;
         }
         out.flush();
         return tutti ? 0 : 1;

@@ -92,12 +92,15 @@ namespace importaStrumento {
 void apri(FoglioPunti *foglio, const QString &percorso);
 // "Salva listati…" without a window: the raw file's set-ups, as the window
 // takes them, each a listing in the folder; known points from the database
-// at that path (read, never made) or, when empty, the program's own.  One
-// line per set-up on out; returns 0 when every set-up was saved with a
-// check, 1 when one was not saved or has no check, 2 (the reason on err)
-// when nothing could be done.
-int salvaListati(const QString &file, const QString &cartella, const QString &database, QTextStream &out,
-                 QTextStream &err);
+// at that path (read, never made) or, when empty, the program's own; the
+// references adjusted with that a priori precision, or with the one the
+// survey window remembers.  The precision's line, then one line per set-up
+// on out (with the global test's outcome and the likely blunder); returns 0
+// when every set-up was saved with a check and passed the test, 1 when one
+// was not saved, has no check or its observations disagree with the
+// precision, 2 (the reason on err) when nothing could be done.
+int salvaListati(const QString &file, const QString &cartella, const QString &database,
+                 const std::optional<rilievo::PrecisioneStrumento> &precisione, QTextStream &out, QTextStream &err);
 // "Importa dati strumento…": asks for the file, then as apri.
 void importa(FoglioPunti *foglio);
 

@@ -60,6 +60,7 @@ private slots:
     void senzaOrientamento();
     void orientamentoDelFile();
     void stazioneLibera();
+    void stazioneLiberaConUnaSolaDirezione();
     void nomiDeiFile_data();
     void nomiDeiFile();
 };
@@ -128,6 +129,41 @@ void TestListatoStrumento::stazioneLibera()
     QVERIFY(std::abs(double(l.risultato->stazione.X) - 1000) < 0.002);
     QVERIFY(std::abs(double(l.risultato->stazione.Y) - 2000) < 0.002);
     QCOMPARE(l.punti, 1);
+    comeLoStrumento(l, s, 0.003, 1);
+}
+
+// A known point sighted without a distance is one more direction of the
+// free station: listed, not refused, and adjusted with the precision given.
+void TestListatoStrumento::stazioneLiberaConUnaSolaDirezione()
+{
+    const DatiStrumento d = leggiDatiStrumento(dati("gsi8-stazioni.gsi"));
+    MessaInStazione s = d.stazioni[0];
+    s.coordinate.reset();
+    QHash<QString, TPuntoXY> noti;
+    for (Osservazione &o : s.osservazioni) {
+        if (o.punto == "103")
+            continue;
+        noti.insert(o.punto, {o.coordinate->x, o.coordinate->y});
+        if (o.punto == "101") {
+            o.inclinata.reset();
+            o.orizzontale.reset();
+        }
+    }
+    const PrecisioneStrumento p{5, 3, 2, 1, 1};
+    const ListatoStazione l = listatoStazione(s, tra(noti), false, p);
+    QCOMPARE(l.risultato->metodo, Metodo::StazioneLibera);
+    QVERIFY(std::abs(double(l.risultato->stazione.X) - 1000) < 0.002);
+    QVERIFY(std::abs(double(l.risultato->stazione.Y) - 2000) < 0.002);
+    QVERIFY(l.compensazione);
+    QCOMPARE(l.compensazione->precisione, p);
+    bool direzione101 = false, distanza101 = false;
+    for (const OsservazioneCompensata &o : l.compensazione->osservazioni)
+        if (o.punto == "101") {
+            direzione101 = direzione101 || (o.tipo == TipoOsservazione::Direzione && o.usata);
+            distanza101 = distanza101 || o.tipo == TipoOsservazione::Distanza;
+        }
+    QVERIFY(direzione101);
+    QVERIFY(!distanza101);
     comeLoStrumento(l, s, 0.003, 1);
 }
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -75,6 +76,37 @@ void cella(TFormRilievo *f, QTableWidget *g, int riga, int colonna, const QStrin
 QString cella(TFormRilievo *, QTableWidget *g, int riga, int colonna)
 {
     return g->item(riga, colonna)->text();
+}
+
+// The row of the adjustment's observations table for that point's
+// direction or distance; -1 if none.
+int rigaOsservazione(TFormRilievo *f, const QString &punto, const QString &tipo)
+{
+    QTableWidget *t = f->TabellaOsservazioni;
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->item(r, 0)->text() == punto && t->item(r, 1)->text().startsWith(tipo))
+            return r;
+    return -1;
+}
+
+// The station the window computed, within a millimetre of S1.
+bool stazioneInS1(TFormRilievo *f)
+{
+    return f->risultato() && std::abs(numeri::leggi(f->EditStazX->text()) - S1.X) < 0.001L &&
+           std::abs(numeri::leggi(f->EditStazY->text()) - S1.Y) < 0.001L;
+}
+
+// The action of the observations table's context menu on that row.
+void azioneDelMenu(TFormRilievo *f, int riga, const QString &inizio)
+{
+    QMenu menu;
+    f->costruisciMenuOsservazione(menu, riga);
+    QAction *voce = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->text().startsWith(inizio))
+            voce = a;
+    QVERIFY2(voce, qPrintable(inizio));
+    voce->trigger();
 }
 
 // A fresh window as a user starts it: station typed by name (its
@@ -143,6 +175,10 @@ private slots:
     void puntoNotoNonNelDatabase();
     void dalMenuDelListatoEDellaFinestraPrincipale();
     void riempiDaImpostazione();
+    void riferimentoSenzaDistanzaInStazioneLibera_data();
+    void riferimentoSenzaDistanzaInStazioneLibera();
+    void erroreGrossolanoTogliERicalcola();
+    void precisioneModificataERicordata();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -298,7 +334,15 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
     QVERIFY2(f->LabelFuori->text().contains(QStringLiteral("PF3")), qPrintable(f->LabelFuori->text()));
-    QCOMPARE(f->GrigliaRiferimenti->item(2, TFormRilievo::RTrasversale)->foreground().color(), QColor(0xc0, 0, 0));
+    // The adjustment weighs directions and distances as measured: the
+    // reading's error shows on PF3's row (its residual in Y here, beyond
+    // the tolerance) and PF3's direction is the likely blunder.
+    const auto rosso = [f](int colonna) {
+        return f->GrigliaRiferimenti->item(2, colonna)->foreground().color() == QColor(0xc0, 0, 0);
+    };
+    QVERIFY(rosso(TFormRilievo::RTrasversale) || rosso(TFormRilievo::RResiduoX) || rosso(TFormRilievo::RResiduoY));
+    QVERIFY2(f->LabelErrore->text().contains(QStringLiteral("la direzione verso \"PF3\"")),
+             qPrintable(f->LabelErrore->text()));
 
     f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QVERIFY(f->LabelFuori->text().isEmpty());
@@ -407,6 +451,132 @@ void TestFinestraRilievo::riempiDaImpostazione()
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")));
     QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <=
             0.001L);
+}
+
+void TestFinestraRilievo::riferimentoSenzaDistanzaInStazioneLibera_data()
+{
+    QTest::addColumn<QStringList>("conDistanza"); // of PF1..PF3, all read
+    QTest::newRow("due distanze e una direzione") << QStringList{"PF1", "PF2"};
+    QTest::newRow("una distanza e due direzioni") << QStringList{"PF1"};
+}
+
+// A free station takes a reference read without its distance as one more
+// direction: computed, not refused, the station where it is.
+void TestFinestraRilievo::riferimentoSenzaDistanzaInStazioneLibera()
+{
+    QFETCH(QStringList, conDistanza);
+    TFormRilievo *f = finestraConLetture(true);
+    f->CheckLibera->setChecked(true);
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, lettura(S1, Noti[3].second));
+    for (int i = 0; i < 3; ++i)
+        if (!conDistanza.contains(Noti[i + 1].first))
+            cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, QString());
+    QVERIFY2(stazioneInS1(f), qPrintable(f->LabelRisultati->text()));
+    QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
+    QCOMPARE(f->risultato()->usati, 3);
+    QCOMPARE(f->TabellaOsservazioni->rowCount(), 3 + conDistanza.size());
+    const int pf3 = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
+    QVERIFY(pf3 >= 0);
+    QVERIFY(!f->TabellaOsservazioni->item(pf3, 1)->text().contains(QStringLiteral("esclusa")));
+    QVERIFY(!f->TabellaOsservazioni->item(pf3, 5)->text().isEmpty()); // its redundancy number
+    QVERIFY(f->BtnAggiungi->isEnabled());
+    for (const QString &x : {QStringLiteral("X=Nord"), QStringLiteral("Y=Est"), QStringLiteral("ω")})
+        QVERIFY(!f->TabellaIncognite->findItems(x, Qt::MatchExactly).isEmpty());
+}
+
+// A reading 100 cc off on PF3: the test fails, PF3's direction is named
+// and marked; "Togli e ricalcola" (the button, or the table's menu) leaves
+// it out and the station comes back; "Rimetti nel calcolo" takes it back.
+void TestFinestraRilievo::erroreGrossolanoTogliERicalcola()
+{
+    TFormRilievo *f = finestraConLetture(true);
+    f->CheckLibera->setChecked(true);
+    const TPuntoXY pf3 = Noti[3].second;
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
+    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.01L, 4));
+    const auto nominato = [f] {
+        return f->LabelErrore->text().contains(QStringLiteral("la direzione verso \"PF3\"")) &&
+               f->BtnTogli->isEnabled();
+    };
+    QVERIFY(f->risultato());
+    QVERIFY2(f->LabelTest->text().contains(QStringLiteral("NON superato")), qPrintable(f->LabelTest->text()));
+    QVERIFY2(nominato(), qPrintable(f->LabelErrore->text()));
+    QVERIFY(!stazioneInS1(f));
+    int riga = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
+    QVERIFY(riga >= 0);
+    QVERIFY(f->TabellaOsservazioni->item(riga, 4)->font().bold());
+    QCOMPARE(f->TabellaOsservazioni->item(riga, 4)->foreground().color(), QColor(0xc0, 0, 0));
+
+    const auto tolta = [f] {
+        const int r = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
+        return r >= 0 && f->TabellaOsservazioni->item(r, 1)->text().contains(QStringLiteral("esclusa")) &&
+               f->TabellaOsservazioni->item(r, 4)->text().isEmpty();
+    };
+    azioneDelMenu(f, riga, QStringLiteral("Togli e ricalcola"));
+    QVERIFY(tolta());
+    QVERIFY2(stazioneInS1(f), qPrintable(f->EditStazX->text() + QLatin1Char(' ') + f->EditStazY->text()));
+    QVERIFY(!f->BtnTogli->isEnabled());
+    QVERIFY(!f->LabelErrore->text().contains(QStringLiteral("PF3")));
+    // The reading left out is in italics in the grid; the distance to PF3
+    // still counts and the row stays ticked.
+    QVERIFY(f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RDistanza)->font().italic());
+    QCOMPARE(f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->checkState(), Qt::Checked);
+    QCOMPARE(f->risultato()->usati, 3);
+
+    riga = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
+    azioneDelMenu(f, riga, QStringLiteral("Rimetti nel calcolo"));
+    QVERIFY(nominato());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
+    clic(f->BtnTogli);
+    QVERIFY(tolta());
+    QVERIFY(stazioneInS1(f));
+    clic(f->BtnAggiungi);
+    QCOMPARE(FormPolarCart->EditStazX->text(), f->EditStazX->text());
+    QCOMPARE(battutiAMano(f), FormPolarCart->ListBox1->righe());
+}
+
+// The a priori precision typed in the window weighs the computation, is
+// stated with it and remembered; a precision that cannot weigh the
+// observations is refused in place of the result, and not remembered.
+void TestFinestraRilievo::precisioneModificataERicordata()
+{
+    TFormRilievo *f = finestraConLetture(true);
+    QVERIFY(f->risultato());
+    QCOMPARE(f->precisione(), rilievo::PrecisioneStrumento{});
+    const auto sigmaOmega = [f] {
+        const QList<QTableWidgetItem *> w = f->TabellaIncognite->findItems(QStringLiteral("ω"), Qt::MatchExactly);
+        return w.isEmpty() ? QString() : f->TabellaIncognite->item(w.first()->row(), 2)->text();
+    };
+    const QString prima = sigmaOmega();
+    f->EditPrecDirezioni->setText(QStringLiteral("10"));
+    f->EditPrecDistanzeMm->setText(QStringLiteral("5"));
+    f->EditPrecDistanzePpm->setText(QStringLiteral("3"));
+    f->EditPrecCentramento->setText(numeri::generale(0.5));
+    QVERIFY(f->risultato());
+    const rilievo::PrecisioneStrumento attesa{10, 5, 3, 0.5L, 0.5L};
+    QCOMPARE(f->precisione(), attesa);
+    QCOMPARE(TFormRilievo::precisioneRicordata(), attesa);
+    QVERIFY2(f->GruppoCompensazione->toolTip().contains(QStringLiteral("direzioni 10 cc; distanze 5 mm + 3 ppm")),
+             qPrintable(f->GruppoCompensazione->toolTip()));
+    QVERIFY2(sigmaOmega() != prima, qPrintable(sigmaOmega()));
+
+    f->EditPrecDirezioni->setText(QStringLiteral("0"));
+    QVERIFY(!f->risultato());
+    QVERIFY2(f->LabelRisultati->text().startsWith(QStringLiteral("Precisione a priori")),
+             qPrintable(f->LabelRisultati->text()));
+    QVERIFY(!f->BtnAggiungi->isEnabled());
+    QCOMPARE(TFormRilievo::precisioneRicordata(), attesa);
+
+    // Back to the defaults for the other tests, remembered as well.
+    f->EditPrecDirezioni->setText(QStringLiteral("3"));
+    f->EditPrecDistanzeMm->setText(QStringLiteral("2"));
+    f->EditPrecDistanzePpm->setText(QStringLiteral("2"));
+    f->EditPrecCentramento->setText(QStringLiteral("1"));
+    QCOMPARE(TFormRilievo::precisioneRicordata(), rilievo::PrecisioneStrumento{});
+    QCOMPARE(sigmaOmega(), prima);
 }
 
 ZEQ_TEST_MAIN(TestFinestraRilievo)

@@ -136,6 +136,8 @@ private slots:
     void nessunaStazioneVuota();
     void usoSenzaFinestra_data();
     void usoSenzaFinestra();
+    void testDellaStazioneSenzaFinestra_data();
+    void testDellaStazioneSenzaFinestra();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -825,6 +827,8 @@ void TestImportaStrumento::usoSenzaFinestra_data()
     const QString grezzo = dati("gsi8-libera-prima.gsi");
     QTest::newRow("aiuto") << QStringList{"--help"} << 0 << "--salva-listati CARTELLA FILE"
                            << "";
+    QTest::newRow("aiuto: precisione e test") << QStringList{"--help"} << 0 << "test χ² NON superato"
+                                              << "";
     QTest::newRow("manca il file") << QStringList{"--salva-listati", "CARTELLA"} << 2 << ""
                                    << "vuole la cartella";
     QTest::newRow("database che non c'è")
@@ -851,6 +855,98 @@ void TestImportaStrumento::usoSenzaFinestra()
     QVERIFY2(e.uscita.contains(uscita), qPrintable(e.uscita));
     QVERIFY2(e.errori.contains(errori), qPrintable(e.errori));
     QVERIFY(QDir(cartella.path()).isEmpty());
+}
+
+namespace {
+
+// A GSI-8 set-up on the known station ST (5000; 3000) with four references
+// some 300 m away, carried by the file, the circle turned by 50 gon: the
+// readings (to 0,1 cc) and distances (to the mm) off the true ones by a
+// few cc and mm, as measured, plus the blunder in cc on R3's direction.
+QByteArray stazioneConRiferimenti(double erroreR3Cc)
+{
+    const TPuntoXY st{5000, 3000};
+    const QList<std::pair<QString, TPuntoXY>> rr = {
+        {"R1", {5280, 3110}}, {"R2", {4900, 3290}}, {"R3", {4710, 2920}}, {"R4", {5150, 2730}}};
+    const double scartiCc[] = {3, -4, 2, -1}, scartiMm[] = {2, -3, 1, 2};
+    const auto parola = [](const char *codice, qint64 valore) {
+        return QStringLiteral("%1%2%3 ")
+            .arg(QLatin1String(codice), valore < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+            .arg(std::abs(valore), 8, 10, QLatin1Char('0'));
+    };
+    QString t;
+    int riga = 1;
+    const auto inizio = [&](const QString &nome) {
+        return QStringLiteral("11%1+%2 ").arg(riga++, 4, 10, QLatin1Char('0')).arg(nome.rightJustified(8, u'0'));
+    };
+    for (const auto &[nome, p] : rr)
+        t += inizio(nome) + parola("81..00", std::llround(double(p.Y) * 1000)) +
+             parola("82..00", std::llround(double(p.X) * 1000)) + QStringLiteral("\r\n");
+    t += inizio(QStringLiteral("ST")) + parola("84..10", std::llround(double(st.Y) * 1000)) +
+         parola("85..10", std::llround(double(st.X) * 1000)) + QStringLiteral("\r\n");
+    for (int i = 0; i < rr.size(); ++i) {
+        const TPolare p = CartesianePolari(st, rr[i].second);
+        double hz = double(p.Angolo) - 50 + (scartiCc[i] + (i == 2 ? erroreR3Cc : 0)) / 10000;
+        hz = std::fmod(hz + 400, 400);
+        t += inizio(rr[i].first) + parola("21.102", std::llround(hz * 100000)) + parola("22.102", 10000000) +
+             parola("31..00", std::llround(double(p.Distanza) * 1000 + scartiMm[i])) + QStringLiteral("\r\n");
+    }
+    t += inizio(QStringLiteral("P1")) + parola("21.102", 1234567) + parola("22.102", 10000000) +
+         parola("31..00", 45678) + QStringLiteral("\r\n");
+    return t.toLatin1();
+}
+
+} // namespace
+
+void TestImportaStrumento::testDellaStazioneSenzaFinestra_data()
+{
+    QTest::addColumn<double>("erroreCc");
+    QTest::addColumn<QString>("precisione");
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QStringList>("nellaRiga");
+    QTest::addColumn<QString>("errori");
+    QTest::newRow("misure come la precisione") << 0.0 << "3 2 2 1" << 0 << QStringList{"test χ² superato"} << "";
+    QTest::newRow("errore grossolano su R3")
+        << 80.0 << "3 2 2 1" << 1
+        << QStringList{"test χ² NON superato", "probabile errore grossolano: la direzione verso R3"} << "";
+    // The same readings judged with a precision ten times finer fail too.
+    QTest::newRow("precisione troppo ottimistica")
+        << 0.0 << "0,3 0,2 0 0" << 1 << QStringList{"test χ² NON superato", "direzioni 0,3 cc"} << "";
+    QTest::newRow("precisione illeggibile") << 0.0 << "3 2 x 1" << 2 << QStringList{} << "--precisione";
+}
+
+// --salva-listati adjusts each set-up with the precision given: its line
+// says the global test's outcome and the likely blunder by name, and a
+// set-up whose observations disagree with the precision makes the exit
+// status 1 (the listing is still written).
+void TestImportaStrumento::testDellaStazioneSenzaFinestra()
+{
+    QFETCH(double, erroreCc);
+    QFETCH(QString, precisione);
+    QFETCH(int, stato);
+    QFETCH(QStringList, nellaRiga);
+    QFETCH(QString, errori);
+    const QString grezzo = m_cartella->filePath("stazione.gsi");
+    QFile f(grezzo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(stazioneConRiferimenti(erroreCc));
+    f.close();
+    QTemporaryDir cartella;
+    const Esecuzione e =
+        esegui({QStringLiteral("--salva-listati"), cartella.path(), grezzo, QStringLiteral("--database"),
+                database::percorso(), QStringLiteral("--precisione"), precisione});
+    QCOMPARE(e.stato, stato);
+    QVERIFY2(e.errori.contains(errori), qPrintable(e.errori));
+    if (stato == 2) {
+        QVERIFY(QDir(cartella.path()).isEmpty());
+        return;
+    }
+    QVERIFY2(e.errori.isEmpty(), qPrintable(e.errori));
+    for (const QString &parte : nellaRiga)
+        QVERIFY2(e.uscita.contains(parte), qPrintable(e.uscita));
+    if (stato == 0)
+        QVERIFY2(!e.uscita.contains(QStringLiteral("errore grossolano")), qPrintable(e.uscita));
+    QCOMPARE(QDir(cartella.path()).entryList(QDir::Files), QStringList{"ST.zeqpc"});
 }
 
 ZEQ_TEST_MAIN(TestImportaStrumento)
