@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     const std::vector<csvPunti::ChiaveNome> presenti;
     t.restart();
     cpu = cpuProcesso();
-    TFormAnteprimaImportazione anteprima(dati, lettura, TRecordPunto(), presenti, QStringLiteral("punti.csv"), nullptr);
+    AnteprimaImportazione anteprima(dati, lettura, TRecordPunto(), presenti, QStringLiteral("punti.csv"), nullptr);
     anteprima.show();
     QCoreApplication::processEvents();
     const misure::Tempo primeRighe{t.nsecsElapsed() / 1e6, cpuProcesso() - cpu, misure::piccoMb()};

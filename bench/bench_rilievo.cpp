@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < Ripetizioni; ++i) {
         lettura.push_back(misure::conEventi([&] { rilievo::leggiDatiStrumento(file); }));
         apertura.push_back(misure::conEventi([&] { importaStrumento::apri(FormPolarCart, file); }));
-        TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+        FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
         QComboBox *c = f->findChild<QComboBox *>(QStringLiteral("ComboStazioni"));
         cambio.push_back(misure::conEventi([&] { c->setCurrentIndex(1); }));
         cambio.push_back(misure::conEventi([&] { c->setCurrentIndex(0); }));
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
         f->EditStazX->end(false);
         tastoX.push_back(misure::conEventi([&] { tasto(f->EditStazX, Qt::Key_1, QStringLiteral("1")); }));
         tastoX.push_back(misure::conEventi([&] { tasto(f->EditStazX, Qt::Key_Backspace, QString()); }));
-        QTableWidgetItem *hz = f->GrigliaRiferimenti->item(0, TFormRilievo::RHz);
+        QTableWidgetItem *hz = f->GrigliaRiferimenti->item(0, FormRilievo::RHz);
         const QString prima = hz->text();
         cella.push_back(misure::conEventi([&] { hz->setText(prima + QLatin1Char('1')); }));
         cella.push_back(misure::conEventi([&] { hz->setText(prima); }));

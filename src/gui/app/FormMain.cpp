@@ -186,7 +186,7 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *rilievo = new QAction(QStringLiteral("Rilievo celerimetrico…"), this);
     rilievo->setObjectName(QStringLiteral("AzioneRilievo"));
-    collega(rilievo, &QAction::triggered, this, [] { TFormRilievo::mostraPer(FormPolarCart); });
+    collega(rilievo, &QAction::triggered, this, [] { FormRilievo::mostraPer(FormPolarCart); });
     addAction(rilievo);
     auto *poligonale = new QAction(QStringLiteral("Poligonale…"), this);
     poligonale->setObjectName(QStringLiteral("AzionePoligonale"));

@@ -114,28 +114,26 @@ void seleziona(QComboBox *c, const QVariant &dato)
 
 } // namespace
 
-TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
-                                                       const TRecordPunto &iniziale,
-                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
-                                                       const QString &nomeFile, QWidget *genitore)
-    : TFormAnteprimaImportazione(std::move(dati), lettura, iniziale, presenti, nomeFile, genitore, nullptr, QString())
+AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
+                                             const TRecordPunto &iniziale,
+                                             const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                                             QWidget *genitore)
+    : AnteprimaImportazione(std::move(dati), lettura, iniziale, presenti, nomeFile, genitore, nullptr, QString())
 {
 }
 
-TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta,
-                                                       const QString &rifiuto, const TRecordPunto &iniziale,
-                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
-                                                       const QString &nomeFile, QWidget *genitore)
-    : TFormAnteprimaImportazione(std::move(dati), letta.lettura, iniziale, presenti, nomeFile, genitore, &letta,
-                                 rifiuto)
+AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta, const QString &rifiuto,
+                                             const TRecordPunto &iniziale,
+                                             const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                                             QWidget *genitore)
+    : AnteprimaImportazione(std::move(dati), letta.lettura, iniziale, presenti, nomeFile, genitore, &letta, rifiuto)
 {
 }
 
-TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
-                                                       const TRecordPunto &iniziale,
-                                                       const std::vector<csvPunti::ChiaveNome> &presenti,
-                                                       const QString &nomeFile, QWidget *genitore,
-                                                       csvPunti::Importazione *letta, const QString &rifiuto)
+AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
+                                             const TRecordPunto &iniziale,
+                                             const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                                             QWidget *genitore, csvPunti::Importazione *letta, const QString &rifiuto)
     : QDialog(genitore), m_dati(std::move(dati)), m_iniziale(iniziale), m_presenti(presenti), m_nomeFile(nomeFile),
       m_lettura(lettura)
 {
@@ -284,18 +282,18 @@ TFormAnteprimaImportazione::TFormAnteprimaImportazione(QByteArray dati, const cs
         rileggi();
     }
 
-    connect(ComboCodifica, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);
-    connect(ComboSeparatore, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rianalizza);
+    connect(ComboCodifica, &QComboBox::currentIndexChanged, this, &AnteprimaImportazione::rianalizza);
+    connect(ComboSeparatore, &QComboBox::currentIndexChanged, this, &AnteprimaImportazione::rianalizza);
     for (QComboBox *c : {ComboDecimale, ComboMigliaia})
-        connect(c, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rileggi);
+        connect(c, &QComboBox::currentIndexChanged, this, &AnteprimaImportazione::rileggi);
     for (QComboBox *c : ComboColonne)
-        connect(c, &QComboBox::currentIndexChanged, this, &TFormAnteprimaImportazione::rileggi);
-    connect(CheckIntestazione, &QCheckBox::toggled, this, &TFormAnteprimaImportazione::rileggi);
-    connect(CheckDoppi, &QCheckBox::toggled, this, &TFormAnteprimaImportazione::rileggi);
+        connect(c, &QComboBox::currentIndexChanged, this, &AnteprimaImportazione::rileggi);
+    connect(CheckIntestazione, &QCheckBox::toggled, this, &AnteprimaImportazione::rileggi);
+    connect(CheckDoppi, &QCheckBox::toggled, this, &AnteprimaImportazione::rileggi);
     BtnImporta->setFocus();
 }
 
-void TFormAnteprimaImportazione::mostraLettura(const csvPunti::Lettura &l)
+void AnteprimaImportazione::mostraLettura(const csvPunti::Lettura &l)
 {
     m_aggiornando = true;
     seleziona(ComboCodifica, int(l.codifica));
@@ -307,7 +305,7 @@ void TFormAnteprimaImportazione::mostraLettura(const csvPunti::Lettura &l)
     m_aggiornando = false;
 }
 
-void TFormAnteprimaImportazione::riempiColonne(const csvPunti::Lettura &l)
+void AnteprimaImportazione::riempiColonne(const csvPunti::Lettura &l)
 {
     const bool prima = m_aggiornando;
     m_aggiornando = true;
@@ -327,7 +325,7 @@ void TFormAnteprimaImportazione::riempiColonne(const csvPunti::Lettura &l)
     m_aggiornando = prima;
 }
 
-csvPunti::Lettura TFormAnteprimaImportazione::letturaScelta() const
+csvPunti::Lettura AnteprimaImportazione::letturaScelta() const
 {
     csvPunti::Lettura l = m_lettura;
     l.codifica = csv::Codifica(ComboCodifica->currentData().toInt());
@@ -351,7 +349,7 @@ csvPunti::Lettura TFormAnteprimaImportazione::letturaScelta() const
     return l;
 }
 
-void TFormAnteprimaImportazione::rianalizza()
+void AnteprimaImportazione::rianalizza()
 {
     if (m_aggiornando)
         return;
@@ -370,7 +368,7 @@ void TFormAnteprimaImportazione::rianalizza()
     rileggi();
 }
 
-void TFormAnteprimaImportazione::rileggi()
+void AnteprimaImportazione::rileggi()
 {
     if (m_aggiornando)
         return;
@@ -410,7 +408,7 @@ void TFormAnteprimaImportazione::rileggi()
     mostraEsito(errore);
 }
 
-void TFormAnteprimaImportazione::avviaControllo(const csvPunti::Lettura &l)
+void AnteprimaImportazione::avviaControllo(const csvPunti::Lettura &l)
 {
     m_avanzamento = std::make_unique<csvPunti::Avanzamento>();
     csvPunti::Avanzamento *avanzamento = m_avanzamento.get();
@@ -443,7 +441,7 @@ void TFormAnteprimaImportazione::avviaControllo(const csvPunti::Lettura &l)
     filo->start();
 }
 
-void TFormAnteprimaImportazione::fermaControllo()
+void AnteprimaImportazione::fermaControllo()
 {
     if (!m_controllo)
         return;
@@ -456,7 +454,7 @@ void TFormAnteprimaImportazione::fermaControllo()
     BtnInterrompi->hide();
 }
 
-void TFormAnteprimaImportazione::controlloFinito()
+void AnteprimaImportazione::controlloFinito()
 {
     m_controllo->wait();
     m_controllo.reset();
@@ -470,12 +468,12 @@ void TFormAnteprimaImportazione::controlloFinito()
     mostraEsito(m_erroreCompleta);
 }
 
-TFormAnteprimaImportazione::~TFormAnteprimaImportazione()
+AnteprimaImportazione::~AnteprimaImportazione()
 {
     fermaControllo();
 }
 
-void TFormAnteprimaImportazione::mostraEsito(const QString &errore)
+void AnteprimaImportazione::mostraEsito(const QString &errore)
 {
     const csvPunti::Importazione &imp = m_imp;
     const csvPunti::Lettura &l = imp.lettura;

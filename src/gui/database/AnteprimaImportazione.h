@@ -30,7 +30,7 @@ class QTimer;
 // A large file is checked aside from the window: its first lines are read
 // and shown at once, and the whole file's counts and checks follow with a
 // progress bar and "Interrompi"; "Importa" waits for them.
-class TFormAnteprimaImportazione : public QDialog
+class AnteprimaImportazione : public QDialog
 {
     Q_OBJECT
 public:
@@ -42,14 +42,14 @@ public:
     static constexpr qsizetype PrimeRighe = qsizetype(256) << 10;
 
     // presenti: the database's names, sorted; it must outlive the dialog.
-    TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
-                               const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
-                               QWidget *genitore);
+    AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
+                          const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
+                          QWidget *genitore);
     // With the file already read by csvPunti::primaLettura (its refusal in
     // `rifiuto`): shown as it is, the file is read again only on a change.
-    TFormAnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta, const QString &rifiuto,
-                               const TRecordPunto &iniziale, const std::vector<csvPunti::ChiaveNome> &presenti,
-                               const QString &nomeFile, QWidget *genitore);
+    AnteprimaImportazione(QByteArray dati, csvPunti::Importazione letta, const QString &rifiuto,
+                          const TRecordPunto &iniziale, const std::vector<csvPunti::ChiaveNome> &presenti,
+                          const QString &nomeFile, QWidget *genitore);
 
     // The import as the current settings read it; empty records when the
     // settings read no points.
@@ -76,14 +76,14 @@ public:
     QProgressBar *BarraControllo;
     QPushButton *BtnInterrompi;
 
-    ~TFormAnteprimaImportazione() override;
+    ~AnteprimaImportazione() override;
     // Whether the whole file is still being checked.
     bool controlloInCorso() const { return m_controllo != nullptr; }
 
 private:
-    TFormAnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
-                               const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
-                               QWidget *genitore, csvPunti::Importazione *letta, const QString &rifiuto);
+    AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
+                          const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile, QWidget *genitore,
+                          csvPunti::Importazione *letta, const QString &rifiuto);
     // Encoding or separator changed: everything else is found again.
     void rianalizza();
     // Reads the file with the settings the controls show.

@@ -615,16 +615,16 @@ void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
         // A file small enough is read whole, once, before the preview shows;
         // a larger one shows its first lines at once while the preview checks
         // the whole of it aside.
-        std::unique_ptr<TFormAnteprimaImportazione> anteprima;
-        if (dati.size() > TFormAnteprimaImportazione::SogliaControlloASparte) {
+        std::unique_ptr<AnteprimaImportazione> anteprima;
+        if (dati.size() > AnteprimaImportazione::SogliaControlloASparte) {
             const csvPunti::Lettura lettura = csvPunti::analizza(dati);
-            anteprima = std::make_unique<TFormAnteprimaImportazione>(std::move(dati), lettura, PuntoCorrente, presenti,
-                                                                     nomeFile, this);
+            anteprima = std::make_unique<AnteprimaImportazione>(std::move(dati), lettura, PuntoCorrente, presenti,
+                                                                nomeFile, this);
         } else {
             QString rifiuto;
             csvPunti::Importazione letta = csvPunti::primaLettura(dati, PuntoCorrente, presenti, &rifiuto);
-            anteprima = std::make_unique<TFormAnteprimaImportazione>(std::move(dati), std::move(letta), rifiuto,
-                                                                     PuntoCorrente, presenti, nomeFile, this);
+            anteprima = std::make_unique<AnteprimaImportazione>(std::move(dati), std::move(letta), rifiuto,
+                                                                PuntoCorrente, presenti, nomeFile, this);
         }
         if (anteprima->exec() != QDialog::Accepted)
             return;

@@ -180,7 +180,7 @@ constexpr int RuoloNotoFile = Qt::UserRole + 2;
 // typed over it is looked up in the database only.
 std::optional<TPuntoXY> notoDelFile(const QTableWidget *g, int riga)
 {
-    const QTableWidgetItem *i = g->item(riga, TFormRilievo::RNome);
+    const QTableWidgetItem *i = g->item(riga, FormRilievo::RNome);
     if (!i || !i->data(RuoloNotoFile).isValid() || i->data(RuoloNomeFile).toString() != i->text().trimmed())
         return std::nullopt;
     const QPointF p = i->data(RuoloNotoFile).toPointF();
@@ -205,7 +205,7 @@ Esteso leggiLettura(const QString &testo, const QString &cosa)
 
 } // namespace
 
-void TFormRilievo::impostaRighe(QLabel *etichetta, const QString &testo)
+void FormRilievo::impostaRighe(QLabel *etichetta, const QString &testo)
 {
     constexpr qsizetype Massimo = 8;
     const QStringList righe = testo.split(QLatin1Char('\n'));
@@ -219,22 +219,22 @@ void TFormRilievo::impostaRighe(QLabel *etichetta, const QString &testo)
     etichetta->setToolTip(testo);
 }
 
-TFormRilievo *TFormRilievo::perFoglio(FoglioPunti *foglio)
+FormRilievo *FormRilievo::perFoglio(FoglioPunti *foglio)
 {
-    if (auto *esistente = foglio->finestra()->findChild<TFormRilievo *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *esistente = foglio->finestra()->findChild<FormRilievo *>(QString(), Qt::FindDirectChildrenOnly))
         return esistente;
-    return new TFormRilievo(foglio);
+    return new FormRilievo(foglio);
 }
 
-void TFormRilievo::mostraPer(FoglioPunti *foglio)
+void FormRilievo::mostraPer(FoglioPunti *foglio)
 {
-    TFormRilievo *f = perFoglio(foglio);
+    FormRilievo *f = perFoglio(foglio);
     f->show();
     f->raise();
     f->activateWindow();
 }
 
-TFormRilievo::TFormRilievo(FoglioPunti *foglio)
+FormRilievo::FormRilievo(FoglioPunti *foglio)
     : QDialog(foglio->finestra(),
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
       m_foglio(foglio)
@@ -456,12 +456,12 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     comandi->addWidget(BtnChiudi);
     principale->addLayout(comandi);
 
-    collega(BtnCalcola, &QPushButton::clicked, this, &TFormRilievo::BtnCalcolaClick);
-    collega(BtnAggiungi, &QPushButton::clicked, this, &TFormRilievo::BtnAggiungiClick);
-    collega(BtnMemorizza, &QPushButton::clicked, this, &TFormRilievo::BtnMemorizzaClick);
+    collega(BtnCalcola, &QPushButton::clicked, this, &FormRilievo::BtnCalcolaClick);
+    collega(BtnAggiungi, &QPushButton::clicked, this, &FormRilievo::BtnAggiungiClick);
+    collega(BtnMemorizza, &QPushButton::clicked, this, &FormRilievo::BtnMemorizzaClick);
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::close);
-    collega(btnNuovoRif, &QPushButton::clicked, this, &TFormRilievo::aggiungiRigaRiferimento);
-    collega(btnNuovoOss, &QPushButton::clicked, this, &TFormRilievo::aggiungiRigaOsservato);
+    collega(btnNuovoRif, &QPushButton::clicked, this, &FormRilievo::aggiungiRigaRiferimento);
+    collega(btnNuovoOss, &QPushButton::clicked, this, &FormRilievo::aggiungiRigaOsservato);
     collega(btnTogliRif, &QPushButton::clicked, this, [this] {
         GrigliaRiferimenti->removeRow(GrigliaRiferimenti->currentRow());
         ricalcola();
@@ -470,7 +470,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
         GrigliaOsservati->removeRow(GrigliaOsservati->currentRow());
         ricalcola();
     });
-    collega(EditNomeStaz, &QLineEdit::editingFinished, this, &TFormRilievo::nomeStazioneCambiato);
+    collega(EditNomeStaz, &QLineEdit::editingFinished, this, &FormRilievo::nomeStazioneCambiato);
     for (CampoTesto *c : {EditStazX, EditStazY})
         collega(c, &QLineEdit::textChanged, this, [this] { ricalcola(); });
     collega(CheckLibera, &QCheckBox::toggled, this, [this] {
@@ -480,7 +480,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     collega(CheckScala, &QCheckBox::toggled, this, [this] { ricalcola(); });
     for (CampoTesto *c : {EditPrecDirezioni, EditPrecDistanzeMm, EditPrecDistanzePpm, EditPrecCentramento})
         collega(c, &QLineEdit::textChanged, this, [this] { ricalcola(); });
-    collega(BtnTogli, &QPushButton::clicked, this, &TFormRilievo::BtnTogliClick);
+    collega(BtnTogli, &QPushButton::clicked, this, &FormRilievo::BtnTogliClick);
     collega(TabellaOsservazioni, &QWidget::customContextMenuRequested, this, [this](const QPoint &punto) {
         const int riga = TabellaOsservazioni->rowAt(punto.y());
         if (riga < 0)
@@ -492,7 +492,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     });
     collega(CheckConferma, &QCheckBox::toggled, this, [this] { ricalcola(); });
     collega(ComboTolleranza, &QComboBox::currentIndexChanged, this, [this] { ricalcola(); });
-    collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &TFormRilievo::cellaRiferimentoCambiata);
+    collega(GrigliaRiferimenti, &QTableWidget::cellChanged, this, &FormRilievo::cellaRiferimentoCambiata);
     collega(GrigliaOsservati, &QTableWidget::cellChanged, this, [this](int, int colonna) {
         if (colonna <= ODistanza)
             ricalcola();
@@ -508,7 +508,7 @@ TFormRilievo::TFormRilievo(FoglioPunti *foglio)
     svuotaRisultati(QStringLiteral("Inserire la stazione e i punti noti con le letture Hz."));
 }
 
-void TFormRilievo::showEvent(QShowEvent *e)
+void FormRilievo::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     protetto([this] {
@@ -517,7 +517,7 @@ void TFormRilievo::showEvent(QShowEvent *e)
     });
 }
 
-void TFormRilievo::caricaDatabase()
+void FormRilievo::caricaDatabase()
 {
     const QFileInfo info(database::percorso());
     m_databaseLetto = info.lastModified();
@@ -532,7 +532,7 @@ void TFormRilievo::caricaDatabase()
             m_noti.insert(r.Nome(), r);
 }
 
-void TFormRilievo::aggiungiRigaRiferimento()
+void FormRilievo::aggiungiRigaRiferimento()
 {
     const bool prima = m_riempiendo;
     m_riempiendo = true;
@@ -553,7 +553,7 @@ void TFormRilievo::aggiungiRigaRiferimento()
     m_riempiendo = prima;
 }
 
-void TFormRilievo::aggiungiRigaOsservato()
+void FormRilievo::aggiungiRigaOsservato()
 {
     const bool prima = m_riempiendo;
     m_riempiendo = true;
@@ -570,7 +570,7 @@ void TFormRilievo::aggiungiRigaOsservato()
     m_riempiendo = prima;
 }
 
-void TFormRilievo::aggiornaStato()
+void FormRilievo::aggiornaStato()
 {
     const bool libera = CheckLibera->isChecked();
     EditStazX->setReadOnly(libera);
@@ -580,7 +580,7 @@ void TFormRilievo::aggiornaStato()
         CheckScala->setChecked(false);
 }
 
-void TFormRilievo::nomeStazioneCambiato()
+void FormRilievo::nomeStazioneCambiato()
 {
     if (EditNomeStaz->text() != m_stazioneImpostata)
         m_avvisiStazione.clear();
@@ -593,7 +593,7 @@ void TFormRilievo::nomeStazioneCambiato()
     EditStazY->setTesto(numeri::generale(trovato->Y()));
 }
 
-void TFormRilievo::cellaRiferimentoCambiata(int riga, int colonna)
+void FormRilievo::cellaRiferimentoCambiata(int riga, int colonna)
 {
     if (m_riempiendo)
         return;
@@ -614,7 +614,7 @@ void TFormRilievo::cellaRiferimentoCambiata(int riga, int colonna)
         ricalcola();
 }
 
-void TFormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso)
+void FormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, const QString &testo, bool rosso)
 {
     QTableWidgetItem *item = griglia->item(riga, colonna);
     if (!item)
@@ -626,7 +626,7 @@ void TFormRilievo::scriviCella(QTableWidget *griglia, int riga, int colonna, con
     m_riempiendo = prima;
 }
 
-std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi, std::vector<int> *righe) const
+std::vector<Riferimento> FormRilievo::leggiRiferimenti(QStringList *avvisi, std::vector<int> *righe) const
 {
     std::vector<Riferimento> rr;
     for (int r = 0; r < GrigliaRiferimenti->rowCount(); ++r) {
@@ -668,17 +668,17 @@ std::vector<Riferimento> TFormRilievo::leggiRiferimenti(QStringList *avvisi, std
     return rr;
 }
 
-QString TFormRilievo::testoStazioneX() const
+QString FormRilievo::testoStazioneX() const
 {
     return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.X, 4) : EditStazX->text();
 }
 
-QString TFormRilievo::testoStazioneY() const
+QString FormRilievo::testoStazioneY() const
 {
     return CheckLibera->isChecked() && m_risultato ? numeri::fisso(m_risultato->stazione.Y, 4) : EditStazY->text();
 }
 
-std::vector<TFormRilievo::PuntoPronto> TFormRilievo::puntiPronti() const
+std::vector<FormRilievo::PuntoPronto> FormRilievo::puntiPronti() const
 {
     if (!m_risultato)
         throw Errore(QStringLiteral("Nessun orientamento calcolato: completare la stazione e i punti noti"));
@@ -712,7 +712,7 @@ std::vector<TFormRilievo::PuntoPronto> TFormRilievo::puntiPronti() const
     return punti;
 }
 
-void TFormRilievo::svuotaRisultati(const QString &motivo)
+void FormRilievo::svuotaRisultati(const QString &motivo)
 {
     m_risultato.reset();
     m_compensazione.reset();
@@ -746,7 +746,7 @@ void TFormRilievo::svuotaRisultati(const QString &motivo)
     BtnMemorizza->setEnabled(!m_puntiFile.empty());
 }
 
-bool TFormRilievo::ricalcola()
+bool FormRilievo::ricalcola()
 {
     if (m_riempiendo)
         return m_risultato.has_value();
@@ -763,7 +763,7 @@ bool TFormRilievo::ricalcola()
     return esito;
 }
 
-bool TFormRilievo::calcola()
+bool FormRilievo::calcola()
 {
     // A point stored meanwhile (from the database window, another program)
     // is known at once.
@@ -866,7 +866,7 @@ QTableWidgetItem *cellaTabella(const QString &testo, bool destra)
 
 } // namespace
 
-void TFormRilievo::mostraCompensazione(const Compensazione &c)
+void FormRilievo::mostraCompensazione(const Compensazione &c)
 {
     const TestoCompensazione t = testoCompensazione(c);
     // The method and the precision in words in the group's tooltip (the
@@ -935,7 +935,7 @@ void TFormRilievo::mostraCompensazione(const Compensazione &c)
     }
 }
 
-PrecisioneStrumento TFormRilievo::leggiPrecisione() const
+PrecisioneStrumento FormRilievo::leggiPrecisione() const
 {
     const auto campo = [](CampoTesto *c, const QString &cosa) {
         return leggiCampo(c->text().trimmed(), QStringLiteral("Precisione a priori, %1").arg(cosa));
@@ -955,7 +955,7 @@ PrecisioneStrumento TFormRilievo::leggiPrecisione() const
     return p;
 }
 
-void TFormRilievo::scriviPrecisione(const PrecisioneStrumento &p)
+void FormRilievo::scriviPrecisione(const PrecisioneStrumento &p)
 {
     const bool prima = m_riempiendo;
     m_riempiendo = true;
@@ -966,19 +966,19 @@ void TFormRilievo::scriviPrecisione(const PrecisioneStrumento &p)
     m_riempiendo = prima;
 }
 
-PrecisioneStrumento TFormRilievo::precisioneRicordata()
+PrecisioneStrumento FormRilievo::precisioneRicordata()
 {
     const QSettings impostazioni(QStringLiteral("zeqombrex"), QStringLiteral("zeqombrex"));
     return rilievo::precisioneRicordata(impostazioni);
 }
 
-void TFormRilievo::ricordaPrecisione(const PrecisioneStrumento &p)
+void FormRilievo::ricordaPrecisione(const PrecisioneStrumento &p)
 {
     QSettings impostazioni(QStringLiteral("zeqombrex"), QStringLiteral("zeqombrex"));
     rilievo::ricordaPrecisione(impostazioni, p);
 }
 
-int TFormRilievo::rigaOsservazione(int osservazione) const
+int FormRilievo::rigaOsservazione(int osservazione) const
 {
     if (!m_compensazione || osservazione < 0 || osservazione >= int(m_compensazione->osservazioni.size()))
         throw Errore(QStringLiteral("Nessuna misura scelta: ricalcolare la stazione"));
@@ -986,7 +986,7 @@ int TFormRilievo::rigaOsservazione(int osservazione) const
     return m_righeRiferimenti.at(size_t(riferimento));
 }
 
-void TFormRilievo::mostraEscluse()
+void FormRilievo::mostraEscluse()
 {
     const bool prima = m_riempiendo;
     m_riempiendo = true;
@@ -1009,7 +1009,7 @@ void TFormRilievo::mostraEscluse()
     m_riempiendo = prima;
 }
 
-void TFormRilievo::togliERicalcola(int osservazione)
+void FormRilievo::togliERicalcola(int osservazione)
 {
     const int riga = rigaOsservazione(osservazione);
     const int bit = bitOsservazione(m_compensazione->osservazioni[size_t(osservazione)].tipo);
@@ -1021,7 +1021,7 @@ void TFormRilievo::togliERicalcola(int osservazione)
     ricalcola();
 }
 
-void TFormRilievo::rimettiNelCalcolo(int osservazione)
+void FormRilievo::rimettiNelCalcolo(int osservazione)
 {
     const int riga = rigaOsservazione(osservazione);
     const int bit = bitOsservazione(m_compensazione->osservazioni[size_t(osservazione)].tipo);
@@ -1034,14 +1034,14 @@ void TFormRilievo::rimettiNelCalcolo(int osservazione)
     ricalcola();
 }
 
-void TFormRilievo::BtnTogliClick()
+void FormRilievo::BtnTogliClick()
 {
     if (!m_compensazione || !m_compensazione->soluzione.probabileErrore)
         throw Errore(QStringLiteral("Nessun probabile errore grossolano da togliere"));
     togliERicalcola(*m_compensazione->soluzione.probabileErrore);
 }
 
-void TFormRilievo::costruisciMenuOsservazione(QMenu &menu, int riga)
+void FormRilievo::costruisciMenuOsservazione(QMenu &menu, int riga)
 {
     if (!m_compensazione || riga < 0 || riga >= int(m_compensazione->osservazioni.size()))
         return;
@@ -1061,12 +1061,12 @@ void TFormRilievo::costruisciMenuOsservazione(QMenu &menu, int riga)
     }
 }
 
-void TFormRilievo::mostraAvvisi(const QStringList &righe)
+void FormRilievo::mostraAvvisi(const QStringList &righe)
 {
     impostaRighe(LabelAvvisi, righe.join(QLatin1Char('\n')));
 }
 
-void TFormRilievo::mostraRisultato(const Risultato &r)
+void FormRilievo::mostraRisultato(const Risultato &r)
 {
     const TestoRisultato t = testoRisultato(r);
     LabelRisultati->setText(t.riepilogo);
@@ -1115,13 +1115,13 @@ void TFormRilievo::mostraRisultato(const Risultato &r)
     BtnAggiungi->setDefault(true);
 }
 
-void TFormRilievo::BtnCalcolaClick()
+void FormRilievo::BtnCalcolaClick()
 {
     caricaDatabase();
     ricalcola();
 }
 
-void TFormRilievo::pronto()
+void FormRilievo::pronto()
 {
     if (ricalcola())
         return;
@@ -1132,7 +1132,7 @@ void TFormRilievo::pronto()
     throw Errore(LabelRisultati->text());
 }
 
-void TFormRilievo::BtnAggiungiClick()
+void FormRilievo::BtnAggiungiClick()
 {
     pronto();
     const std::vector<PuntoPronto> punti = puntiPronti();
@@ -1144,7 +1144,7 @@ void TFormRilievo::BtnAggiungiClick()
     foglioPunti::riempi(*m_foglio, EditNomeStaz->text(), testoStazioneX(), testoStazioneY(), polari);
 }
 
-void TFormRilievo::BtnMemorizzaClick()
+void FormRilievo::BtnMemorizzaClick()
 {
     struct Candidato
     {
@@ -1202,7 +1202,7 @@ void TFormRilievo::BtnMemorizzaClick()
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
-void TFormRilievo::riempi(const Impostazione &impostazione)
+void FormRilievo::riempi(const Impostazione &impostazione)
 {
     const auto testo = [](Esteso v) { return numeri::generale(double(v)); };
     caricaDatabase();

@@ -35,7 +35,7 @@ class QTableWidget;
 // The observed rows become direction angles and
 // coordinates, and "Aggiungi al listato" types them into the worksheet as a
 // user would.  Non-modal, one per worksheet.
-class TFormRilievo : public QDialog
+class FormRilievo : public QDialog
 {
     Q_OBJECT
 public:
@@ -45,7 +45,7 @@ public:
     static void impostaRighe(QLabel *etichetta, const QString &testo);
 
     // The window of that worksheet, made on first use.
-    static TFormRilievo *perFoglio(FoglioPunti *foglio);
+    static FormRilievo *perFoglio(FoglioPunti *foglio);
     // Shows it beside whatever is open and brings it to the front.
     static void mostraPer(FoglioPunti *foglio);
 
@@ -163,7 +163,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    explicit TFormRilievo(FoglioPunti *foglio);
+    explicit FormRilievo(FoglioPunti *foglio);
 
     void caricaDatabase();
     bool calcola();

@@ -38,7 +38,7 @@ QString nomeStazione(const MessaInStazione &s)
 
 } // namespace
 
-PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioPunti *foglio)
+PannelloStrumento *PannelloStrumento::di(FormRilievo *finestra, FoglioPunti *foglio)
 {
     if (auto *p = finestra->findChild<PannelloStrumento *>(QString(), Qt::FindDirectChildrenOnly))
         return p;
@@ -48,7 +48,7 @@ PannelloStrumento *PannelloStrumento::di(TFormRilievo *finestra, FoglioPunti *fo
     return p;
 }
 
-PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio)
+PannelloStrumento::PannelloStrumento(FormRilievo *finestra, FoglioPunti *foglio)
     : QWidget(finestra), m_finestra(finestra), m_foglio(foglio)
 {
     setObjectName(QStringLiteral("PannelloStrumento"));
@@ -110,7 +110,7 @@ PannelloStrumento::PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio
         collega(c, &QLineEdit::textEdited, this, [this] { aggiornaOrientamento(); });
     collega(BtnAggiungiOrientate, &QPushButton::clicked, this, &PannelloStrumento::BtnAggiungiOrientateClick);
     collega(BtnSalvaListati, &QPushButton::clicked, this, &PannelloStrumento::BtnSalvaListatiClick);
-    connect(finestra, &TFormRilievo::calcolato, this, &PannelloStrumento::aggiornaPulsanti);
+    connect(finestra, &FormRilievo::calcolato, this, &PannelloStrumento::aggiornaPulsanti);
 }
 
 void PannelloStrumento::aggiornaPulsanti()
@@ -217,7 +217,7 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
     }
     // No set-up: the window empty but for the file's own known points,
     // nothing of a previous file left to store.
-    TFormRilievo::Impostazione vuota;
+    FormRilievo::Impostazione vuota;
     vuota.puntiDelFile = puntiDelFile();
     m_finestra->riempi(vuota);
     {
@@ -280,7 +280,7 @@ void PannelloStrumento::scegliStazione(int i)
         const auto t = m_file.constFind(nome);
         return t == m_file.cend() ? std::nullopt : std::optional<TPuntoXY>(*t);
     };
-    TFormRilievo::Impostazione imp;
+    FormRilievo::Impostazione imp;
     imp.nomeStazione = s.nome;
     imp.stazione = d.stazione;
     imp.avvisi << s.avvisi;
@@ -366,7 +366,7 @@ void PannelloStrumento::aggiornaOrientamento()
         }
     }
     testo << d.esclusi;
-    TFormRilievo::impostaRighe(LabelOrientamento, testo.join(QLatin1Char('\n')));
+    FormRilievo::impostaRighe(LabelOrientamento, testo.join(QLatin1Char('\n')));
     LabelOrientamento->setStyleSheet(avviso ? Rosso : QString());
     LabelOrientamento->setVisible(!testo.isEmpty());
     CheckOrientate->setVisible(d.riferimenti.empty() && !s.correzioneOrientamento);
@@ -444,9 +444,9 @@ void apri(FoglioPunti *foglio, const QString &percorso)
 {
     // Read first: a file that is no raw file leaves the window as it was.
     DatiStrumento dati = leggiDatiStrumento(percorso);
-    TFormRilievo *finestra = TFormRilievo::perFoglio(foglio);
+    FormRilievo *finestra = FormRilievo::perFoglio(foglio);
     PannelloStrumento *pannello = PannelloStrumento::di(finestra, foglio);
-    TFormRilievo::mostraPer(foglio);
+    FormRilievo::mostraPer(foglio);
     pannello->imposta(std::move(dati), percorso);
 }
 
@@ -482,7 +482,7 @@ int salvaListati(const QString &file, const QString &cartella, const QString &da
         if (dati.stazioni.empty())
             throw Errore(QStringLiteral("Il file %1 non contiene stazioni: nessun listato da salvare").arg(file));
         // The window's precision, where none was given.
-        const PrecisioneStrumento p = precisione ? *precisione : TFormRilievo::precisioneRicordata();
+        const PrecisioneStrumento p = precisione ? *precisione : FormRilievo::precisioneRicordata();
         out << testoPrecisione(p) << ".\n";
         bool tutti = true;
         for (const EsitoSalvataggio &e : rilievo::salvaListati(dati, noto, cartella, {}, p)) {

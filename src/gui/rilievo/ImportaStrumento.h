@@ -15,7 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTextStream;
-class TFormRilievo;
+class FormRilievo;
 
 // A total station's raw file in "Rilievo celerimetrico": the panel at the
 // top of the window lists the file's set-ups (a selector: name and number
@@ -32,7 +32,7 @@ class PannelloStrumento : public QWidget
     Q_OBJECT
 public:
     // The panel of that survey window, made and put at its top on first use.
-    static PannelloStrumento *di(TFormRilievo *finestra, FoglioPunti *foglio);
+    static PannelloStrumento *di(FormRilievo *finestra, FoglioPunti *foglio);
 
     // Takes the file's contents and shows the first set-up.
     void imposta(rilievo::DatiStrumento dati, const QString &percorso);
@@ -59,7 +59,7 @@ public:
     const rilievo::DatiStrumento &dati() const { return m_dati; }
 
 private:
-    PannelloStrumento(TFormRilievo *finestra, FoglioPunti *foglio);
+    PannelloStrumento(FormRilievo *finestra, FoglioPunti *foglio);
 
     // Known points by name: the database's first, then the file's.
     void caricaNoti();
@@ -74,7 +74,7 @@ private:
     // The chosen set-up with the station the user typed in the window.
     rilievo::MessaInStazione stazioneCorrente() const;
 
-    TFormRilievo *m_finestra;
+    FormRilievo *m_finestra;
     FoglioPunti *m_foglio;
     rilievo::DatiStrumento m_dati;
     QHash<QString, TPuntoXY> m_database;

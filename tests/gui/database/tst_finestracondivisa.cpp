@@ -291,7 +291,7 @@ private slots:
             f.write("P1;10,5;20;1;prima\r\nGIA;7;7;0;\r\nP2;11;21;2;\r\n");
         }
         modali::quandoAperto([](QWidget *w) {
-            auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+            auto *d = qobject_cast<AnteprimaImportazione *>(w);
             if (d)
                 d->accept();
             return d != nullptr;
@@ -326,7 +326,7 @@ private slots:
         const int pid = condiviso::inUso()->pidServer();
         std::thread uccisore;
         modali::quandoAperto([&uccisore, pid](QWidget *w) {
-            auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+            auto *d = qobject_cast<AnteprimaImportazione *>(w);
             if (!d)
                 return false;
             uccisore = std::thread([pid] {

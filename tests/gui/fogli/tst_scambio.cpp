@@ -317,7 +317,7 @@ void TestScambio::importa()
     QStringList primi, scartate;
     bool predefinito = false;
     modali::quandoAperto([&](QWidget *w) {
-        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        auto *d = qobject_cast<AnteprimaImportazione *>(w);
         if (!d)
             return false;
         riepilogo = d->Riepilogo->text();
@@ -401,7 +401,7 @@ void TestScambio::importaComeIlDialogo()
     const QString file = m_dir->filePath(QStringLiteral("righe.csv"));
     scriviFile(file, csv);
     modali::quandoAperto([](QWidget *w) {
-        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        auto *d = qobject_cast<AnteprimaImportazione *>(w);
         if (d)
             d->accept();
         return d != nullptr;
@@ -437,8 +437,8 @@ void TestScambio::anteprimaProveContraddittorie()
 {
     const QByteArray dati("P1;1,234.5;2\nP2;1,234.5;3\nP3;1.234,5;4\n");
     const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
-    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), nessuno, QStringLiteral("misto.csv"),
-                                 nullptr);
+    AnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), nessuno, QStringLiteral("misto.csv"),
+                            nullptr);
     QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
     QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("«,» alla riga 3, «.» alle righe 1, 2")),
              qPrintable(d.Riepilogo->text()));
@@ -457,12 +457,12 @@ void TestScambio::anteprimaProveContraddittorie()
 // leaves nothing to import.
 void TestScambio::anteprimaDiUnFileGrande()
 {
-    const qsizetype soglia = TFormAnteprimaImportazione::SogliaControlloASparte;
-    TFormAnteprimaImportazione::SogliaControlloASparte = 1000;
+    const qsizetype soglia = AnteprimaImportazione::SogliaControlloASparte;
+    AnteprimaImportazione::SogliaControlloASparte = 1000;
     struct Ripristina
     {
         qsizetype s;
-        ~Ripristina() { TFormAnteprimaImportazione::SogliaControlloASparte = s; }
+        ~Ripristina() { AnteprimaImportazione::SogliaControlloASparte = s; }
     } ripristina{soglia};
     QByteArray dati;
     const int n = 300000;
@@ -471,12 +471,12 @@ void TestScambio::anteprimaDiUnFileGrande()
     const csvPunti::Lettura l = csvPunti::analizza(dati);
     const std::vector<csvPunti::ChiaveNome> nessuno; // outlives the dialog
     for (const bool interrompi : {false, true}) {
-        TFormAnteprimaImportazione d(dati, l, TRecordPunto(), nessuno, QStringLiteral("grande.csv"), nullptr);
+        AnteprimaImportazione d(dati, l, TRecordPunto(), nessuno, QStringLiteral("grande.csv"), nullptr);
         QVERIFY(d.controlloInCorso());
         QVERIFY(!d.BtnImporta->isEnabled());
         QVERIFY(!d.BarraControllo->isHidden());
         QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("Prime righe del file")), qPrintable(d.Riepilogo->text()));
-        QCOMPARE(d.TabellaPunti->model()->rowCount(), TFormAnteprimaImportazione::RighePrimi);
+        QCOMPARE(d.TabellaPunti->model()->rowCount(), AnteprimaImportazione::RighePrimi);
         QCOMPARE(d.TabellaPunti->model()->index(0, 0).data().toString(), QStringLiteral("P0"));
         if (interrompi)
             d.BtnInterrompi->click();
@@ -501,8 +501,8 @@ void TestScambio::anteprimaModificabile()
     const QByteArray dati = leggiFile(file);
     const std::vector<csvPunti::ChiaveNome> presenti{
         csvPunti::chiaveNome(recordDi({QStringLiteral("Q2"), 0, 0, 0, {}}))};
-    TFormAnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), presenti,
-                                 QStringLiteral("ambiguo.txt"), nullptr);
+    AnteprimaImportazione d(dati, csvPunti::analizza(dati), TRecordPunto(), presenti, QStringLiteral("ambiguo.txt"),
+                            nullptr);
     QCOMPARE(d.ComboCodifica->currentText(), QStringLiteral("UTF-8"));
     QCOMPARE(d.ComboSeparatore->currentText(), QStringLiteral("tabulazione"));
     QCOMPARE(d.ComboDecimale->currentText(), QStringLiteral("non stabilito dal file"));
@@ -547,7 +547,7 @@ void TestScambio::nomeFileConPercento()
     scriviFile(file, QByteArray("A;1;2\nB;x;3\n"));
     QString riepilogo;
     modali::quandoAperto([&](QWidget *w) {
-        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        auto *d = qobject_cast<AnteprimaImportazione *>(w);
         if (!d)
             return false;
         riepilogo = d->Riepilogo->text();
@@ -652,7 +652,7 @@ void TestScambio::importaMentreUnAltraCopiaAggiunge()
     const QString file = m_dir->filePath(QStringLiteral("punti.csv"));
     scriviFile(file, QByteArray("A1;1;2\r\nB2;3;4\r\nC3;5;6\r\n"));
     modali::quandoAperto([&](QWidget *w) {
-        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        auto *d = qobject_cast<AnteprimaImportazione *>(w);
         if (!d)
             return false;
         d->CheckDoppi->setChecked(doppi);

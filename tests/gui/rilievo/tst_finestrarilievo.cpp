@@ -62,7 +62,7 @@ void scriviDatabase(const QList<std::pair<QString, TPuntoXY>> &punti)
 
 // Types into a cell of the known points' grid or of the observed points',
 // adding rows as the window's "Nuova riga" does.
-void cella(TFormRilievo *f, QTableWidget *g, int riga, int colonna, const QString &testo)
+void cella(FormRilievo *f, QTableWidget *g, int riga, int colonna, const QString &testo)
 {
     while (g->rowCount() <= riga) {
         if (g == f->GrigliaRiferimenti)
@@ -73,14 +73,14 @@ void cella(TFormRilievo *f, QTableWidget *g, int riga, int colonna, const QStrin
     g->item(riga, colonna)->setText(testo);
 }
 
-QString cella(TFormRilievo *, QTableWidget *g, int riga, int colonna)
+QString cella(FormRilievo *, QTableWidget *g, int riga, int colonna)
 {
     return g->item(riga, colonna)->text();
 }
 
 // The row of the adjustment's observations table for that point's
 // direction or distance; -1 if none.
-int rigaOsservazione(TFormRilievo *f, const QString &punto, const QString &tipo)
+int rigaOsservazione(FormRilievo *f, const QString &punto, const QString &tipo)
 {
     QTableWidget *t = f->TabellaOsservazioni;
     for (int r = 0; r < t->rowCount(); ++r)
@@ -90,14 +90,14 @@ int rigaOsservazione(TFormRilievo *f, const QString &punto, const QString &tipo)
 }
 
 // The station the window computed, within a millimetre of S1.
-bool stazioneInS1(TFormRilievo *f)
+bool stazioneInS1(FormRilievo *f)
 {
     return f->risultato() && std::abs(numeri::leggi(f->EditStazX->text()) - S1.X) < 0.001L &&
            std::abs(numeri::leggi(f->EditStazY->text()) - S1.Y) < 0.001L;
 }
 
 // The action of the observations table's context menu on that row.
-void azioneDelMenu(TFormRilievo *f, int riga, const QString &inizio)
+void azioneDelMenu(FormRilievo *f, int riga, const QString &inizio)
 {
     QMenu menu;
     f->costruisciMenuOsservazione(menu, riga);
@@ -111,9 +111,9 @@ void azioneDelMenu(TFormRilievo *f, int riga, const QString &inizio)
 
 // A fresh window as a user starts it: station typed by name (its
 // coordinates come from the database), readings to the references, details.
-TFormRilievo *finestraConLetture(bool distanzeAiNoti = false)
+FormRilievo *finestraConLetture(bool distanzeAiNoti = false)
 {
-    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
     f->riempi({});
     f->CheckLibera->setChecked(false);
     f->show();
@@ -121,22 +121,22 @@ TFormRilievo *finestraConLetture(bool distanzeAiNoti = false)
     emit f->EditNomeStaz->editingFinished();
     for (int i = 0; i < 2; ++i) {
         const TPuntoXY p = Noti[i + 1].second;
-        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RNome, Noti[i + 1].first);
-        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RHz, lettura(S1, p));
+        cella(f, f->GrigliaRiferimenti, i, FormRilievo::RNome, Noti[i + 1].first);
+        cella(f, f->GrigliaRiferimenti, i, FormRilievo::RHz, lettura(S1, p));
         if (distanzeAiNoti)
-            cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, distanza(S1, p));
+            cella(f, f->GrigliaRiferimenti, i, FormRilievo::RDistanza, distanza(S1, p));
     }
     for (int i = 0; i < Dettagli.size(); ++i) {
-        cella(f, f->GrigliaOsservati, i, TFormRilievo::ONome, Dettagli[i].first);
-        cella(f, f->GrigliaOsservati, i, TFormRilievo::OHz, lettura(S1, Dettagli[i].second));
-        cella(f, f->GrigliaOsservati, i, TFormRilievo::ODistanza, distanza(S1, Dettagli[i].second));
+        cella(f, f->GrigliaOsservati, i, FormRilievo::ONome, Dettagli[i].first);
+        cella(f, f->GrigliaOsservati, i, FormRilievo::OHz, lettura(S1, Dettagli[i].second));
+        cella(f, f->GrigliaOsservati, i, FormRilievo::ODistanza, distanza(S1, Dettagli[i].second));
     }
     return f;
 }
 
 // The worksheet's listing after typing the points there by hand, from the
 // angles and distances the window shows.
-QStringList battutiAMano(TFormRilievo *f)
+QStringList battutiAMano(FormRilievo *f)
 {
     FoglioLavoro *w = FormPolarCart;
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
@@ -145,9 +145,9 @@ QStringList battutiAMano(TFormRilievo *f)
     w->EditStazX->setText(f->EditStazX->text());
     w->EditStazY->setText(f->EditStazY->text());
     for (int i = 0; i < Dettagli.size(); ++i) {
-        w->editNomePunto->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ONome));
-        w->EditDistanza->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODistanza));
-        w->EditAngolo->setText(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODirezione));
+        w->editNomePunto->setText(cella(f, f->GrigliaOsservati, i, FormRilievo::ONome));
+        w->EditDistanza->setText(cella(f, f->GrigliaOsservati, i, FormRilievo::ODistanza));
+        w->EditAngolo->setText(cella(f, f->GrigliaOsservati, i, FormRilievo::ODirezione));
         clic(w->ButtonCalcola);
         clic(w->LMDButton2);
     }
@@ -197,7 +197,7 @@ void TestFinestraRilievo::init()
 
 void TestFinestraRilievo::cleanup()
 {
-    TFormRilievo::perFoglio(FormPolarCart)->hide();
+    FormRilievo::perFoglio(FormPolarCart)->hide();
     FormPolarCart->hide();
     database::impostaCartella(QString());
     QCOMPARE(messaggi::risposteInAttesa(), 0);
@@ -207,7 +207,7 @@ void TestFinestraRilievo::cleanup()
 // each detail's direction angle and coordinates within a millimetre.
 void TestFinestraRilievo::orientamentoSuStazioneNota()
 {
-    TFormRilievo *f = finestraConLetture();
+    FormRilievo *f = finestraConLetture();
     QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
     QCOMPARE(f->EditStazY->text(), QStringLiteral("1000"));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
@@ -215,19 +215,19 @@ void TestFinestraRilievo::orientamentoSuStazioneNota()
              qPrintable(f->LabelRisultati->text()));
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("σ = ")));
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RX), numeri::generale(double(Noti[i + 1].second.X)));
-        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDirezione),
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, FormRilievo::RX), numeri::generale(double(Noti[i + 1].second.X)));
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, FormRilievo::RDirezione),
                  numeri::fisso(CartesianePolari(S1, Noti[i + 1].second).Angolo, 4));
         // Readings rounded to 0,0001 gon: residuals under half a cc.
-        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RResiduo))) <= 0.5L);
-        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RTrasversale), QStringLiteral("0"));
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaRiferimenti, i, FormRilievo::RResiduo))) <= 0.5L);
+        QCOMPARE(cella(f, f->GrigliaRiferimenti, i, FormRilievo::RTrasversale), QStringLiteral("0"));
     }
     for (int i = 0; i < Dettagli.size(); ++i) {
         const TPuntoXY vero = Dettagli[i].second;
-        QCOMPARE(cella(f, f->GrigliaOsservati, i, TFormRilievo::ODirezione),
+        QCOMPARE(cella(f, f->GrigliaOsservati, i, FormRilievo::ODirezione),
                  numeri::fisso(CartesianePolari(S1, vero).Angolo, 4));
-        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, TFormRilievo::OX)) - vero.X) <= 0.001L);
-        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)) - vero.Y) <= 0.001L);
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, FormRilievo::OX)) - vero.X) <= 0.001L);
+        QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, i, FormRilievo::OY)) - vero.Y) <= 0.001L);
     }
     QVERIFY(f->BtnAggiungi->isEnabled());
     QVERIFY(f->BtnAggiungi->isDefault());
@@ -237,15 +237,15 @@ void TestFinestraRilievo::orientamentoSuStazioneNota()
 // coordinates the window showed.
 void TestFinestraRilievo::aggiungiComeBattutoAMano()
 {
-    TFormRilievo *f = finestraConLetture();
+    FormRilievo *f = finestraConLetture();
     clic(f->BtnAggiungi);
     const QStringList righe = FormPolarCart->ListBox1->righe();
     QCOMPARE(righe.size(), 1 + 2 * Dettagli.size());
     QCOMPARE(righe[0], listato::rigaStazione(QStringLiteral("S1"), 1000, 1000));
     for (int i = 0; i < Dettagli.size(); ++i)
         QCOMPARE(righe[2 + 2 * i],
-                 listato::rigaPuntoCartesiano(Dettagli[i].first, cella(f, f->GrigliaOsservati, i, TFormRilievo::OX),
-                                              cella(f, f->GrigliaOsservati, i, TFormRilievo::OY)));
+                 listato::rigaPuntoCartesiano(Dettagli[i].first, cella(f, f->GrigliaOsservati, i, FormRilievo::OX),
+                                              cella(f, f->GrigliaOsservati, i, FormRilievo::OY)));
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), QStringLiteral("S1"));
     QCOMPARE(battutiAMano(f), righe);
 }
@@ -272,7 +272,7 @@ void TestFinestraRilievo::nuovaStazioneChiesta()
     clic(w->LMDButton2);
     const QStringList prima = w->ListBox1->righe();
 
-    TFormRilievo *f = finestraConLetture();
+    FormRilievo *f = finestraConLetture();
     messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
     clic(f->BtnAggiungi);
     QCOMPARE(messaggi::ultimoRiquadro().testo, FoglioLavoro::TestoNuovaStazione);
@@ -288,7 +288,7 @@ void TestFinestraRilievo::nuovaStazioneChiesta()
 // The same station already in the listing: the points go on after it.
 void TestFinestraRilievo::stessaStazioneNonChiede()
 {
-    TFormRilievo *f = finestraConLetture();
+    FormRilievo *f = finestraConLetture();
     clic(f->BtnAggiungi);
     messaggi::azzeraUltimoRiquadro();
     clic(f->BtnAggiungi);
@@ -301,7 +301,7 @@ void TestFinestraRilievo::stessaStazioneNonChiede()
 void TestFinestraRilievo::memorizzaSaltaNomiPresenti()
 {
     scriviDatabase({{"P2", {1, 2}}});
-    TFormRilievo *f = finestraConLetture();
+    FormRilievo *f = finestraConLetture();
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     clic(f->BtnMemorizza);
     const messaggi::Riquadro box = messaggi::ultimoRiquadro();
@@ -314,8 +314,8 @@ void TestFinestraRilievo::memorizzaSaltaNomiPresenti()
     QCOMPARE(int(punti->size()), Noti.size() + 1 + 2);
     const TRecordPunto &p1 = (*punti)[Noti.size() + 1];
     QCOMPARE(p1.Nome(), QStringLiteral("P1"));
-    QCOMPARE(numeri::fisso(p1.X(), 3), cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX));
-    QCOMPARE(numeri::fisso(p1.Y(), 3), cella(f, f->GrigliaOsservati, 0, TFormRilievo::OY));
+    QCOMPARE(numeri::fisso(p1.X(), 3), cella(f, f->GrigliaOsservati, 0, FormRilievo::OX));
+    QCOMPARE(numeri::fisso(p1.Y(), 3), cella(f, f->GrigliaOsservati, 0, FormRilievo::OY));
     QCOMPARE((*punti)[Noti.size() + 2].Nome(), QStringLiteral("P3"));
     QCOMPARE((*punti)[Noti.size()].X(), 1.0); // the old P2 untouched
 }
@@ -324,13 +324,13 @@ void TestFinestraRilievo::memorizzaSaltaNomiPresenti()
 // off shows in red and is named; left out, the station comes back exactly.
 void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
 {
-    TFormRilievo *f = finestraConLetture(true);
+    FormRilievo *f = finestraConLetture(true);
     f->EditNomeStaz->setText(QStringLiteral("SL"));
     f->CheckLibera->setChecked(true);
     const TPuntoXY pf3 = Noti[3].second;
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.5L, 4));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RDistanza, distanza(S1, pf3));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.5L, 4));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
     QVERIFY2(f->LabelFuori->text().contains(QStringLiteral("PF3")), qPrintable(f->LabelFuori->text()));
@@ -340,11 +340,11 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
     const auto rosso = [f](int colonna) {
         return f->GrigliaRiferimenti->item(2, colonna)->foreground().color() == QColor(0xc0, 0, 0);
     };
-    QVERIFY(rosso(TFormRilievo::RTrasversale) || rosso(TFormRilievo::RResiduoX) || rosso(TFormRilievo::RResiduoY));
+    QVERIFY(rosso(FormRilievo::RTrasversale) || rosso(FormRilievo::RResiduoX) || rosso(FormRilievo::RResiduoY));
     QVERIFY2(f->LabelErrore->text().contains(QStringLiteral("la direzione verso \"PF3\"")),
              qPrintable(f->LabelErrore->text()));
 
-    f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    f->GrigliaRiferimenti->item(2, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QVERIFY(f->LabelFuori->text().isEmpty());
     // Readings to 0,0001 gon and distances to the millimetre: the station
     // within a millimetre.
@@ -361,8 +361,8 @@ void TestFinestraRilievo::stazioneLiberaEFuoriTolleranza()
 
 void TestFinestraRilievo::senzaRidondanzaLoDice()
 {
-    TFormRilievo *f = finestraConLetture();
-    f->GrigliaRiferimenti->item(1, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    FormRilievo *f = finestraConLetture();
+    f->GrigliaRiferimenti->item(1, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QVERIFY(f->risultato());
     QVERIFY(f->LabelAvvisi->text().contains(QStringLiteral("nulla controlla il risultato")));
     QVERIFY(!f->LabelRisultati->text().contains(QStringLiteral("σ")));
@@ -374,14 +374,14 @@ void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
 {
     // S1 lies on the circle through A, B and C (centre 1000;1300, radius 300).
     scriviDatabase({{"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}});
-    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
     f->riempi({});
     f->CheckLibera->setChecked(true);
     int i = 0;
     for (const auto &[nome, p] :
          QList<std::pair<QString, TPuntoXY>>{{"A", {1300, 1300}}, {"B", {1000, 1600}}, {"C", {700, 1300}}}) {
-        cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RNome, nome);
-        cella(f, f->GrigliaRiferimenti, i++, TFormRilievo::RHz, lettura(S1, p));
+        cella(f, f->GrigliaRiferimenti, i, FormRilievo::RNome, nome);
+        cella(f, f->GrigliaRiferimenti, i++, FormRilievo::RHz, lettura(S1, p));
     }
     QVERIFY(!f->risultato());
     QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("circonferenza pericolosa")),
@@ -392,12 +392,12 @@ void TestFinestraRilievo::circonferenzaPericolosaRifiutata()
 
 void TestFinestraRilievo::puntoNotoNonNelDatabase()
 {
-    TFormRilievo *f = finestraConLetture();
-    cella(f, f->GrigliaRiferimenti, 1, TFormRilievo::RNome, QStringLiteral("PF9"));
+    FormRilievo *f = finestraConLetture();
+    cella(f, f->GrigliaRiferimenti, 1, FormRilievo::RNome, QStringLiteral("PF9"));
     QVERIFY(!f->risultato());
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("\"PF9\" non è nel database")));
-    QVERIFY(cella(f, f->GrigliaRiferimenti, 1, TFormRilievo::RX).isEmpty());
-    QVERIFY(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX).isEmpty());
+    QVERIFY(cella(f, f->GrigliaRiferimenti, 1, FormRilievo::RX).isEmpty());
+    QVERIFY(cella(f, f->GrigliaOsservati, 0, FormRilievo::OX).isEmpty());
     // "Aggiungi al listato" refuses through the error report, changing nothing.
     f->BtnAggiungi->setEnabled(true);
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
@@ -409,7 +409,7 @@ void TestFinestraRilievo::puntoNotoNonNelDatabase()
 
 void TestFinestraRilievo::dalMenuDelListatoEDellaFinestraPrincipale()
 {
-    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
     f->hide();
     QMenu menu;
     FormPolarCart->costruisciMenuListato(menu);
@@ -421,7 +421,7 @@ void TestFinestraRilievo::dalMenuDelListatoEDellaFinestraPrincipale()
     voce->trigger();
     QVERIFY(f->isVisible());
     QCOMPARE(f->windowTitle(), QStringLiteral("Rilievo celerimetrico"));
-    QCOMPARE(TFormRilievo::perFoglio(FormPolarCart), f); // one per worksheet
+    QCOMPARE(FormRilievo::perFoglio(FormPolarCart), f); // one per worksheet
     QVERIFY(!f->isModal());
 
     f->hide();
@@ -436,20 +436,20 @@ void TestFinestraRilievo::dalMenuDelListatoEDellaFinestraPrincipale()
 // computes at once.
 void TestFinestraRilievo::riempiDaImpostazione()
 {
-    TFormRilievo::Impostazione imp;
+    FormRilievo::Impostazione imp;
     imp.nomeStazione = QStringLiteral("S1");
     imp.stazione = S1;
     for (int i = 1; i <= 3; ++i)
         imp.riferimenti.push_back({Noti[i].first, numeri::leggi(lettura(S1, Noti[i].second)), {}});
     imp.osservati.push_back({QStringLiteral("P1"), numeri::leggi(lettura(S1, Dettagli[0].second)),
                              CartesianePolari(S1, Dettagli[0].second).Distanza});
-    TFormRilievo *f = TFormRilievo::perFoglio(FormPolarCart);
+    FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
     f->riempi(imp);
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->usati, 3);
     QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
     QVERIFY(f->LabelRisultati->text().contains(QStringLiteral("ω = 123,4567 gon")));
-    QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, TFormRilievo::OX)) - Dettagli[0].second.X) <=
+    QVERIFY(std::abs(numeri::leggi(cella(f, f->GrigliaOsservati, 0, FormRilievo::OX)) - Dettagli[0].second.X) <=
             0.001L);
 }
 
@@ -465,13 +465,13 @@ void TestFinestraRilievo::riferimentoSenzaDistanzaInStazioneLibera_data()
 void TestFinestraRilievo::riferimentoSenzaDistanzaInStazioneLibera()
 {
     QFETCH(QStringList, conDistanza);
-    TFormRilievo *f = finestraConLetture(true);
+    FormRilievo *f = finestraConLetture(true);
     f->CheckLibera->setChecked(true);
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, lettura(S1, Noti[3].second));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RHz, lettura(S1, Noti[3].second));
     for (int i = 0; i < 3; ++i)
         if (!conDistanza.contains(Noti[i + 1].first))
-            cella(f, f->GrigliaRiferimenti, i, TFormRilievo::RDistanza, QString());
+            cella(f, f->GrigliaRiferimenti, i, FormRilievo::RDistanza, QString());
     QVERIFY2(stazioneInS1(f), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->metodo, rilievo::Metodo::StazioneLibera);
     QCOMPARE(f->risultato()->usati, 3);
@@ -490,12 +490,12 @@ void TestFinestraRilievo::riferimentoSenzaDistanzaInStazioneLibera()
 // it out and the station comes back; "Rimetti nel calcolo" takes it back.
 void TestFinestraRilievo::erroreGrossolanoTogliERicalcola()
 {
-    TFormRilievo *f = finestraConLetture(true);
+    FormRilievo *f = finestraConLetture(true);
     f->CheckLibera->setChecked(true);
     const TPuntoXY pf3 = Noti[3].second;
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RNome, QStringLiteral("PF3"));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RDistanza, distanza(S1, pf3));
-    cella(f, f->GrigliaRiferimenti, 2, TFormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.01L, 4));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RNome, QStringLiteral("PF3"));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RDistanza, distanza(S1, pf3));
+    cella(f, f->GrigliaRiferimenti, 2, FormRilievo::RHz, numeri::fisso(numeri::leggi(lettura(S1, pf3)) + 0.01L, 4));
     const auto nominato = [f] {
         return f->LabelErrore->text().contains(QStringLiteral("la direzione verso \"PF3\"")) &&
                f->BtnTogli->isEnabled();
@@ -521,15 +521,15 @@ void TestFinestraRilievo::erroreGrossolanoTogliERicalcola()
     QVERIFY(!f->LabelErrore->text().contains(QStringLiteral("PF3")));
     // The reading left out is in italics in the grid; the distance to PF3
     // still counts and the row stays ticked.
-    QVERIFY(f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
-    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RDistanza)->font().italic());
-    QCOMPARE(f->GrigliaRiferimenti->item(2, TFormRilievo::RNome)->checkState(), Qt::Checked);
+    QVERIFY(f->GrigliaRiferimenti->item(2, FormRilievo::RHz)->font().italic());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, FormRilievo::RDistanza)->font().italic());
+    QCOMPARE(f->GrigliaRiferimenti->item(2, FormRilievo::RNome)->checkState(), Qt::Checked);
     QCOMPARE(f->risultato()->usati, 3);
 
     riga = rigaOsservazione(f, QStringLiteral("PF3"), QStringLiteral("Direzione"));
     azioneDelMenu(f, riga, QStringLiteral("Rimetti nel calcolo"));
     QVERIFY(nominato());
-    QVERIFY(!f->GrigliaRiferimenti->item(2, TFormRilievo::RHz)->font().italic());
+    QVERIFY(!f->GrigliaRiferimenti->item(2, FormRilievo::RHz)->font().italic());
     clic(f->BtnTogli);
     QVERIFY(tolta());
     QVERIFY(stazioneInS1(f));
@@ -543,7 +543,7 @@ void TestFinestraRilievo::erroreGrossolanoTogliERicalcola()
 // observations is refused in place of the result, and not remembered.
 void TestFinestraRilievo::precisioneModificataERicordata()
 {
-    TFormRilievo *f = finestraConLetture(true);
+    FormRilievo *f = finestraConLetture(true);
     QVERIFY(f->risultato());
     QCOMPARE(f->precisione(), rilievo::PrecisioneStrumento{});
     const auto sigmaOmega = [f] {
@@ -558,7 +558,7 @@ void TestFinestraRilievo::precisioneModificataERicordata()
     QVERIFY(f->risultato());
     const rilievo::PrecisioneStrumento attesa{10, 5, 3, 0.5L, 0.5L};
     QCOMPARE(f->precisione(), attesa);
-    QCOMPARE(TFormRilievo::precisioneRicordata(), attesa);
+    QCOMPARE(FormRilievo::precisioneRicordata(), attesa);
     QVERIFY2(f->GruppoCompensazione->toolTip().contains(QStringLiteral("direzioni 10 cc; distanze 5 mm + 3 ppm")),
              qPrintable(f->GruppoCompensazione->toolTip()));
     QVERIFY2(sigmaOmega() != prima, qPrintable(sigmaOmega()));
@@ -568,14 +568,14 @@ void TestFinestraRilievo::precisioneModificataERicordata()
     QVERIFY2(f->LabelRisultati->text().startsWith(QStringLiteral("Precisione a priori")),
              qPrintable(f->LabelRisultati->text()));
     QVERIFY(!f->BtnAggiungi->isEnabled());
-    QCOMPARE(TFormRilievo::precisioneRicordata(), attesa);
+    QCOMPARE(FormRilievo::precisioneRicordata(), attesa);
 
     // Back to the defaults for the other tests, remembered as well.
     f->EditPrecDirezioni->setText(QStringLiteral("3"));
     f->EditPrecDistanzeMm->setText(QStringLiteral("2"));
     f->EditPrecDistanzePpm->setText(QStringLiteral("2"));
     f->EditPrecCentramento->setText(QStringLiteral("1"));
-    QCOMPARE(TFormRilievo::precisioneRicordata(), rilievo::PrecisioneStrumento{});
+    QCOMPARE(FormRilievo::precisioneRicordata(), rilievo::PrecisioneStrumento{});
     QCOMPARE(sigmaOmega(), prima);
 }
 

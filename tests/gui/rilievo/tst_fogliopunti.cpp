@@ -65,13 +65,13 @@ void TestFoglioPunti::rilievoRiempieIlFoglio()
     QFETCH(bool, accetta);
     FoglioAnnotato foglio;
     foglio.accetta = accetta;
-    TFormRilievo *f = TFormRilievo::perFoglio(&foglio);
+    FormRilievo *f = FormRilievo::perFoglio(&foglio);
     QCOMPARE(f->parentWidget(), &foglio.finestraVera);
-    QCOMPARE(TFormRilievo::perFoglio(&foglio), f); // one window per worksheet
+    QCOMPARE(FormRilievo::perFoglio(&foglio), f); // one window per worksheet
 
     // A known station oriented on two references the set-up carries, so that
     // no database is needed; two points measured.
-    TFormRilievo::Impostazione i;
+    FormRilievo::Impostazione i;
     i.nomeStazione = QStringLiteral("S1");
     i.stazione = TPuntoXY{1000, 1000};
     i.riferimenti = {{QStringLiteral("R1"), 0, std::nullopt, TPuntoXY{1100, 1000}},
@@ -85,9 +85,9 @@ void TestFoglioPunti::rilievoRiempieIlFoglio()
     if (accetta)
         for (int r = 0; r < 2; ++r)
             attese << QStringLiteral("punto %1 %2 %3")
-                          .arg(cella(f->GrigliaOsservati, r, TFormRilievo::ONome),
-                               cella(f->GrigliaOsservati, r, TFormRilievo::ODistanza),
-                               cella(f->GrigliaOsservati, r, TFormRilievo::ODirezione));
+                          .arg(cella(f->GrigliaOsservati, r, FormRilievo::ONome),
+                               cella(f->GrigliaOsservati, r, FormRilievo::ODistanza),
+                               cella(f->GrigliaOsservati, r, FormRilievo::ODirezione));
     QCOMPARE(foglio.chiamate, attese);
     if (accetta) // the points as oriented: 50 and 250 gon on a circle turned by nothing
         QCOMPARE(attese.mid(1),
@@ -107,7 +107,7 @@ void TestFoglioPunti::pannelloRiempieIlFoglio()
     foglio.accetta = accetta;
     // S2 of this file has neither known points nor an orientation: as read.
     importaStrumento::apri(&foglio, dati("gsi8-stazioni.gsi"));
-    auto *finestra = foglio.finestraVera.findChild<TFormRilievo *>();
+    auto *finestra = foglio.finestraVera.findChild<FormRilievo *>();
     QVERIFY(finestra);
     auto *p = finestra->findChild<PannelloStrumento *>();
     QVERIFY(p);

@@ -57,9 +57,9 @@ void scriviDatabase(const QList<std::pair<QString, TPuntoXY>> &punti)
     QVERIFY(AggiungiPunti(record));
 }
 
-TFormRilievo *finestra()
+FormRilievo *finestra()
 {
-    return TFormRilievo::perFoglio(FormPolarCart);
+    return FormRilievo::perFoglio(FormPolarCart);
 }
 
 PannelloStrumento *pannello()
@@ -83,14 +83,14 @@ int rigaDi(QTableWidget *g, const QString &nome)
 }
 
 // The observed point's coordinates as the window shows them, within 2 mm.
-bool puntoA(TFormRilievo *f, const QString &nome, Esteso x, Esteso y)
+bool puntoA(FormRilievo *f, const QString &nome, Esteso x, Esteso y)
 {
     const int r = rigaDi(f->GrigliaOsservati, nome);
     if (r < 0)
         return false;
     Esteso X, Y;
-    return numeri::prova(f->GrigliaOsservati->item(r, TFormRilievo::OX)->text(), X) &&
-           numeri::prova(f->GrigliaOsservati->item(r, TFormRilievo::OY)->text(), Y) && std::abs(X - x) <= 0.002L &&
+    return numeri::prova(f->GrigliaOsservati->item(r, FormRilievo::OX)->text(), X) &&
+           numeri::prova(f->GrigliaOsservati->item(r, FormRilievo::OY)->text(), Y) && std::abs(X - x) <= 0.002L &&
            std::abs(Y - y) <= 0.002L;
 }
 
@@ -169,14 +169,14 @@ void TestImportaStrumento::cleanup()
 void TestImportaStrumento::riempieLaFinestra()
 {
     importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
-    TFormRilievo *f = finestra();
+    FormRilievo *f = finestra();
     QVERIFY(f->isVisible());
     QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("S1"));
     QCOMPARE(f->EditStazX->text(), QStringLiteral("1000"));
     QCOMPARE(f->EditStazY->text(), QStringLiteral("2000"));
     QVERIFY(!f->CheckLibera->isChecked());
-    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"K1"}));
-    QCOMPARE(colonna(f->GrigliaOsservati, TFormRilievo::ONome), QStringList({"101", "102", "103"}));
+    QCOMPARE(colonna(f->GrigliaRiferimenti, FormRilievo::RNome), QStringList({"K1"}));
+    QCOMPARE(colonna(f->GrigliaOsservati, FormRilievo::ONome), QStringList({"101", "102", "103"}));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QVERIFY(f->BtnAggiungi->isDefault());
     QVERIFY(!pannello()->LabelOrientamento->isVisible() || pannello()->LabelOrientamento->text().isEmpty());
@@ -220,11 +220,11 @@ void TestImportaStrumento::puntiNotiDelFile()
     if (!database.isEmpty())
         scriviDatabase(database);
     importaStrumento::apri(FormPolarCart, dati("sdr33-noti.sdr"));
-    TFormRilievo *f = finestra();
+    FormRilievo *f = finestra();
     QCOMPARE(f->EditNomeStaz->text(), QStringLiteral("S10"));
-    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"R1", "R2"}));
-    QCOMPARE(colonna(f->GrigliaOsservati, TFormRilievo::ONome), QStringList({"P1", "P2"}));
-    QCOMPARE(f->GrigliaRiferimenti->item(0, TFormRilievo::RX)->text(), dec(xR1));
+    QCOMPARE(colonna(f->GrigliaRiferimenti, FormRilievo::RNome), QStringList({"R1", "R2"}));
+    QCOMPARE(colonna(f->GrigliaOsservati, FormRilievo::ONome), QStringList({"P1", "P2"}));
+    QCOMPARE(f->GrigliaRiferimenti->item(0, FormRilievo::RX)->text(), dec(xR1));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->usati, 2);
     const QString riga = QStringLiteral("Punto R1: coordinate diverse nel database (X=Nord %1, Y=Est %2) e nel file "
@@ -248,7 +248,7 @@ void TestImportaStrumento::puntiNotiDelFile()
     QVERIFY(!f->CheckLibera->isChecked());
     QCOMPARE(f->EditStazX->text(), dec(xR1));
     QCOMPARE(f->EditStazY->text(), QStringLiteral("1080"));
-    QCOMPARE(colonna(f->GrigliaRiferimenti, TFormRilievo::RNome), QStringList({"R2"}));
+    QCOMPARE(colonna(f->GrigliaRiferimenti, FormRilievo::RNome), QStringList({"R2"}));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->LabelAvvisi->text().contains(QStringLiteral("Stazione: ") + riga), discordi);
     if (!discordi) {
@@ -263,34 +263,34 @@ void TestImportaStrumento::puntiNotiDelFile()
 void TestImportaStrumento::scrittoAManoSoloDatabase()
 {
     importaStrumento::apri(FormPolarCart, dati("sdr33-noti.sdr"));
-    TFormRilievo *f = finestra();
+    FormRilievo *f = finestra();
     QTableWidget *g = f->GrigliaRiferimenti;
     QVERIFY(f->risultato());
-    g->item(1, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    g->item(1, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(f->risultato()->usati, 1);
-    g->item(1, TFormRilievo::RNome)->setCheckState(Qt::Checked);
+    g->item(1, FormRilievo::RNome)->setCheckState(Qt::Checked);
     QCOMPARE(f->risultato()->usati, 2);
 
     // A new row naming R2, a point only the file carries.
     const int nuova = 2;
-    QCOMPARE(g->item(nuova, TFormRilievo::RNome)->text(), QString());
-    g->item(nuova, TFormRilievo::RNome)->setText(QStringLiteral("R2"));
-    g->item(nuova, TFormRilievo::RHz)->setText(QStringLiteral("76.625"));
+    QCOMPARE(g->item(nuova, FormRilievo::RNome)->text(), QString());
+    g->item(nuova, FormRilievo::RNome)->setText(QStringLiteral("R2"));
+    g->item(nuova, FormRilievo::RHz)->setText(QStringLiteral("76.625"));
     QVERIFY(!f->risultato());
     QVERIFY2(f->LabelRisultati->text().contains(QStringLiteral("\"R2\" non è nel database dei punti noti")),
              qPrintable(f->LabelRisultati->text()));
-    QCOMPARE(g->item(nuova, TFormRilievo::RX)->text(), QString());
+    QCOMPARE(g->item(nuova, FormRilievo::RX)->text(), QString());
     g->removeRow(nuova);
 
     // The file's R2 row renamed to P9 and back: the database only, then
     // the file's point again.
-    g->item(1, TFormRilievo::RNome)->setText(QStringLiteral("P9"));
+    g->item(1, FormRilievo::RNome)->setText(QStringLiteral("P9"));
     QVERIFY(!f->risultato());
-    QCOMPARE(g->item(1, TFormRilievo::RX)->text(), QString());
-    g->item(1, TFormRilievo::RNome)->setText(QStringLiteral("R2"));
+    QCOMPARE(g->item(1, FormRilievo::RX)->text(), QString());
+    g->item(1, FormRilievo::RNome)->setText(QStringLiteral("R2"));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
-    QCOMPARE(g->item(1, TFormRilievo::RX)->text(), QStringLiteral("1920"));
+    QCOMPARE(g->item(1, FormRilievo::RX)->text(), QStringLiteral("1920"));
 
     // A station typed by name takes the database's coordinates only.
     f->EditNomeStaz->setText(QStringLiteral("R1"));
@@ -308,7 +308,7 @@ void TestImportaStrumento::selettoreDelleStazioni()
     c->setCurrentIndex(1);
     QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S2"));
     QCOMPARE(finestra()->EditStazX->text(), QStringLiteral("1150"));
-    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList({"201", "202"}));
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, FormRilievo::ONome), QStringList({"201", "202"}));
     c->setCurrentIndex(0);
     QCOMPARE(finestra()->EditNomeStaz->text(), QStringLiteral("S1"));
 }
@@ -347,7 +347,7 @@ void TestImportaStrumento::righeRifiutate()
     QVERIFY(l->item(12)->text().startsWith(QStringLiteral("Riga 15: ")));
     QCOMPARE(pannello()->LabelScartate->text(), QStringLiteral("Righe non lette: 13"));
     // The rest is read: the one good observation.
-    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList({"112"}));
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, FormRilievo::ONome), QStringList({"112"}));
 }
 
 // No raw file at all: one message and nothing changes.
@@ -513,8 +513,8 @@ void TestImportaStrumento::unFileUnoStato()
     importaStrumento::apri(FormPolarCart, elenco);
     QCOMPARE(pannello()->ComboStazioni->count(), 0);
     QCOMPARE(finestra()->EditNomeStaz->text(), QString());
-    QCOMPARE(colonna(finestra()->GrigliaOsservati, TFormRilievo::ONome), QStringList());
-    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+    QCOMPARE(colonna(finestra()->GrigliaOsservati, FormRilievo::ONome), QStringList());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, FormRilievo::RNome), QStringList());
     // The file's own points are listed and are what "Memorizza nel
     // database" stores: C1 and C2 beside K1, none of the first file's.
     QCOMPARE(pannello()->ListaNoti->count(), 2);
@@ -544,7 +544,7 @@ void TestImportaStrumento::visatePrimaDelBloccoDiStazione()
     QCOMPARE(c->itemText(1), QStringLiteral("S2 (2 osservazioni)"));
     QCOMPARE(c->itemText(2), QStringLiteral("S3 (3 osservazioni)"));
     QVERIFY(!finestra()->risultato());
-    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), QStringList());
+    QCOMPARE(colonna(finestra()->GrigliaRiferimenti, FormRilievo::RNome), QStringList());
 
     const struct
     {
@@ -555,7 +555,7 @@ void TestImportaStrumento::visatePrimaDelBloccoDiStazione()
     } attese[] = {{1, {"R1"}, "201", 1010, 2030}, {2, {"R1", "R2"}, "301", 1050, 2060}};
     for (const auto &a : attese) {
         c->setCurrentIndex(a.indice);
-        QCOMPARE(colonna(finestra()->GrigliaRiferimenti, TFormRilievo::RNome), a.riferimenti);
+        QCOMPARE(colonna(finestra()->GrigliaRiferimenti, FormRilievo::RNome), a.riferimenti);
         QVERIFY2(finestra()->risultato(), qPrintable(finestra()->LabelRisultati->text()));
         QVERIFY(finestra()->LabelFuori->text().isEmpty());
         QVERIFY(finestra()->LabelAvvisi->text().contains(QStringLiteral("prima del blocco della stazione")));
@@ -717,15 +717,15 @@ void TestImportaStrumento::salvaListatiSenzaFinestra()
 void TestImportaStrumento::decimaliMostratiValoriPieni()
 {
     importaStrumento::apri(FormPolarCart, dati("sdr33-stazioni.sdr"));
-    TFormRilievo *f = finestra();
+    FormRilievo *f = finestra();
     const auto decimali = [](const QString &t) {
         const qsizetype i = t.indexOf(numeri::separatoreDecimale());
         return i < 0 ? 0 : int(t.size() - i - 1);
     };
     const int p102 = rigaDi(f->GrigliaOsservati, QStringLiteral("P102"));
     QVERIFY(p102 >= 0);
-    const QString hz = f->GrigliaOsservati->item(p102, TFormRilievo::OHz)->text();
-    const QString d = f->GrigliaOsservati->item(p102, TFormRilievo::ODistanza)->text();
+    const QString hz = f->GrigliaOsservati->item(p102, FormRilievo::OHz)->text();
+    const QString d = f->GrigliaOsservati->item(p102, FormRilievo::ODistanza)->text();
     QVERIFY2(decimali(hz) == 4 && decimali(d) == 3, qPrintable(hz + QLatin1Char(' ') + d));
     // Inside, the full value: the results are those of the readings as read.
     f->CheckConferma->setChecked(true);
@@ -747,7 +747,7 @@ void TestImportaStrumento::decimaliMostratiValoriPieni()
 void TestImportaStrumento::unSoloAggiungiEDatabaseSubito()
 {
     importaStrumento::apri(FormPolarCart, dati("gsi8-stazioni.gsi"));
-    TFormRilievo *f = finestra();
+    FormRilievo *f = finestra();
     pannello()->ComboStazioni->setCurrentIndex(1);
     const auto aggiungi = [f] {
         int n = 0;
@@ -762,8 +762,8 @@ void TestImportaStrumento::unSoloAggiungiEDatabaseSubito()
     // S2 at (1150, 2100); R9 due north 100 m, read at 0 gon.
     scriviDatabase({{"R9", {1250, 2100}}});
     QTableWidget *g = f->GrigliaRiferimenti;
-    g->item(0, TFormRilievo::RNome)->setText(QStringLiteral("R9"));
-    g->item(0, TFormRilievo::RHz)->setText(QStringLiteral("0"));
+    g->item(0, FormRilievo::RNome)->setText(QStringLiteral("R9"));
+    g->item(0, FormRilievo::RHz)->setText(QStringLiteral("0"));
     QVERIFY2(f->risultato(), qPrintable(f->LabelRisultati->text()));
     QCOMPARE(aggiungi(), 1);
     QVERIFY(f->BtnAggiungi->isVisibleTo(f));
@@ -791,10 +791,10 @@ void TestImportaStrumento::entraNelloSchermo()
     f.write(b);
     f.close();
     importaStrumento::apri(FormPolarCart, file);
-    TFormRilievo *w = finestra();
+    FormRilievo *w = finestra();
     QVERIFY(pannello()->ListaNoti->isVisibleTo(w));
     QVERIFY(pannello()->ListaScartate->isVisibleTo(w));
-    w->GrigliaRiferimenti->item(0, TFormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    w->GrigliaRiferimenti->item(0, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
     QCoreApplication::processEvents();
     QVERIFY2(w->minimumSizeHint().height() <= 960, qPrintable(QString::number(w->minimumSizeHint().height())));
     QVERIFY2(w->height() <= 960, qPrintable(QString::number(w->height())));

@@ -249,7 +249,7 @@ void TestSistemaDatabase::importaGis()
     dialoghiFile::impostaProssimoNome(gpkg);
     messaggi::impostaProssimaRisposta(QMessageBox::Ok);
     modali::quandoAperto([](QWidget *w) {
-        auto *d = qobject_cast<TFormAnteprimaImportazione *>(w);
+        auto *d = qobject_cast<AnteprimaImportazione *>(w);
         if (d)
             d->accept();
         return d != nullptr;
