@@ -246,7 +246,26 @@ bool FoglioLavoro::prendiStazione(const QString &nome, const QString &x, const Q
     EditNomeStaz->setTesto(nome);
     EditStazX->setTesto(x);
     EditStazY->setTesto(y);
+    m_primaAggiunta = ListBox1->conta();
     return true;
+}
+
+void FoglioLavoro::mostraAggiunti()
+{
+    if (ListBox1->conta() > m_primaAggiunta) {
+        const QModelIndex ultima = ListBox1->model()->index(ListBox1->conta() - 1, 0);
+        ListBox1->scrollTo(ListBox1->model()->index(m_primaAggiunta, 0));
+        ListBox1->setCurrentIndex(ultima);
+        ListBox1->scrollTo(ultima);
+    }
+    // Opened from the main window the set-up window stands alone: the
+    // worksheet comes up beside it, as a window of its own.
+    if (!isVisible()) {
+        centraSulloSchermo(this);
+        show();
+    }
+    raise();
+    activateWindow();
 }
 
 void FoglioLavoro::aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo)

@@ -95,6 +95,7 @@ public:
     QWidget *finestra() override { return this; }
     bool prendiStazione(const QString &nome, const QString &x, const QString &y) override;
     void aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo) override;
+    void mostraAggiunti() override;
 
     // The database window's transfers into this worksheet's fields.
     void prendiStazioneDalDatabase(const QString &nome, const QString &x, const QString &y);
@@ -192,4 +193,6 @@ private:
     bool consentiSostituzione();
 
     listato::StatoListato m_listato;
+    // The listing's length when a set-up window's station was taken.
+    int m_primaAggiunta = 0;
 };

@@ -1,7 +1,5 @@
 #include "gui/rilievo/FoglioPunti.h"
 
-#include <QWidget>
-
 namespace foglioPunti {
 
 void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
@@ -12,10 +10,7 @@ void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QS
     for (const PuntoPolare &p : punti)
         foglio.aggiungiPunto(p.nome, p.distanza, p.angolo);
     // The worksheet to the front, for the user to see what was added.
-    if (QWidget *w = foglio.finestra(); w && w->isVisible()) {
-        w->raise();
-        w->activateWindow();
-    }
+    foglio.mostraAggiunti();
 }
 
 } // namespace foglioPunti

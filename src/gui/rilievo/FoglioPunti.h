@@ -21,6 +21,10 @@ public:
     // take it from the fields; a point the worksheet refuses is reported
     // by it and not added.
     virtual void aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo) = 0;
+    // Once the points are in: the worksheet shown in front (also when the
+    // set-up window was opened without it), the lines added since the
+    // station was taken in view, the last of them selected.
+    virtual void mostraAggiunti() = 0;
 
 protected:
     ~FoglioPunti() = default;

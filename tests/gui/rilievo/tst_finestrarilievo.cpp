@@ -162,6 +162,7 @@ class TestFinestraRilievo : public QObject
 private slots:
     void init();
     void cleanup();
+    void ilFoglioMostraCioCheHaPreso();
 
     void orientamentoSuStazioneNota();
     void aggiungiComeBattutoAMano();
@@ -231,6 +232,21 @@ void TestFinestraRilievo::orientamentoSuStazioneNota()
     }
     QVERIFY(f->BtnAggiungi->isEnabled());
     QVERIFY(f->BtnAggiungi->isDefault());
+}
+
+// Opened without its worksheet (from the main window's menu), the window
+// brings the worksheet up once the points are in, the last of them
+// selected and in view.
+void TestFinestraRilievo::ilFoglioMostraCioCheHaPreso()
+{
+    QVERIFY(!FormPolarCart->isVisible());
+    FormRilievo *f = finestraConLetture();
+    clic(f->BtnAggiungi);
+    QTRY_VERIFY(FormPolarCart->isVisible());
+    ListaRighe *l = FormPolarCart->ListBox1;
+    QCOMPARE(l->conta(), 1 + 2 * int(Dettagli.size()));
+    QCOMPARE(l->indiceSelezionato(), l->conta() - 1);
+    QVERIFY(l->viewport()->rect().intersects(l->visualRect(l->model()->index(l->conta() - 1, 0))));
 }
 
 // "Aggiungi al listato" writes what typing the same points gives, and the

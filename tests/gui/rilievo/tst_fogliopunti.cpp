@@ -34,6 +34,7 @@ public:
     {
         chiamate << QStringLiteral("punto %1 %2 %3").arg(nome, distanza, angolo);
     }
+    void mostraAggiunti() override { chiamate << QStringLiteral("mostra"); }
 };
 
 QString cella(QTableWidget *g, int riga, int colonna)
@@ -88,9 +89,11 @@ void TestFoglioPunti::rilievoRiempieIlFoglio()
                           .arg(cella(f->GrigliaOsservati, r, FormRilievo::ONome),
                                cella(f->GrigliaOsservati, r, FormRilievo::ODistanza),
                                cella(f->GrigliaOsservati, r, FormRilievo::ODirezione));
+    if (accetta) // then the worksheet shows what it got
+        attese << QStringLiteral("mostra");
     QCOMPARE(foglio.chiamate, attese);
     if (accetta) // the points as oriented: 50 and 250 gon on a circle turned by nothing
-        QCOMPARE(attese.mid(1),
+        QCOMPARE(attese.mid(1, 2),
                  (QStringList{QStringLiteral("punto P %1 10 50,0000"), QStringLiteral("punto P2 20,5 250,0000")}));
     delete f;
 }
@@ -115,10 +118,11 @@ void TestFoglioPunti::pannelloRiempieIlFoglio()
     p->CheckOrientate->setChecked(true);
     p->BtnAggiungiOrientate->click();
     QCOMPARE(foglio.chiamate.value(0), QStringLiteral("stazione S2 1150 2100"));
-    QCOMPARE(foglio.chiamate.size(), accetta ? 3 : 1);
+    QCOMPARE(foglio.chiamate.size(), accetta ? 4 : 1);
     if (accetta) {
         QVERIFY(foglio.chiamate[1].startsWith(QStringLiteral("punto 201 ")));
         QVERIFY(foglio.chiamate[2].startsWith(QStringLiteral("punto 202 ")));
+        QCOMPARE(foglio.chiamate[3], QStringLiteral("mostra"));
     }
     delete finestra;
 }
