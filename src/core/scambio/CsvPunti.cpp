@@ -453,6 +453,9 @@ Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, 
     // record's evidence is gathered; read again in the rare file whose
     // later lines settle the marks otherwise.
     l.segni = campione.prove.segni(sep);
+    // A beginning that contradicts itself is read provisionally all the
+    // same: the refusal names the whole file's lines, once they are known.
+    l.segni.contraddetto = false;
     Prova prova;
     Importazione imp = leggiPunti(dati, l, ril, iniziale, presenti, &prova, nullptr);
     if (!l.intestazione && !prova.almenoTre)

@@ -693,6 +693,10 @@ void TestCsvPunti::unaPassataComeDue_data()
         << ripetuta("P%;100,5;200,25\n", 3000) + "Q;1.234.567,5;2\nR;1.234;5\n";
     QTest::newRow("l'inizio col punto, il resto con la virgola")
         << ripetuta("P%;1.5;2.5\n", 2500) + ripetuta("Q%;1,5;2,5\n", 3000);
+    // The beginning already contradicts itself, and the file goes on doing
+    // so: the refusal names the whole file's lines, not the beginning's.
+    QTest::newRow("contraddetto dall'inizio e oltre")
+        << ripetuta("P%;1.234,5;2\nQ%;1,234.5;2\n", 1500) + ripetuta("R%;1.234,5;2\nS%;1,234.5;2\n", 500);
     QTest::newRow("virgola tra i campi, decimali tra virgolette più avanti")
         << ripetuta("P%,512,345\n", 2500) + "Q,\"1,5\",\"2,5\"\n" + ripetuta("R%,1,2\n", 10);
     QTest::newRow("intestazione, doppi nel file e nel database")
