@@ -167,7 +167,7 @@ QString StatoListato::testoRecupero(const QString &titolo, const QStringList &ri
     return QStringLiteral("È rimasto un listato di \"%1\" non salvato (%2), dalla sessione precedente che non è "
                           "terminata regolarmente.\r\n%3\r\n"
                           "Ripristinarlo?")
-        .arg(titolo, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti),
+        .arg(titolo, punti == 1 ? QStringLiteral("1 punto") : QString::number(punti) + QStringLiteral(" punti"),
              righe.isEmpty() ? QString() : righe.first());
 }
 

@@ -285,7 +285,8 @@ QString EsitoSalvataggio::riga() const
         return QStringLiteral("%1: non salvata: %2").arg(stazione, motivo);
     QString esito =
         QStringLiteral("%1: %2, %3 in %4; %5")
-            .arg(stazione, come, punti == 1 ? QStringLiteral("1 punto") : QStringLiteral("%1 punti").arg(punti), file,
+            .arg(stazione, come,
+                 punti == 1 ? QStringLiteral("1 punto") : QString::number(punti) + QStringLiteral(" punti"), file,
                  controlli.isEmpty() ? QStringLiteral("SENZA CONTROLLO (nessuna ridondanza)")
                                      : QStringLiteral("controlli: ") + controlli.join(QStringLiteral(", ")));
     for (const QString &parte : {test, errore})

@@ -60,7 +60,8 @@ QString riepilogo(const Risultato &r)
             s += QStringLiteral(" (libero)");
         righe << s;
     }
-    QString usati = QStringLiteral("Punti noti usati: %1; ridondanza: %2").arg(r.usati).arg(r.ridondanza);
+    QString usati = QStringLiteral("Punti noti usati: %1; ridondanza: %2")
+                        .arg(QString::number(r.usati), QString::number(r.ridondanza));
     if (r.rms)
         usati += QStringLiteral("; RMS %1 mm").arg(mm(*r.rms, 1));
     righe << usati;

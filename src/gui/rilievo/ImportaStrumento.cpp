@@ -194,7 +194,7 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
                                 QString::number(m_dati.stazioni.size()), QString::number(m_dati.puntiNoti.size())));
     ListaScartate->clear();
     for (const RigaScartata &r : m_dati.scartate)
-        ListaScartate->addItem(QStringLiteral("Riga %1: %2").arg(r.riga).arg(r.motivo));
+        ListaScartate->addItem(QStringLiteral("Riga %1: %2").arg(QString::number(r.riga), r.motivo));
     LabelScartate->setText(m_dati.scartate.empty() ? QStringLiteral("Tutte le righe del file sono state lette.")
                                                    : QStringLiteral("Righe non lette: %1").arg(m_dati.scartate.size()));
     LabelScartate->setStyleSheet(m_dati.scartate.empty() ? QString() : Rosso);
