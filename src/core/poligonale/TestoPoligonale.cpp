@@ -93,11 +93,7 @@ QString errore(const Esito &e)
                  da, a, QString::number(e.rete.origini[*s.probabileErrore].riga),
                  numeri::fisso(*s.misure[*s.probabileErrore].standardizzato, 2), critico);
     }
-    if (s.erroreNonLocalizzabile)
-        return QStringLiteral("Residui standardizzati oltre il valore critico %1, uguali in più osservazioni: non si "
-                              "può dire quale sia errata (serve più ridondanza).")
-            .arg(critico);
-    return QStringLiteral("Nessun residuo standardizzato oltre il valore critico %1 (α = 0,1 %).").arg(critico);
+    return testoSenzaErroreNominato(s);
 }
 
 } // namespace

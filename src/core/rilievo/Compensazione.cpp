@@ -136,23 +136,33 @@ struct Sistema
     std::vector<Linea> linee; // one per misura (unused ones too)
 };
 
+// Every observation linearized at the state into linee, and the used ones
+// normal equations accumulated: aggiungi(i, j, a_i p a_j) for each pair of
+// their unknowns, b(i) += a_i p w.
+template <typename Aggiungi>
+void accumula(const Rete &rete, const Indici &k, const Stato &s, std::vector<Linea> &linee, Vettore &b,
+              Aggiungi &&aggiungi)
+{
+    for (const MisuraRete &m : rete.misure) {
+        linee.push_back(linearizza(rete, k, s, m));
+        if (!m.usata)
+            continue;
+        const Linea &l = linee.back();
+        const Esteso p = 1 / (l.sigma * l.sigma), w = scarto(m, l);
+        for (const auto &[i, ai] : l.derivate) {
+            b(i) += ai * p * w;
+            for (const auto &[j, aj] : l.derivate)
+                aggiungi(i, j, ai * p * aj);
+        }
+    }
+}
+
 Sistema sistema(const Rete &rete, const Indici &k, const Stato &s)
 {
     Sistema sis;
     sis.N = Matrice::Zero(k.n, k.n);
     sis.b = Vettore::Zero(k.n);
-    for (const MisuraRete &m : rete.misure) {
-        sis.linee.push_back(linearizza(rete, k, s, m));
-        if (!m.usata)
-            continue;
-        const Linea &l = sis.linee.back();
-        const Esteso p = 1 / (l.sigma * l.sigma), w = scarto(m, l);
-        for (const auto &[i, ai] : l.derivate) {
-            sis.b(i) += ai * p * w;
-            for (const auto &[j, aj] : l.derivate)
-                sis.N(i, j) += ai * p * aj;
-        }
-    }
+    accumula(rete, k, s, sis.linee, sis.b, [&](int i, int j, Esteso v) { sis.N(i, j) += v; });
     return sis;
 }
 
@@ -173,19 +183,10 @@ SistemaSparso sistemaSparso(const Rete &rete, const Indici &k, const Stato &s)
     std::vector<Eigen::Triplet<Esteso, int>> t;
     t.reserve(rete.misure.size() * 15);
     sis.linee.reserve(rete.misure.size());
-    for (const MisuraRete &m : rete.misure) {
-        sis.linee.push_back(linearizza(rete, k, s, m));
-        if (!m.usata)
-            continue;
-        const Linea &l = sis.linee.back();
-        const Esteso p = 1 / (l.sigma * l.sigma), w = scarto(m, l);
-        for (const auto &[i, ai] : l.derivate) {
-            sis.b(i) += ai * p * w;
-            for (const auto &[j, aj] : l.derivate)
-                if (i >= j)
-                    t.emplace_back(i, j, ai * p * aj);
-        }
-    }
+    accumula(rete, k, s, sis.linee, sis.b, [&](int i, int j, Esteso v) {
+        if (i >= j)
+            t.emplace_back(i, j, v);
+    });
     sis.N.resize(k.n, k.n);
     sis.N.setFromTriplets(t.begin(), t.end()); // duplicates summed
     return sis;

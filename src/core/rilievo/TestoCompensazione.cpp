@@ -94,14 +94,20 @@ QString errore(const Compensazione &c)
                               "valore critico %4, α = 0,1 %). \"Togli e ricalcola\" la esclude.")
             .arg(tipoMinuscolo(o.tipo), o.punto, numeri::fisso(*o.esito.standardizzato, 2), critico);
     }
+    return testoSenzaErroreNominato(s);
+}
+
+} // namespace
+
+QString testoSenzaErroreNominato(const SoluzioneRete &s)
+{
+    const QString critico = numeri::fisso(s.valoreCritico, 2);
     if (s.erroreNonLocalizzabile)
         return QStringLiteral("Residui standardizzati oltre il valore critico %1, uguali in più osservazioni: non si "
                               "può dire quale sia errata (serve più ridondanza).")
             .arg(critico);
     return QStringLiteral("Nessun residuo standardizzato oltre il valore critico %1 (α = 0,1 %).").arg(critico);
 }
-
-} // namespace
 
 QStringList colonneAllineate(const std::vector<QStringList> &righe)
 {

@@ -62,6 +62,10 @@ TestoCompensazione testoCompensazione(const Compensazione &c);
 // outcome means for the σ), for one set-up or a network.
 QString testoTestGlobale(const SoluzioneRete &s);
 
+// What data snooping says when it names no observation (none beyond the
+// critical value, or several equal), for one set-up or a network.
+QString testoSenzaErroreNominato(const SoluzioneRete &s);
+
 // Lines of a table with each column as wide as its widest cell: the first
 // left-aligned, the others right-aligned, two blanks between.
 QStringList colonneAllineate(const std::vector<QStringList> &righe);
