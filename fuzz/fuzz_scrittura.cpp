@@ -67,8 +67,10 @@ void generale(double d, QChar sep)
     VERIFICA(forma.match(testo).hasMatch());
     Esteso letto = 0;
     VERIFICA(numeri::prova(testo, letto));
-    // Fifteen significant digits.
-    VERIFICA(std::fabs(letto - d) <= 5.000001e-15L * std::fabs(Esteso(d)));
+    // Fifteen significant digits: at most half a unit of the fifteenth,
+    // which is 5e-15 of the value where it begins with 1 and ties, plus
+    // what reading the text back into an extended value rounds.
+    VERIFICA(std::fabs(letto - d) <= (5e-15L + 2 * LDBL_EPSILON) * std::fabs(Esteso(d)));
     // Written again from the double nearest to what was read, the same text;
     // except within half a unit of the fifteenth digit of the largest
     // double, where that text rounds to a value beyond any double.

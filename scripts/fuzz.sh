@@ -56,6 +56,10 @@ printf '\x00 -12,5e-3 ' >"$s/it"; printf '\x01+1.5E3' >"$s/en"; printf '\x00,' >
 # Writing: 10 bytes of extended (here 1.5), 8 of double (0.1), decimals, width, locale.
 printf '\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x3f\x9a\x99\x99\x99\x99\x99\xb9\x3f\x03\x01\x00' \
   >"$corpus/seme/fuzz_scrittura/uno-e-mezzo"
+# A double whose fifteen digits end on a tie just above a power of ten
+# (-100.0001220703125): the rounding is then the whole half unit.
+printf '\x00\x00\x00\x00\x00\x00\x00\xc0\xff\x3f\x00\x00\x00\x00\x02\x00\x59\xc0\x01\x00\x00' \
+  >"$corpus/seme/fuzz_scrittura/pari-sopra-cento"
 
 # CSV of known points: an Italian spreadsheet's export with a header and a
 # quoted note; a headerless one with "," and decimal points.
