@@ -3,6 +3,7 @@
 #include "base/Errore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "base/Errore.h"
 #include "database/ArchivioPunti.h"
@@ -189,4 +190,22 @@ std::optional<std::vector<TRecordPunto>> LeggiPunti()
     while (!f->allaFine())
         record.push_back(f->leggi());
     return record;
+}
+
+std::vector<TRecordPunto> LeggiPuntiDa(const QString &percorso)
+{
+    if (!QFileInfo(percorso).isFile())
+        throw Errore(QStringLiteral("Il database %1 non esiste").arg(percorso));
+    const auto f = FileAperto::apri(percorso);
+    if (!f)
+        throw Errore(QStringLiteral("Il database %1 non si apre (in uso o non leggibile)").arg(percorso));
+    std::vector<TRecordPunto> punti;
+    punti.reserve(static_cast<std::size_t>(f->lunghezza() / DimRecord));
+    try {
+        while (!f->allaFine())
+            punti.push_back(f->leggi());
+    } catch (const Errore &e) {
+        throw Errore(QStringLiteral("Il database %1 non si legge: %2").arg(percorso, e.testo()));
+    }
+    return punti;
 }

@@ -66,3 +66,9 @@ bool VerificaRecord(qint64 numero, const TRecordPunto &atteso);
 // open like the other routines and returns nullopt; a cut-short record at
 // the end throws Errore("Errore di lettura del file database").
 std::optional<std::vector<TRecordPunto>> LeggiPunti();
+
+// Every record of the database file at percorso, one the user named rather
+// than the program's own: read, never made.  Throws Errore naming the file
+// when it does not exist, cannot be opened (in use or unreadable) or ends
+// in a cut-short record.
+std::vector<TRecordPunto> LeggiPuntiDa(const QString &percorso);

@@ -201,6 +201,29 @@ Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati)
     return d;
 }
 
+Disegno daRete(SchemaRete rete)
+{
+    Disegno d;
+    for (const PuntoSchema &p : rete.punti) {
+        if (!disegnabile(p.terreno.x()) || !disegnabile(p.terreno.y())) {
+            ++d.nonDisegnati;
+            continue;
+        }
+        Elemento e;
+        e.nome = p.nome;
+        e.terreno = p.terreno;
+        if (!p.stazione)
+            d.punti.push_back(std::move(e));
+        else if (!d.haStazione) {
+            d.haStazione = true;
+            d.stazione = std::move(e);
+        } else
+            d.altreStazioni.push_back(std::move(e));
+    }
+    d.rete = std::move(rete);
+    return d;
+}
+
 QString nota(const Disegno &d)
 {
     if (d.quanteStazioni() == 0 && d.punti.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schizzo/IndicePunti.h"
+#include "schizzo/SchemaRete.h"
 #include "schizzo/Vista.h"
 
 #include <QPointF>
@@ -10,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class FileDatabase;
@@ -55,6 +57,10 @@ struct Disegno
     // Lines or records that hold a point or a station but give no place to
     // draw it.
     int nonDisegnati = 0;
+    // A survey network: its sightings, traverse legs, fixed points and
+    // error ellipses drawn besides (its stations and points are the
+    // elements above).
+    std::optional<SchemaRete> rete;
 
     // Station number 0 is the first line's, 1 and on altreStazioni's;
     // nullptr for a number with no station drawn.
@@ -99,6 +105,11 @@ Disegno daListato(const QStringList &righe);
 // Every record of the open database file; records bearing a name in
 // evidenziati are highlighted.
 Disegno daDatabase(FileDatabase &file, const QSet<QString> &evidenziati);
+
+// A survey network: its stations (in its order) as the stations, its other
+// points as the points, each with no line of its own; the network itself
+// kept for its sightings, legs and ellipses.
+Disegno daRete(SchemaRete rete);
 
 // What the window says below the drawing: nothing when every point is
 // drawn, otherwise why something is missing.

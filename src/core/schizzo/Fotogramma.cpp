@@ -115,6 +115,8 @@ bool ritaglia(QLineF &segmento, const QRectF &area)
 std::vector<QRectF> Fotogramma::sopraposti() const
 {
     std::vector<QRectF> r{riquadroNord, riquadroBarra};
+    if (!legenda.isEmpty())
+        r.push_back(riquadroLegenda);
     for (const ValoreGriglia &g : valoriGriglia)
         r.push_back(g.riquadro);
     return r;
@@ -128,6 +130,8 @@ void disponiSopraposti(Fotogramma &f, QSizeF dim)
     const double w = dim.width(), h = dim.height();
     f.riquadroNord = QRectF(w - 46, 4, 40, 56);
     f.riquadroBarra = QRectF(10, h - 48, std::max(f.barra.pixel, 80.0) + 12, 30);
+    if (!f.legenda.isEmpty())
+        f.riquadroLegenda = QRectF(10, h - 48 - 26, LarghezzaCarattereLegenda * f.legenda.size() + 12, 22);
     auto larghezza = [](const QString &t) { return LarghezzaCifraGriglia * t.size() + 4; };
     const double alto = PixelValoriGriglia + 3;
     for (const LineaGriglia &l : f.griglia.verticali) {
@@ -143,6 +147,47 @@ void disponiSopraposti(Fotogramma &f, QSizeF dim)
     }
 }
 
+QRectF rettangoloDi(const std::vector<QPointF> &punti)
+{
+    double x0 = punti.front().x(), x1 = x0, y0 = punti.front().y(), y1 = y0;
+    for (const QPointF &q : punti) {
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// A network's sightings, legs, ellipses and fixed points, those that show
+// in area.
+void componiRete(Fotogramma &f, const SchemaRete &r, const Vista &v, const QRectF &area)
+{
+    const auto schermo = [&](int i) { return v.aSchermo(r.punti[size_t(i)].terreno); };
+    for (const auto &[da, a] : r.visuali) {
+        QLineF l(schermo(da), schermo(a));
+        if (ritaglia(l, area))
+            f.linee.push_back(l);
+    }
+    for (const auto &[da, a] : r.lati) {
+        QLineF l(schermo(da), schermo(a));
+        if (ritaglia(l, area))
+            f.lati.push_back(l);
+    }
+    for (const PuntoSchema &p : r.punti) {
+        const QPointF s = v.aSchermo(p.terreno);
+        if (p.noto && area.contains(s))
+            f.noti.push_back(s);
+        std::vector<QPointF> e = contornoEllisse(p, r.ingrandimento);
+        if (e.empty())
+            continue;
+        for (QPointF &q : e)
+            q = v.aSchermo(q);
+        if (rettangoloDi(e).intersects(area))
+            f.ellissi.push_back(std::move(e));
+    }
+}
+
 } // namespace
 
 Fotogramma componi(const Disegno &d, const Vista &v)
@@ -152,6 +197,8 @@ Fotogramma componi(const Disegno &d, const Vista &v)
     const QRectF finestra(QPointF(0, 0), dim);
     f.griglia = griglia(v, PassoMinimoGriglia);
     f.barra = barraScala(v, std::clamp(dim.width() / 4, 40.0, 160.0));
+    if (d.rete)
+        f.legenda = d.rete->legenda();
     disponiSopraposti(f, dim);
     // Symbols and names just outside still show their edge.
     const QRectF ampliata = finestra.adjusted(-20, -20, 20, 20);
@@ -196,6 +243,8 @@ Fotogramma componi(const Disegno &d, const Vista &v)
             if (ritaglia(l, ampliata))
                 f.linee.push_back(l);
         }
+    if (d.rete)
+        componiRete(f, *d.rete, v, ampliata);
     // Without an index (a small drawing) the points on screen are counted
     // first; with one, the cells' count stands for them, and they are
     // counted in the one pass below.

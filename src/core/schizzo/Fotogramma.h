@@ -43,6 +43,15 @@ struct Fotogramma
     std::vector<Etichetta> etichette;
     Griglia griglia;
     BarraScala barra;
+    // A survey network's (Disegno::rete), its sightings being among linee:
+    // the traverse's legs, the error ellipses (closed outlines, exaggerated
+    // by the network's factor), the fixed points' places, and the legend
+    // stating the factor, an overlay above the scale bar.
+    std::vector<QLineF> lati;
+    std::vector<std::vector<QPointF>> ellissi;
+    std::vector<QPointF> noti;
+    QString legenda;
+    QRectF riquadroLegenda;
 
     // The overlays, drawn last and each on a backing so that they stay
     // readable over any number of points: the north arrow at the top
@@ -71,6 +80,9 @@ inline constexpr size_t SimboliDettagliati = 4000;
 // Pixel size of the grid's values, and the width taken for one character.
 inline constexpr int PixelValoriGriglia = 10;
 inline constexpr double LarghezzaCifraGriglia = 6.5;
+
+// The width taken for one character of the legend.
+inline constexpr double LarghezzaCarattereLegenda = 7;
 
 // Pixels between grid lines, at least.
 inline constexpr double PassoMinimoGriglia = 90;

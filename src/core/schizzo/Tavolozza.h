@@ -14,5 +14,8 @@ constexpr std::uint32_t Punto = 0x1f4e9a;
 constexpr std::uint32_t Evidenziato = 0xd02020; // a point the user picked out
 constexpr std::uint32_t Stazione = 0x8b1010;
 constexpr std::uint32_t Testo = 0x101010; // names, scale bar, title block
+constexpr std::uint32_t Lato = 0x202020;    // a traverse's leg
+constexpr std::uint32_t Ellisse = 0xc80000; // a point's error ellipse
+constexpr std::uint32_t Noto = 0x101010;    // the square about a fixed point
 
 } // namespace schizzo::tavolozza

@@ -122,7 +122,8 @@ const char *const Uso =
     "Uso: zeqombrex [FILE]\n"
     "     zeqombrex --salva-listati CARTELLA FILE [--database PERCORSO] [--precisione P]\n"
     "     zeqombrex --converti EPSG:A EPSG:B INGRESSO.csv USCITA.csv [--accetta-precisione]\n"
-    "     zeqombrex --poligonale RELAZIONE.pdf FILE [--insisti] [--zona ZONA] [--precisione \"…\"]\n"
+    "     zeqombrex --poligonale RELAZIONE.pdf FILE [--database PERCORSO] [--insisti] [--zona ZONA]\n"
+    "               [--precisione \"…\"]\n"
     "\n"
     "FILE                 un listato (.zeqcp, .zeqpc), aperto nel suo foglio, o un file di dati\n"
     "                     di uno strumento (GSI Leica, SDR Sokkia, con qualsiasi estensione),\n"
@@ -132,7 +133,8 @@ const char *const Uso =
     "                     del file di dati nella cartella, una riga per stazione (come è\n"
     "                     orientata, punti salvati, controlli, o perché non è salvata)\n"
     "--database PERCORSO  i punti noti da quel database invece di quello del programma\n"
-    "                     (con --database-condiviso CONNESSIONE: da quello condiviso)\n"
+    "                     (con --salva-listati e --poligonale; con --database-condiviso\n"
+    "                     CONNESSIONE: da quello condiviso, con --salva-listati)\n"
     "--precisione P       la precisione a priori dello strumento con cui si compensa ogni\n"
     "                     stazione, quattro numeri: direzioni in cc, distanze in mm e in\n"
     "                     ppm, centramento di strumento e segnale in mm (\"3 2 2 1\"; un\n"
@@ -383,12 +385,15 @@ namespace rigaComando {
 namespace {
 
 const char *const UsoPoligonale =
-    "Uso: zeqombrex --poligonale RELAZIONE.pdf FILE [--insisti] [--zona urbana|pianeggiante|sfavorevole]\n"
+    "Uso: zeqombrex --poligonale RELAZIONE.pdf FILE [--database PERCORSO] [--insisti]\n"
+    "                [--zona urbana|pianeggiante|sfavorevole]\n"
     "                [--precisione \"DIREZIONI_CC DISTANZE_MM PPM CENTRAMENTO_MM\"]\n"
     "Compensa insieme tutte le messe in stazione del file grezzo (Leica GSI, Sokkia SDR33): punti noti\n"
     "del database e del file; riconosce la poligonale (collegata, chiusa, sospesa) e ne calcola le\n"
     "chiusure con le tolleranze. Scrive la relazione di calcolo in RELAZIONE.pdf e un listato per\n"
     "stazione nella stessa cartella.\n"
+    "  --database    i punti noti da quel file database invece che dal database del programma\n"
+    "                (letto, mai creato: se manca o non si legge, esito 2)\n"
     "  --insisti     calcola anche una poligonale sospesa (non controllata)\n"
     "  --zona        tolleranza lineare catastale (predefinita: urbana)\n"
     "  --precisione  precisione a priori (predefinita: 3 cc, 2 mm + 2 ppm, centramenti 1 mm)\n"
@@ -423,6 +428,7 @@ int eseguiPoligonale(int &argc, char **argv)
 int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &errori)
 {
     QString relazione, file;
+    std::optional<QString> percorsoDatabase;
     poligonale::Opzioni opzioni;
     const auto uso = [&](const QString &motivo) {
         errori << "zeqombrex --poligonale: " << motivo << '\n' << UsoPoligonale;
@@ -446,6 +452,10 @@ int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &e
                 return uso(QStringLiteral("manca il nome della relazione PDF"));
             }
             relazione = argomenti[++i];
+        } else if (a == QLatin1String("--database")) {
+            if (i + 1 >= argomenti.size() || argomenti[i + 1].isEmpty())
+                return uso(QStringLiteral("--database vuole il percorso del file database"));
+            percorsoDatabase = argomenti[++i];
         } else if (a == QLatin1String("--insisti")) {
             opzioni.insisti = true;
         } else if (a == QLatin1String("--zona")) {
@@ -478,6 +488,19 @@ int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &e
         return uso(QStringLiteral("servono la relazione PDF e il file grezzo"));
     if (!relazione.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         return uso(QStringLiteral("la relazione \"%1\" deve avere estensione .pdf").arg(relazione));
+    // A database named on the command line is the one the known points
+    // come from: one that cannot be read stops the run before anything is
+    // written, as for --salva-listati.
+    std::optional<std::vector<TRecordPunto>> puntiDatabase;
+    if (percorsoDatabase) {
+        try {
+            puntiDatabase = LeggiPuntiDa(*percorsoDatabase);
+        } catch (const Errore &e) {
+            errori << "zeqombrex --poligonale: " << e.testo() << '\n';
+            errori.flush();
+            return 2;
+        }
+    }
 
     try {
         const rilievo::DatiStrumento dati = rilievo::leggiDatiStrumento(file);
@@ -486,7 +509,9 @@ int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &e
         // Known points: the database's first, then the file's (as "Rilievo
         // celerimetrico" takes them), a disagreement told.
         QHash<QString, TPuntoXY> database, nelFile;
-        if (const auto punti = LeggiPunti()) {
+        if (!puntiDatabase)
+            puntiDatabase = LeggiPunti();
+        if (const auto &punti = puntiDatabase) {
             for (const TRecordPunto &r : *punti)
                 if (!database.contains(r.Nome()))
                     database.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});

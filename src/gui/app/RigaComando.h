@@ -57,10 +57,11 @@ std::optional<int> copiaPunti(int argc, char **argv);
 // The lines --help gives for these two options.
 QString aiutoDatabaseCondiviso();
 
-// zeqombrex --poligonale REPORT.pdf FILE [--insisti] [--zona Z]
+// zeqombrex --poligonale REPORT.pdf FILE [--database PATH] [--insisti] [--zona Z]
 // [--precisione "DIR MM PPM CENTR"]: the raw file's set-ups adjusted as one
-// network (poligonale::calcola), the known points the database's and the
-// file's; the report written as PDF to REPORT.pdf and one listing per
+// network (poligonale::calcola), the known points the database's (the one
+// at PATH, read and never made, where given: one that cannot be read is a
+// wrong command line) and the file's; the report written as PDF to REPORT.pdf and one listing per
 // station beside it (none for a refused hanging traverse); the outcome on
 // standard output, errors and warnings on standard error.  Exit status: 0
 // accepted, 1 an error (unreadable file, nothing to adjust, cannot write),

@@ -4,6 +4,8 @@
 #include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
 #include "gui/poligonale/RelazionePdf.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
 #include "gui/widget/Protezione.h"
@@ -21,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -44,6 +47,7 @@ void DisegnoRete::imposta(const Esito *esito)
 {
     m_esito = esito;
     update();
+    emit cambiato();
 }
 
 void DisegnoRete::paintEvent(QPaintEvent *)
@@ -154,6 +158,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     });
     collega(BtnMemorizza, &QPushButton::clicked, this, [this] { memorizza(); });
     connect(BtnChiudi, &QPushButton::clicked, this, &QWidget::close);
+    preparaSchizzo();
 }
 
 void FormPoligonale::apriFile(const QString &percorso)
@@ -300,4 +305,37 @@ void FormPoligonale::memorizza()
     if (!rifiutati.isEmpty())
         testo << QStringLiteral("Non memorizzati:") << rifiutati;
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+void FormPoligonale::mostraSchizzo()
+{
+    if (!m_esito)
+        throw Errore(QStringLiteral("Nessuna rete compensata da disegnare: aprire prima un file grezzo"));
+    FormSchizzo::mostraRete(this, [this]() -> std::optional<schizzo::SchemaRete> {
+        if (!m_esito)
+            return std::nullopt;
+        return schizzo::schemaRete(*m_esito);
+    });
+}
+
+void FormPoligonale::preparaSchizzo()
+{
+    Disegno->setContextMenuPolicy(Qt::CustomContextMenu);
+    collega(Disegno, &QWidget::customContextMenuRequested, this, [this](const QPoint &posizione) {
+        QMenu menu(this);
+        QAction *a = menu.addAction(QStringLiteral("Schizzo della rete…"));
+        a->setEnabled(m_esito.has_value());
+        collega(a, &QAction::triggered, this, &FormPoligonale::mostraSchizzo);
+        menu.exec(Disegno->mapToGlobal(posizione));
+    });
+    // A new outcome in a shown sketch: the view the user chose stays where
+    // it still shows part of the network, otherwise it fits the new one.
+    collega(Disegno, &DisegnoRete::cambiato, this, [this] {
+        FormSchizzo *s = FormSchizzo::di(this);
+        if (!s || !s->isVisible())
+            return;
+        const bool altrove =
+            !m_esito || !s->Tela->vista().terrenoVisibile().intersects(schizzo::schemaRete(*m_esito).limiti());
+        s->ricarica(altrove);
+    });
 }

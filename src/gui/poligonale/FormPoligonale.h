@@ -29,6 +29,10 @@ public:
     explicit DisegnoRete(QWidget *genitore = nullptr);
     void imposta(const poligonale::Esito *esito);
 
+signals:
+    // Another outcome, or none, is drawn.
+    void cambiato();
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
@@ -58,6 +62,10 @@ public:
 
     const std::optional<poligonale::Esito> &esito() const { return m_esito; }
 
+    // "Schizzo della rete": the network in the sketch window, which follows
+    // every computation from then on (the drawing's context menu).
+    void mostraSchizzo();
+
     QPushButton *BtnApri;
     QLabel *LabelFile;
     QComboBox *ComboZona;
@@ -75,6 +83,8 @@ public:
 
 private:
     void mostraRisultati();
+    // The drawing's context menu, and a shown sketch following the drawing.
+    void preparaSchizzo();
 
     QString m_percorso;
     std::optional<rilievo::DatiStrumento> m_dati;

@@ -3,6 +3,7 @@
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
 #include "numeri/NumeriTesto.h"
+#include "schizzo/SchemaRete.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -20,44 +21,7 @@ using namespace poligonale;
 
 namespace {
 
-constexpr double Margine = 15;         // mm
-constexpr double EllisseMassima = 6.0; // mm, the largest semi-axis drawn
-
-// The smallest round figure (1, 2, 2.5, 5 × 10^k) not below x.
-Esteso tondoSopra(Esteso x)
-{
-    const Esteso p = std::pow(Esteso(10), std::floor(std::log10(x)));
-    for (Esteso m : {1.0L, 2.0L, 2.5L, 5.0L, 10.0L})
-        if (m * p >= x * (1 - 1e-12L))
-            return m * p;
-    return 10 * p;
-}
-// The largest round figure not above x.
-Esteso tondoSotto(Esteso x)
-{
-    const Esteso p = std::pow(Esteso(10), std::floor(std::log10(x)));
-    for (Esteso m : {10.0L, 5.0L, 2.5L, 2.0L, 1.0L})
-        if (m * p <= x * (1 + 1e-12L))
-            return m * p;
-    return p;
-}
-
-struct Limiti
-{
-    Esteso xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-};
-
-Limiti limiti(const Esito &e)
-{
-    Limiti l{1e300L, -1e300L, 1e300L, -1e300L};
-    for (const PuntoRisultato &p : e.punti) {
-        l.xMin = std::min(l.xMin, p.xy.X);
-        l.xMax = std::max(l.xMax, p.xy.X);
-        l.yMin = std::min(l.yMin, p.xy.Y);
-        l.yMax = std::max(l.yMax, p.xy.Y);
-    }
-    return l;
-}
+constexpr double Margine = 15; // mm
 
 QString testoScala(Esteso n)
 {
@@ -68,70 +32,50 @@ QString testoScala(Esteso n)
 
 ScalaDisegno scalaDisegno(const Esito &e, Esteso larghezzaMm, Esteso altezzaMm)
 {
-    ScalaDisegno s;
-    const Limiti l = limiti(e);
-    const Esteso dx = std::max(l.xMax - l.xMin, Esteso(1)), dy = std::max(l.yMax - l.yMin, Esteso(1));
-    s.denominatore = tondoSopra(std::max(dy * 1000 / larghezzaMm, dx * 1000 / altezzaMm));
-    Esteso aMax = 0;
-    for (const PuntoRisultato &p : e.punti)
-        aMax = std::max(aMax, p.ellisseA);
-    if (aMax > 0) {
-        // The largest semi-axis at EllisseMassima millimetres on paper.
-        const Esteso metriSuCarta = EllisseMassima * s.denominatore / 1000;
-        s.ingrandimento = std::max(Esteso(1), tondoSotto(metriSuCarta / aMax));
-    }
-    return s;
+    const schizzo::SchemaRete s = schizzo::schemaRete(e);
+    return {schizzo::denominatoreSchema(s, double(larghezzaMm), double(altezzaMm)), s.ingrandimento};
 }
 
 void disegnaRete(QPainter &p, const QRectF &area, double unitaPerMm, const Esito &e)
 {
+    const schizzo::SchemaRete s = schizzo::schemaRete(e);
     // Room around for the names.
     const QRectF interno = area.adjusted(8 * unitaPerMm, 8 * unitaPerMm, -8 * unitaPerMm, -14 * unitaPerMm);
-    const ScalaDisegno s = scalaDisegno(e, interno.width() / unitaPerMm, interno.height() / unitaPerMm);
-    const Limiti l = limiti(e);
-    const double k = double(1000 / s.denominatore) * unitaPerMm; // device units per metre
-    const double cx = double(l.yMin + l.yMax) / 2, cn = double(l.xMin + l.xMax) / 2;
-    const auto carta = [&](TPuntoXY q) {
-        return QPointF(interno.center().x() + (double(q.Y) - cx) * k, interno.center().y() - (double(q.X) - cn) * k);
+    const double denominatore =
+        schizzo::denominatoreSchema(s, interno.width() / unitaPerMm, interno.height() / unitaPerMm);
+    const QPointF centro = s.limiti().center();
+    const double k = 1000 / denominatore * unitaPerMm; // device units per metre
+    const auto carta = [&](QPointF terreno) {
+        return QPointF(interno.center().x() + (terreno.x() - centro.x()) * k,
+                       interno.center().y() - (terreno.y() - centro.y()) * k);
     };
+    const auto punto = [&](int i) { return carta(s.punti[size_t(i)].terreno); };
     p.save();
     p.setClipRect(area);
     p.setPen(QPen(Qt::black, 0.2 * unitaPerMm));
     p.drawRect(area);
 
-    // Sightings: every direction from a set-up's station.
-    const rilievo::Rete &R = e.rete.rete;
+    // The sightings, and the traverse's legs heavier.
     p.setPen(QPen(QColor(150, 150, 150), 0.15 * unitaPerMm));
-    for (const rilievo::MisuraRete &m : R.misure)
-        if (m.tipo == rilievo::TipoOsservazione::Direzione)
-            p.drawLine(carta(e.punti[R.messe[m.messa].stazione].xy), carta(e.punti[m.punto].xy));
-    // The traverse's legs, heavier.
+    for (const auto &[da, a] : s.visuali)
+        p.drawLine(punto(da), punto(a));
     p.setPen(QPen(Qt::black, 0.4 * unitaPerMm));
-    for (qsizetype i = 0; i + 1 < e.figure.vertici.size(); ++i) {
-        const auto trova = [&](const QString &n) {
-            for (const PuntoRisultato &q : e.punti)
-                if (q.nome == n)
-                    return q.xy;
-            return TPuntoXY{};
-        };
-        p.drawLine(carta(trova(e.figure.vertici[i])), carta(trova(e.figure.vertici[i + 1])));
-    }
+    for (const auto &[da, a] : s.lati)
+        p.drawLine(punto(da), punto(a));
 
     QFont font = p.font();
     font.setPointSizeF(6);
     p.setFont(font);
     const double r = 1.2 * unitaPerMm;
-    for (const PuntoRisultato &q : e.punti) {
-        const QPointF c = carta(q.xy);
-        if (!q.noto && q.ellisseA > 0) {
-            p.save();
-            p.translate(c);
-            p.rotate(double(q.ellisseAngolo) * 0.9 - 90);
+    for (const schizzo::PuntoSchema &q : s.punti) {
+        const QPointF c = carta(q.terreno);
+        QPolygonF ellisse;
+        for (const QPointF &v : schizzo::contornoEllisse(q, s.ingrandimento))
+            ellisse << carta(v);
+        if (!ellisse.isEmpty()) {
             p.setPen(QPen(QColor(200, 0, 0), 0.25 * unitaPerMm));
             p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(0, 0), double(q.ellisseA * s.ingrandimento) * k,
-                          double(q.ellisseB * s.ingrandimento) * k);
-            p.restore();
+            p.drawPolyline(ellisse);
         }
         p.setPen(QPen(Qt::black, 0.25 * unitaPerMm));
         if (q.stazione) {
@@ -153,7 +97,7 @@ void disegnaRete(QPainter &p, const QRectF &area, double unitaPerMm, const Esito
     }
 
     // Scale bar, north and the legend.
-    const double barra = double(tondoSotto(Esteso(40) * s.denominatore / 1000)); // metres, at most 40 mm
+    const double barra = schizzo::metriBarraSchema(denominatore, 40); // metres, at most 40 mm
     const QPointF b0(area.left() + 10 * unitaPerMm, area.bottom() - 6 * unitaPerMm);
     p.setPen(QPen(Qt::black, 0.4 * unitaPerMm));
     p.drawLine(b0, b0 + QPointF(barra * k, 0));
@@ -162,8 +106,8 @@ void disegnaRete(QPainter &p, const QRectF &area, double unitaPerMm, const Esito
     font.setPointSizeF(7);
     p.setFont(font);
     p.drawText(b0 + QPointF(barra * k + 2 * unitaPerMm, 0),
-               QStringLiteral("%1 m    Scala 1:%2    Ellissi d'errore standard ingrandite %3 volte")
-                   .arg(numeri::generale(barra), testoScala(s.denominatore), testoScala(s.ingrandimento)));
+               QStringLiteral("%1 m    Scala 1:%2    %3")
+                   .arg(numeri::generale(barra), testoScala(denominatore), s.legenda()));
     const QPointF n0(area.right() - 10 * unitaPerMm, area.top() + 16 * unitaPerMm);
     p.drawLine(n0, n0 + QPointF(0, -10 * unitaPerMm));
     p.drawLine(n0 + QPointF(0, -10 * unitaPerMm), n0 + QPointF(-1.5 * unitaPerMm, -7 * unitaPerMm));

@@ -25,10 +25,10 @@ QByteArray pdf(const poligonale::Esito &esito, const poligonale::TestoPoligonale
 // stays whole on any failure); throws Errore naming the file and the step.
 void scriviPdf(const QString &percorso, const poligonale::Esito &esito, const poligonale::TestoPoligonale &testo);
 
-// The scale of the drawing and the ellipses' exaggeration: round figures
-// (1, 2, 2.5, 5 times a power of ten) such that the network fits the area
-// (width and height in millimetres) and the largest ellipse is drawn at
-// most a few millimetres across.
+// The scale of the drawing, a round figure (1, 2, 2.5, 5 times a power of
+// ten) such that the network fits the area (width and height in
+// millimetres), and the ellipses' exaggeration, the network's own
+// (schizzo::SchemaRete): the same on every drawing of it.
 struct ScalaDisegno
 {
     Esteso denominatore = 1;  // 1 : denominatore

@@ -2,7 +2,6 @@
 
 #include "base/Errore.h"
 #include "database/DatabasePunti.h"
-#include "database/FileDatabase.h"
 #include "gui/rilievo/FoglioPunti.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/widget/Controlli.h"
@@ -464,14 +463,7 @@ int salvaListati(const QString &file, const QString &cartella, const QString &da
                 throw Errore(QStringLiteral("Il database dei punti noti non si apre"));
             punti = *letti;
         } else {
-            // A database named by the user is read, never made.
-            if (!QFileInfo(database).isFile())
-                throw Errore(QStringLiteral("Il database %1 non esiste").arg(database));
-            const auto f = FileAperto::apri(database);
-            if (!f)
-                throw Errore(QStringLiteral("Il database %1 non si apre (in uso o non leggibile)").arg(database));
-            while (!f->allaFine())
-                punti.push_back(f->leggi());
+            punti = LeggiPuntiDa(database);
         }
         const QHash<QString, TPuntoXY> db = perNome(punti), nelFile = delFile(dati);
         const CercaNoto noto = [&](const QString &nome) { return cercaTra(db, nelFile, nome); };

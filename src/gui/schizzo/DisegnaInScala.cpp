@@ -19,6 +19,9 @@ const QColor ColorePunto(QRgb(tavolozza::Punto));
 const QColor ColoreEvidenziato(QRgb(tavolozza::Evidenziato));
 const QColor ColoreStazione(QRgb(tavolozza::Stazione));
 const QColor ColoreTesto(QRgb(tavolozza::Testo));
+const QColor ColoreLato(QRgb(tavolozza::Lato));
+const QColor ColoreEllisse(QRgb(tavolozza::Ellisse));
+const QColor ColoreNoto(QRgb(tavolozza::Noto));
 
 // Symbols closer than this on paper are one symbol: a national list at a
 // small scale stays a drawing of reasonable size.
@@ -105,6 +108,8 @@ void disegnaCartiglio(QPainter &p, const Disegno &d, const PaginaInScala &pagina
                c.titolo.isEmpty() ? QStringLiteral("Schizzo") : c.titolo);
     p.setFont(carattere(3, mm));
     QString sotto = QStringLiteral("Coordinate in metri: X=Nord, Y=Est");
+    if (d.rete)
+        sotto += QStringLiteral("\n") + d.rete->legenda();
     const QString mancanti = nota(d);
     if (!mancanti.isEmpty())
         sotto += QStringLiteral("\n") + mancanti;
@@ -121,6 +126,43 @@ void disegnaCartiglio(QPainter &p, const Disegno &d, const PaginaInScala &pagina
                QStringLiteral("Data: %1\nFoglio %2 %3")
                    .arg(c.data.toString(QStringLiteral("dd/MM/yyyy")), nomeCarta(i.carta),
                         i.orizzontale ? QStringLiteral("orizzontale") : QStringLiteral("verticale")));
+}
+
+// A network's sightings, legs and ellipses on the paper, under the symbols.
+void disegnaRete(QPainter &p, const SchemaRete &r, const PaginaInScala &pagina, const QRectF &area, const Mm &mm)
+{
+    const auto linea = [&](int da, int a) {
+        QLineF l(pagina.aPagina(r.punti[size_t(da)].terreno), pagina.aPagina(r.punti[size_t(a)].terreno));
+        if (ritaglia(l, area))
+            p.drawLine(QLineF(mm(l.p1()), mm(l.p2())));
+    };
+    p.setPen(QPen(ColoreLinea, mm(0.15)));
+    for (const auto &[da, a] : r.visuali)
+        linea(da, a);
+    p.setPen(QPen(ColoreLato, mm(0.4)));
+    for (const auto &[da, a] : r.lati)
+        linea(da, a);
+    p.setPen(QPen(ColoreEllisse, mm(0.2)));
+    p.setBrush(Qt::NoBrush);
+    for (const PuntoSchema &q : r.punti) {
+        QPolygonF e;
+        for (const QPointF &v : contornoEllisse(q, r.ingrandimento))
+            e << mm(pagina.aPagina(v));
+        if (!e.isEmpty() && e.boundingRect().intersects(mm(area)))
+            p.drawPolyline(e);
+    }
+}
+
+// A square about each fixed point of a network, over its symbol.
+void disegnaNoti(QPainter &p, const SchemaRete &r, const PaginaInScala &pagina, const QRectF &area, const Mm &mm)
+{
+    p.setPen(QPen(ColoreNoto, mm(0.25)));
+    p.setBrush(Qt::NoBrush);
+    for (const PuntoSchema &q : r.punti) {
+        const QPointF s = pagina.aPagina(q.terreno);
+        if (q.noto && area.contains(s))
+            p.drawRect(mm(QRectF(s - QPointF(1.8, 1.8), QSizeF(3.6, 3.6))));
+    }
 }
 
 } // namespace
@@ -163,6 +205,9 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
         }
     }
 
+    if (d.rete)
+        disegnaRete(p, *d.rete, pagina, ampliato, mm);
+
     // One symbol to a cell of paper; highlighted ones on top.
     const int colonne = int(std::ceil(ampliato.width() / CellaSimboliMm)) + 1;
     const int righe = int(std::ceil(ampliato.height() / CellaSimboliMm)) + 1;
@@ -197,6 +242,8 @@ void disegnaInScala(QPainter &p, const Disegno &d, const PaginaInScala &pagina, 
         p.setBrush(ColoreStazione);
         p.drawPolygon(vertici, 3);
     });
+    if (d.rete)
+        disegnaNoti(p, *d.rete, pagina, ampliato, mm);
 
     // Names 2.5 mm high, thinned so that none overlaps another or the
     // overlays.

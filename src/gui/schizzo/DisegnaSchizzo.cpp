@@ -19,6 +19,9 @@ const QColor ColorePunto(QRgb(tavolozza::Punto));
 const QColor ColoreEvidenziato(QRgb(tavolozza::Evidenziato));
 const QColor ColoreStazione(QRgb(tavolozza::Stazione));
 const QColor ColoreTesto(QRgb(tavolozza::Testo));
+const QColor ColoreLato(QRgb(tavolozza::Lato));
+const QColor ColoreEllisse(QRgb(tavolozza::Ellisse));
+const QColor ColoreNoto(QRgb(tavolozza::Noto));
 
 constexpr double RaggioPunto = 3.5;
 constexpr double RaggioEvidenziato = 5;
@@ -101,6 +104,45 @@ void disegnaValoriGriglia(QPainter &p, const std::vector<Fotogramma::ValoreGrigl
     }
 }
 
+// A network's legs and ellipses, under the symbols.
+void disegnaLatiEdEllissi(QPainter &p, const Fotogramma &f)
+{
+    if (f.lati.empty() && f.ellissi.empty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (!f.lati.empty()) {
+        p.setPen(QPen(ColoreLato, 2));
+        p.drawLines(f.lati.data(), int(f.lati.size()));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ColoreEllisse, 1.5));
+    for (const std::vector<QPointF> &e : f.ellissi)
+        p.drawPolyline(e.data(), int(e.size()));
+    p.restore();
+}
+
+// A square about each fixed point, over its symbol.
+void disegnaNoti(QPainter &p, const Fotogramma &f)
+{
+    if (f.noti.empty())
+        return;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ColoreNoto, 1.5));
+    for (const QPointF &s : f.noti)
+        p.drawRect(QRectF(s - QPointF(7, 7), QSizeF(14, 14)));
+}
+
+void disegnaLegenda(QPainter &p, const Fotogramma &f)
+{
+    if (f.legenda.isEmpty())
+        return;
+    fondo(p, f.riquadroLegenda);
+    p.setPen(ColoreEllisse.darker(130));
+    p.setFont(fontNomiSchizzo());
+    p.drawText(f.riquadroLegenda.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, f.legenda);
+}
+
 } // namespace
 
 QFont fontNomiSchizzo(bool grassetto)
@@ -129,6 +171,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         p.setPen(QPen(ColoreLinea, 1));
         p.drawLines(f.linee.data(), int(f.linee.size()));
     }
+    disegnaLatiEdEllissi(p, f);
 
     if (f.affollato && raster(p)) {
         // Level of detail on screen: plain dots written straight into the
@@ -187,6 +230,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
         const QPointF vertici[3] = {s + QPointF(0, -9), s + QPointF(8, 5), s + QPointF(-8, 5)};
         p.drawPolygon(vertici, 3);
     }
+    disegnaNoti(p, f);
 
     // Names at their baseline: no text layout per name, which a crowded
     // frame would pay hundreds of times.
@@ -216,6 +260,7 @@ void disegnaSchizzo(QPainter &p, const Disegno &d, const Vista &v)
     disegnaValoriGriglia(p, f.valoriGriglia);
     disegnaNord(p, f.riquadroNord);
     disegnaBarra(p, f.barra, f.riquadroBarra);
+    disegnaLegenda(p, f);
 
     p.restore();
 }

@@ -133,6 +133,19 @@ FormSchizzo *FormSchizzo::mostraDatabase(QWidget *proprietario, QAbstractItemVie
     return s;
 }
 
+FormSchizzo *FormSchizzo::mostraRete(QWidget *proprietario, std::function<std::optional<SchemaRete>()> rete)
+{
+    FormSchizzo *s = di(proprietario);
+    if (!s)
+        s = new FormSchizzo(proprietario, [rete = std::move(rete)]() -> std::optional<Disegno> {
+            std::optional<SchemaRete> r = rete();
+            return r ? daRete(std::move(*r)) : Disegno();
+        });
+    s->ricarica(true);
+    s->mostraAccanto();
+    return s;
+}
+
 void FormSchizzo::databaseCambiato()
 {
     if (isVisible())

@@ -13,8 +13,8 @@ class QMenu;
 class QPushButton;
 class TelaSchizzo;
 
-// "Schizzo": the drawing of a worksheet's station and points, or of the
-// known points, in a window of its own beside the window that opened it.
+// "Schizzo": the drawing of a worksheet's station and points, of the known
+// points, or of a survey network, in a window of its own beside the window that opened it.
 // It takes input while that window is modal, being its child, and closes
 // when that window does.
 class FormSchizzo : public QWidget
@@ -29,6 +29,12 @@ public:
     // The sketch of every known point, beside the window whose grid shows
     // them, the grid's selected rows highlighted.
     static FormSchizzo *mostraDatabase(QWidget *proprietario, QAbstractItemView *griglia);
+    // The sketch of a survey network, beside the window that computed it:
+    // its stations, points, sightings, the fixed points told apart and the
+    // error ellipses with their factor written on the drawing.  rete gives
+    // the network as it stands (none: nothing computed, an empty drawing);
+    // the window calls ricarica when it computes again.
+    static FormSchizzo *mostraRete(QWidget *proprietario, std::function<std::optional<schizzo::SchemaRete>()> rete);
     // The database file changed ("Aggiungi", "Cancella", an import): a shown
     // sketch reads it again, keeping a view the user chose; a hidden one
     // waits for its next showing, which reads the file anyway.
