@@ -318,24 +318,32 @@ void FormPoligonale::mostraSchizzo()
     });
 }
 
+void FormPoligonale::costruisciMenuDisegno(QMenu &menu)
+{
+    QAction *a = menu.addAction(QStringLiteral("Schizzo della rete…"));
+    a->setObjectName(QStringLiteral("AzioneSchizzoRete"));
+    a->setEnabled(m_esito.has_value());
+    collega(a, &QAction::triggered, this, &FormPoligonale::mostraSchizzo);
+}
+
 void FormPoligonale::preparaSchizzo()
 {
     Disegno->setContextMenuPolicy(Qt::CustomContextMenu);
     collega(Disegno, &QWidget::customContextMenuRequested, this, [this](const QPoint &posizione) {
         QMenu menu(this);
-        QAction *a = menu.addAction(QStringLiteral("Schizzo della rete…"));
-        a->setEnabled(m_esito.has_value());
-        collega(a, &QAction::triggered, this, &FormPoligonale::mostraSchizzo);
+        costruisciMenuDisegno(menu);
         menu.exec(Disegno->mapToGlobal(posizione));
     });
     // A new outcome in a shown sketch: the view the user chose stays where
-    // it still shows part of the network, otherwise it fits the new one.
+    // it still shows part of the network, otherwise it fits the new one;
+    // none (the figures cleared while computing, or a refusal) empties the
+    // drawing and keeps the view.
     collega(Disegno, &DisegnoRete::cambiato, this, [this] {
         FormSchizzo *s = FormSchizzo::di(this);
         if (!s || !s->isVisible())
             return;
         const bool altrove =
-            !m_esito || !s->Tela->vista().terrenoVisibile().intersects(schizzo::schemaRete(*m_esito).limiti());
+            m_esito && !s->Tela->vista().terrenoVisibile().intersects(schizzo::schemaRete(*m_esito).limiti());
         s->ricarica(altrove);
     });
 }

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
@@ -63,8 +64,11 @@ public:
     const std::optional<poligonale::Esito> &esito() const { return m_esito; }
 
     // "Schizzo della rete": the network in the sketch window, which follows
-    // every computation from then on (the drawing's context menu).
+    // every computation from then on; throws Errore before any.
     void mostraSchizzo();
+    // The drawing's context menu, built afresh each time: "Schizzo della
+    // rete…", enabled once a network is computed.
+    void costruisciMenuDisegno(QMenu &menu);
 
     QPushButton *BtnApri;
     QLabel *LabelFile;

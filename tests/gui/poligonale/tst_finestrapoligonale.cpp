@@ -2,7 +2,9 @@
 // listing menu beside "Rilievo celerimetrico…" and from the main window's
 // menu; a traverse's file shows its outcome, the tables (the blunder's row
 // red) and the drawing; the report and the listings saved; a file that is
-// no raw file leaves the window as it was; a refusal leaves no stale figures.
+// no raw file leaves the window as it was; a refusal leaves no stale figures;
+// the network opens in the sketch, drawn as the report draws it, and follows
+// the window's computations.
 
 #include "Ambiente.h"
 #include "DatiStrumento.h"
@@ -11,11 +13,18 @@
 #include "gui/app/FormMain.h"
 #include "gui/fogli/FormPolarCart.h"
 #include "gui/poligonale/FormPoligonale.h"
+#include "gui/poligonale/RelazionePdf.h"
+#include "gui/schizzo/EsportaSchizzo.h"
+#include "gui/schizzo/FormSchizzo.h"
+#include "gui/schizzo/TelaSchizzo.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
 #include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
+#include "schizzo/Tavolozza.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +34,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestFinestraPoligonale : public QObject
 {
@@ -39,6 +49,7 @@ private slots:
     void memorizza();
     void fileNonLeggibile();
     void precisioneNonValida();
+    void schizzoDellaRete();
 
 private:
     QTemporaryDir m_cartella;
@@ -177,6 +188,127 @@ void TestFinestraPoligonale::precisioneNonValida()
     QVERIFY(!messaggi::ultimoRiquadro().testo.isEmpty());
     // The figures of before stay, for the precision they were computed with.
     QCOMPARE(f->GrigliaOsservazioni->rowCount(), 26);
+    f->EditPrecisione->setText(QStringLiteral("3 2 2 1"));
+}
+
+namespace {
+
+// Pixels of the ellipses' red in an image of the sketch.
+int pixelEllisse(const QImage &immagine)
+{
+    const QColor rosso(QRgb(schizzo::tavolozza::Ellisse));
+    int n = 0;
+    for (int y = 0; y < immagine.height(); ++y)
+        for (int x = 0; x < immagine.width(); ++x) {
+            const QColor c = immagine.pixelColor(x, y);
+            n += std::abs(c.red() - rosso.red()) < 25 && c.green() < 40 && c.blue() < 40;
+        }
+    return n;
+}
+
+} // namespace
+
+void TestFinestraPoligonale::schizzoDellaRete()
+{
+    {
+        // Nothing computed: the entry is there, disabled, and the command
+        // refuses with the reason.
+        FormPoligonale vuota;
+        QMenu menu;
+        vuota.costruisciMenuDisegno(menu);
+        QCOMPARE(menu.actions().size(), 1);
+        QCOMPARE(menu.actions()[0]->text(), QStringLiteral("Schizzo della rete…"));
+        QVERIFY(!menu.actions()[0]->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(Errore, vuota.mostraSchizzo());
+        QVERIFY(!FormSchizzo::di(&vuota));
+    }
+
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart);
+    f->EditPrecisione->setText(QStringLiteral("3 2 2 1"));
+    f->apriFile(dati("poligonale-collegata.gsi"));
+    QMenu menu;
+    f->costruisciMenuDisegno(menu);
+    QVERIFY(menu.actions()[0]->isEnabled());
+    menu.actions()[0]->trigger();
+    FormSchizzo *s = FormSchizzo::di(f);
+    QVERIFY(s && s->isVisible());
+    QCOMPARE(s->windowTitle(), QStringLiteral("Schizzo"));
+
+    // Every station of the network a station of the sketch, the others its
+    // points; one ellipse per new point and a mark on each fixed one; the
+    // factor the report's drawing states, written on the sketch.
+    const schizzo::Disegno &d = s->Tela->disegno();
+    QVERIFY(d.rete);
+    int stazioni = 0, noti = 0, nuovi = 0;
+    for (const poligonale::PuntoRisultato &p : f->esito()->punti) {
+        stazioni += p.stazione;
+        noti += p.noto;
+        nuovi += !p.noto;
+    }
+    QCOMPARE(int(d.quanteStazioni()), stazioni);
+    QCOMPARE(int(d.punti.size()), int(f->esito()->punti.size()) - stazioni);
+    const relazionePoligonale::ScalaDisegno report = relazionePoligonale::scalaDisegno(*f->esito(), 180, 230);
+    QCOMPARE(d.rete->ingrandimento, double(report.ingrandimento));
+    QVERIFY(report.ingrandimento > 1);
+    const schizzo::Fotogramma fotogramma = schizzo::componi(d, s->Tela->vista());
+    QCOMPARE(int(fotogramma.ellissi.size()), nuovi);
+    QCOMPARE(int(fotogramma.noti.size()), noti);
+    QCOMPARE(fotogramma.lati.size(), size_t(f->esito()->figure.vertici.size() - 1));
+    QCOMPARE(fotogramma.legenda, QStringLiteral("Ellissi d'errore standard ingrandite %1 volte")
+                                     .arg(numeri::fisso(report.ingrandimento, 0)));
+    QVERIFY(pixelEllisse(s->Tela->immagine()) > 50);
+    QVERIFY(s->LabelNota->text().isEmpty());
+
+    // Zoomed in, then computed again with a coarser precision: the view
+    // stays, the ellipses are the new ones.
+    const QPointF centro(s->Tela->width() / 2.0, s->Tela->height() / 2.0);
+    QWheelEvent rotella(centro, s->Tela->mapToGlobal(centro), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s->Tela, &rotella);
+    QVERIFY(s->Tela->vistaMossa());
+    const double scala = s->Tela->vista().scala();
+    const double primaA = d.rete->punti[2].ellisseA;
+    f->EditPrecisione->setText(QStringLiteral("6 4 4 2"));
+    f->BtnCalcola->click();
+    QCOMPARE(s->Tela->vista().scala(), scala);
+    const schizzo::Disegno &dopo = s->Tela->disegno();
+    QVERIFY(dopo.rete);
+    for (size_t i = 0; i < dopo.rete->punti.size(); ++i)
+        if (!f->esito()->punti[i].noto)
+            QCOMPARE(dopo.rete->punti[i].ellisseA, double(f->esito()->punti[i].ellisseA));
+    QVERIFY(dopo.rete->punti[2].ellisseA > 1.5 * primaA);
+
+    // The sheet to scale draws the network too, the factor in its title block.
+    const QString svg = m_cartella.filePath(QStringLiteral("rete.svg"));
+    schizzo::ImpostazioniScala i;
+    i.denominatore = 1000;
+    ::esportaInScala(svg, dopo, schizzo::PaginaInScala(i, dopo.limiti().center()),
+                     CartiglioScala{s->titoloProposto(), QDate(2027, 1, 1)});
+    QFile foglio(svg);
+    QVERIFY(foglio.open(QIODevice::ReadOnly));
+    const QByteArray testo = foglio.readAll();
+    QVERIFY(testo.contains("ingrandite"));
+    QVERIFY(testo.contains("#c80000"));
+
+    // A file that cannot be adjusted (no known point): no stale network
+    // in the sketch either.
+    QFile grezzo(dati("poligonale-collegata.gsi"));
+    QVERIFY(grezzo.open(QIODevice::ReadOnly));
+    QByteArray senzaNoti;
+    for (const QByteArray &riga : grezzo.readAll().split('\n'))
+        if (!riga.contains("81..18"))
+            senzaNoti += riga + '\n';
+    QFile altro(m_cartella.filePath(QStringLiteral("senza-noti.gsi")));
+    QVERIFY(altro.open(QIODevice::WriteOnly));
+    altro.write(senzaNoti);
+    altro.close();
+    QVERIFY_THROWS_EXCEPTION(Errore, f->apriFile(altro.fileName()));
+    QVERIFY(!s->Tela->disegno().rete);
+    QVERIFY(s->Tela->disegno().punti.empty());
+
+    // Gone with its window.
+    f->hide();
+    QVERIFY(!s->isVisible());
     f->EditPrecisione->setText(QStringLiteral("3 2 2 1"));
 }
 
