@@ -1,8 +1,9 @@
 // zeqombrex --poligonale REPORT.pdf FILE: the report read back by a PDF
 // reader that is not ours (pdftotext), the listings beside it, the known
-// points of the database preferred to the file's, the exit status of each
-// outcome, the command line's refusals, and the program itself run without
-// a display.
+// points of the database preferred to the file's, a database file named on
+// the command line taking the program's place (refused with the reason when
+// it cannot be read), the exit status of each outcome, the command line's
+// refusals, and the program itself run without a display.
 
 #include "DatiStrumento.h"
 #include "database/DatabasePunti.h"
@@ -46,6 +47,9 @@ private slots:
     void rigaComandoErrata_data();
     void rigaComandoErrata();
     void programmaSenzaSchermo();
+    void databaseIndicato_data();
+    void databaseIndicato();
+    void databaseIndicatoPrimaDelProgramma();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -185,13 +189,108 @@ void TestRelazionePoligonale::programmaSenzaSchermo()
     p.start(QStringLiteral(ZEQ_ESEGUIBILE), {QStringLiteral("--poligonale"), QStringLiteral("--help")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(p.readAllStandardOutput().contains("Uso: zeqombrex --poligonale"));
+    const QByteArray aiuto = p.readAllStandardOutput();
+    QVERIFY(aiuto.contains("Uso: zeqombrex --poligonale"));
+    QVERIFY(aiuto.contains("[--database PERCORSO]"));
     p.start(QStringLiteral(ZEQ_ESEGUIBILE),
             {QStringLiteral("--poligonale"), QStringLiteral("r.pdf"), dati("poligonale-errore.gsi")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 3);
     QVERIFY(p.readAllStandardOutput().contains("Probabile errore grossolano"));
     QVERIFY(testoPdf(m_cartella->filePath(QStringLiteral("r.pdf"))).contains(QStringLiteral("Schema della rete")));
+}
+
+namespace {
+
+// A database file of its own in cartella holding RB at (x; y).
+QString databaseConRB(const QString &cartella, double x, double y)
+{
+    const QString prima = QFileInfo(database::percorso()).path();
+    database::impostaCartella(cartella);
+    TRecordPunto r;
+    r.setNome(QStringLiteral("RB"));
+    r.setX(x);
+    r.setY(y);
+    AggiungiPunto(r);
+    const QString percorso = database::percorso();
+    database::impostaCartella(prima);
+    return percorso;
+}
+
+} // namespace
+
+void TestRelazionePoligonale::databaseIndicato_data()
+{
+    QTest::addColumn<QString>("database"); // DB: a database holding RB moved by half a metre
+    QTest::addColumn<int>("esito");
+    QTest::addColumn<QString>("errori");
+    QTest::addColumn<bool>("relazione"); // written
+    QTest::newRow("usato al posto del programma") << "DB" << 3 << "RB" << true;
+    QTest::newRow("assente") << "/nessuna/cartella/Database.zqpt" << 2 << "/nessuna/cartella/Database.zqpt non esiste"
+                             << false;
+    QTest::newRow("una cartella") << "CARTELLA" << 2 << "non esiste" << false;
+    QTest::newRow("record troncato") << "TRONCO" << 2 << "non si legge: Errore di lettura del file database" << false;
+    QTest::newRow("senza percorso") << "" << 2 << "--database vuole il percorso del file database" << false;
+}
+
+// The program itself, as a script runs it: --database takes the known
+// points from that file instead of the program's database (RB moved there:
+// the traverse no longer closes); a file that cannot be read stops the run
+// with status 2 and the reason, and nothing is written.
+void TestRelazionePoligonale::databaseIndicato()
+{
+    QFETCH(QString, database);
+    QFETCH(int, esito);
+    QFETCH(QString, errori);
+    QFETCH(bool, relazione);
+    QTemporaryDir altra;
+    if (database == QLatin1String("DB")) {
+        database = databaseConRB(altra.path(), 4790.5, 2820.0);
+    } else if (database == QLatin1String("CARTELLA")) {
+        database = altra.path();
+    } else if (database == QLatin1String("TRONCO")) {
+        database = databaseConRB(altra.path(), 4790.0, 2820.0);
+        QFile f(database);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("RB2", 3);
+    }
+    QStringList argomenti{QStringLiteral("--poligonale"), QStringLiteral("r.pdf"), dati("poligonale-collegata.gsi"),
+                          QStringLiteral("--database")};
+    if (!database.isEmpty())
+        argomenti << database;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_cartella->path());
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_cartella->path());
+    p.start(QStringLiteral(ZEQ_ESEGUIBILE), argomenti);
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), esito);
+    QVERIFY2(err.contains(errori), qPrintable(err));
+    const QString pdf = m_cartella->filePath(QStringLiteral("r.pdf"));
+    QCOMPARE(QFile::exists(pdf), relazione);
+    if (relazione)
+        QVERIFY(testoPdf(pdf).contains(QStringLiteral("OLTRE la tolleranza")));
+    else
+        QVERIFY(QDir(m_cartella->path()).entryList({QStringLiteral("*.zeqpc")}, QDir::Files).isEmpty());
+}
+
+// The named database wins over the program's own: this one has RB moved,
+// the named one where the file has it, and the traverse closes.
+void TestRelazionePoligonale::databaseIndicatoPrimaDelProgramma()
+{
+    TRecordPunto r;
+    r.setNome(QStringLiteral("RB"));
+    r.setX(4790.5);
+    r.setY(2820.0);
+    AggiungiPunto(r);
+    QTemporaryDir altra;
+    const QString indicato = databaseConRB(altra.path(), 4790.0, 2820.0);
+    const QString pdf = m_cartella->filePath(QStringLiteral("relazione.pdf"));
+    QCOMPARE(esegui({"--poligonale", pdf, dati("poligonale-collegata.gsi"), "--database", indicato}), 0);
+    QVERIFY2(!m_errori.contains(QStringLiteral("RB")), qPrintable(m_errori));
+    QCOMPARE(esegui({"--poligonale", pdf, dati("poligonale-collegata.gsi")}), 3);
 }
 
 QTEST_MAIN(TestRelazionePoligonale)
