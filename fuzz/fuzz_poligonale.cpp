@@ -2,11 +2,13 @@
 // SDR33), its known points those the file carries: built, adjusted with
 // both solvers and reported, or refused with an Errore, never a crash; what
 // is adjusted keeps every figure finite and each point's σ and ellipse
-// consistent.
+// consistent, and its drawing (as the report and the sketch make it) refers
+// only to its own points, with a finite round factor and finite outlines.
 #include "Verifica.h"
 #include "base/Errore.h"
 #include "poligonale/Poligonale.h"
 #include "poligonale/TestoPoligonale.h"
+#include "schizzo/Schizzo.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +16,30 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+void verificaSchema(const poligonale::Esito &e)
+{
+    const schizzo::SchemaRete s = schizzo::schemaRete(e);
+    VERIFICA(s.punti.size() == e.punti.size());
+    for (const auto &linee : {s.visuali, s.lati})
+        for (const auto &[da, a] : linee)
+            VERIFICA(da >= 0 && a >= 0 && size_t(da) < s.punti.size() && size_t(a) < s.punti.size());
+    VERIFICA(std::isfinite(s.ingrandimento) && s.ingrandimento >= 1);
+    for (const schizzo::PuntoSchema &p : s.punti) {
+        VERIFICA(!p.noto || p.ellisseA == 0);
+        for (const QPointF &q : schizzo::contornoEllisse(p, s.ingrandimento))
+            VERIFICA(std::isfinite(q.x()) && std::isfinite(q.y()));
+    }
+    const schizzo::Disegno d = schizzo::daRete(s);
+    schizzo::Vista v(QSizeF(640, 480));
+    v.adatta(d.limiti());
+    const schizzo::Fotogramma f = schizzo::componi(d, v);
+    VERIFICA(f.ellissi.size() <= s.punti.size() && !f.legenda.isEmpty());
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
 {
@@ -50,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
             const poligonale::TestoPoligonale t = poligonale::testoPoligonale(e, QStringLiteral("f"));
             VERIFICA(t.osservazioni.righe.size() == e.rete.rete.misure.size());
             poligonale::listatiPoligonale(e);
+            verificaSchema(e);
         } catch (const Errore &) {
         }
     }
