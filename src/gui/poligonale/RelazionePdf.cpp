@@ -105,9 +105,9 @@ void disegnaRete(QPainter &p, const QRectF &area, double unitaPerMm, const Esito
     p.drawLine(b0 + QPointF(barra * k, 0), b0 + QPointF(barra * k, -1.5 * unitaPerMm));
     font.setPointSizeF(7);
     p.setFont(font);
-    p.drawText(b0 + QPointF(barra * k + 2 * unitaPerMm, 0),
-               QStringLiteral("%1 m    Scala 1:%2    %3")
-                   .arg(numeri::generale(barra), testoScala(denominatore), s.legenda()));
+    p.drawText(
+        b0 + QPointF(barra * k + 2 * unitaPerMm, 0),
+        QStringLiteral("%1 m    Scala 1:%2    %3").arg(numeri::generale(barra), testoScala(denominatore), s.legenda()));
     const QPointF n0(area.right() - 10 * unitaPerMm, area.top() + 16 * unitaPerMm);
     p.drawLine(n0, n0 + QPointF(0, -10 * unitaPerMm));
     p.drawLine(n0 + QPointF(0, -10 * unitaPerMm), n0 + QPointF(-1.5 * unitaPerMm, -7 * unitaPerMm));

@@ -135,13 +135,13 @@ void TestSchemaRete::visualiLatiNoti()
 
 void TestSchemaRete::ingrandimento_data()
 {
-    QTest::addColumn<double>("lato");  // m, the network's longer side (north-south)
-    QTest::addColumn<double>("aMax");  // m, the largest semi-axis
+    QTest::addColumn<double>("lato"); // m, the network's longer side (north-south)
+    QTest::addColumn<double>("aMax"); // m, the largest semi-axis
     QTest::addColumn<double>("atteso");
-    QTest::newRow("rotondo in basso") << 100.0 << 0.004 << 500.0;  // 833
-    QTest::newRow("esatto") << 150.0 << 0.005 << 1000.0;            // 1000 on the dot
-    QTest::newRow("appena sotto") << 149.0 << 0.005 << 500.0;       // 993
-    QTest::newRow("cinque") << 300.0 << 2.0 << 5.0;                 // 5 on the dot
+    QTest::newRow("rotondo in basso") << 100.0 << 0.004 << 500.0;    // 833
+    QTest::newRow("esatto") << 150.0 << 0.005 << 1000.0;             // 1000 on the dot
+    QTest::newRow("appena sotto") << 149.0 << 0.005 << 500.0;        // 993
+    QTest::newRow("cinque") << 300.0 << 2.0 << 5.0;                  // 5 on the dot
     QTest::newRow("ellisse già grande") << 10.0 << 1.0 << 1.0;       // 0.33: never shrunk
     QTest::newRow("punti in un luogo solo") << 0.0 << 0.001 << 20.0; // the side taken as 1 m: 33
     QTest::newRow("nessuna ellisse") << 100.0 << 0.0 << 1.0;
@@ -173,7 +173,7 @@ void TestSchemaRete::ingrandimento()
 void TestSchemaRete::contorno_data()
 {
     QTest::addColumn<double>("angolo"); // gon, the major axis from north
-    QTest::addColumn<QPointF>("verso");  // (east, north) of the major axis
+    QTest::addColumn<QPointF>("verso"); // (east, north) of the major axis
     const double r = std::sqrt(0.5);
     QTest::newRow("nord") << 0.0 << QPointF(0, 1);
     QTest::newRow("nord-est") << 50.0 << QPointF(r, r);

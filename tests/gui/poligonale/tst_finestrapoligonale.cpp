@@ -254,8 +254,9 @@ void TestFinestraPoligonale::schizzoDellaRete()
     QCOMPARE(int(fotogramma.ellissi.size()), nuovi);
     QCOMPARE(int(fotogramma.noti.size()), noti);
     QCOMPARE(fotogramma.lati.size(), size_t(f->esito()->figure.vertici.size() - 1));
-    QCOMPARE(fotogramma.legenda, QStringLiteral("Ellissi d'errore standard ingrandite %1 volte")
-                                     .arg(numeri::fisso(report.ingrandimento, 0)));
+    QCOMPARE(
+        fotogramma.legenda,
+        QStringLiteral("Ellissi d'errore standard ingrandite %1 volte").arg(numeri::fisso(report.ingrandimento, 0)));
     QVERIFY(pixelEllisse(s->Tela->immagine()) > 50);
     QVERIFY(s->LabelNota->text().isEmpty());
 
