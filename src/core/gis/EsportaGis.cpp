@@ -57,9 +57,11 @@ QByteArray sqlTrigger(GDALDataset *ds, const QString &nome)
 {
     QString letterale = nome;
     letterale.replace(QLatin1Char('\''), QLatin1String("''"));
-    OGRLayer *r = ds->ExecuteSQL(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '%1'").arg(letterale).toUtf8().constData(),
-        nullptr, nullptr);
+    OGRLayer *r = ds->ExecuteSQL(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '%1'")
+                                     .arg(letterale)
+                                     .toUtf8()
+                                     .constData(),
+                                 nullptr, nullptr);
     if (!r)
         return {};
     QByteArray sql;
@@ -187,8 +189,7 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
             if (!inserimento.isEmpty()) {
                 QString nome = rtree + QStringLiteral("_insert");
                 nome.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                ds->ExecuteSQL(QStringLiteral("DROP TRIGGER \"%1\"").arg(nome).toUtf8().constData(), nullptr,
-                               nullptr);
+                ds->ExecuteSQL(QStringLiteral("DROP TRIGGER \"%1\"").arg(nome).toUtf8().constData(), nullptr, nullptr);
                 // Still there: GDAL's own way, one feature at a time.
                 if (!sqlTrigger(ds.get(), rtree + QStringLiteral("_insert")).isEmpty())
                     inserimento.clear();

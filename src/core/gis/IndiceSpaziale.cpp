@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,7 +33,8 @@ float arrotondaSu(double d)
 
 namespace {
 
-// The rtree module's limit on the cells of a node, whatever the page size.
+// The rtree module's limit on the cells of a node; fewer where the page
+// holds fewer (its node size is the page's less 64 bytes).
 constexpr int MassimoCelle = 51;
 // A cell: the rowid (for a leaf the feature's id, otherwise the child
 // node's number), then minx, maxx, miny, maxy, big-endian.
@@ -83,12 +85,12 @@ Cella inviluppo(std::int64_t numero, const std::vector<Cella> &celle)
 // Sort-tile-recursive grouping of one level: the cells sorted by x into
 // vertical slices, each slice sorted by y and cut into nodes.  Every cut is
 // as even as it can be, so that every node holds between half and all of
-// MassimoCelle and a later deletion finds no node below SQLite's minimum.
+// `celle` and a later deletion finds no node below SQLite's minimum.
 // Ties are broken by id: the same points give the same file.
-std::vector<std::vector<Cella>> raggruppa(std::vector<Cella> celle)
+std::vector<std::vector<Cella>> raggruppa(std::vector<Cella> celle, size_t perNodo)
 {
     const size_t n = celle.size();
-    const size_t nodi = (n + MassimoCelle - 1) / MassimoCelle;
+    const size_t nodi = (n + perNodo - 1) / perNodo;
     const size_t fette = size_t(std::ceil(std::sqrt(double(nodi))));
     const auto perX = [](const Cella &a, const Cella &b) {
         return a.cx() != b.cx() ? a.cx() < b.cx() : a.cy() != b.cy() ? a.cy() < b.cy() : a.id < b.id;
@@ -118,8 +120,7 @@ class Connessione
 public:
     explicit Connessione(const QString &percorso)
     {
-        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             fallisce(percorso);
     }
     ~Connessione() { sqlite3_close(db_); }
@@ -141,8 +142,7 @@ private:
 class Istruzione
 {
 public:
-    Istruzione(const Connessione &c, const QByteArray &sql, const QString &percorso)
-        : c_(c), percorso_(percorso)
+    Istruzione(const Connessione &c, const QByteArray &sql, const QString &percorso) : c_(c), percorso_(percorso)
     {
         if (sqlite3_prepare_v2(c.db(), sql.constData(), int(sql.size()), &s_, nullptr) != SQLITE_OK)
             c.fallisce(percorso);
@@ -196,21 +196,44 @@ void scriviIndice(const QString &percorso, const QString &rtree, const std::vect
     const QByteArray nodi = nomeTabella(rtree, "_node"), righe = nomeTabella(rtree, "_rowid"),
                      genitori = nomeTabella(rtree, "_parent");
     esegui("BEGIN IMMEDIATE");
+    const auto nonIndice = [&] {
+        return Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: %2 non è un indice vuoto")
+                          .arg(QDir::toNativeSeparators(percorso), rtree));
+    };
+    // An rtree of floats in two dimensions (id, minx, maxx, miny, maxy),
+    // nothing in it yet.
+    {
+        Istruzione tabella(c, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", percorso);
+        const QByteArray nome = rtree.toUtf8();
+        sqlite3_bind_text(tabella.s(), 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        if (!tabella.passo() || !QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(tabella.s(), 0)))
+                                     .contains(QRegularExpression(QStringLiteral("\\bUSING\\s+rtree\\s*\\("),
+                                                                  QRegularExpression::CaseInsensitiveOption)))
+            throw nonIndice();
+    }
+    {
+        Istruzione colonne(c, "SELECT count(*) FROM pragma_table_info(?)", percorso);
+        const QByteArray nome = rtree.toUtf8();
+        sqlite3_bind_text(colonne.s(), 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        if (!colonne.passo() || sqlite3_column_int(colonne.s(), 0) != 5)
+            throw nonIndice();
+    }
     // The node size is the root's, as the rtree module reads it back.
     int byteNodo = 0;
     {
-        Istruzione radice(c, "SELECT length(data), (SELECT count(*) FROM " + righe + ") FROM " + nodi +
-                                 " WHERE nodeno = 1",
-                          percorso);
+        Istruzione radice(
+            c, "SELECT length(data), (SELECT count(*) FROM " + righe + ") FROM " + nodi + " WHERE nodeno = 1",
+            percorso);
         if (radice.passo()) {
             byteNodo = sqlite3_column_int(radice.s(), 0);
             if (sqlite3_column_int64(radice.s(), 1) != 0)
                 byteNodo = 0;
         }
     }
-    if (byteNodo < 4 + ByteCella * MassimoCelle)
-        throw Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: %2 non è un indice vuoto")
-                         .arg(QDir::toNativeSeparators(percorso), rtree));
+    const size_t perNodo = size_t(std::min(MassimoCelle, (byteNodo - 4) / ByteCella));
+    // Two cells a node at least, or the levels would never narrow to a root.
+    if (perNodo < 2)
+        throw nonIndice();
 
     // Bottom-up: the leaves hold the points; each level above holds the
     // envelopes of the one below, until one node, the root (number 1),
@@ -226,9 +249,9 @@ void scriviIndice(const QString &percorso, const QString &rtree, const std::vect
     fogliaDi.reserve(voci.size());
     std::int64_t prossimo = 2;
     int profondita = 0;
-    while (livello.size() > size_t(MassimoCelle)) {
+    while (livello.size() > perNodo) {
         std::vector<Cella> sopra;
-        for (std::vector<Cella> &g : raggruppa(std::move(livello))) {
+        for (std::vector<Cella> &g : raggruppa(std::move(livello), perNodo)) {
             const std::int64_t numero = prossimo++;
             for (const Cella &figlio : g)
                 (profondita == 0 ? fogliaDi : genitoreDi).emplace_back(figlio.id, numero);

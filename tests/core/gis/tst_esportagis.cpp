@@ -4,6 +4,7 @@
 
 #include "base/Errore.h"
 #include "gis/EsportaGis.h"
+#include "gis/IndiceSpaziale.h"
 #include "scambio/CsvPunti.h"
 #include "sistemi/Sistemi.h"
 
@@ -146,8 +147,8 @@ std::vector<TRecordPunto> sparsi(int n, double x0, double y0)
         if (i % 10 == 9)
             p.push_back(punto(QStringLiteral("P%1").arg(i), p[size_t(i) - 3].X(), p[size_t(i) - 3].Y(), i % 200, {}));
         else
-            p.push_back(punto(QStringLiteral("P%1").arg(i), x0 + caso() * 5000.0 + 1e-7 * i, y0 + caso() * 3000.0, i % 200,
-                              QStringLiteral("vertice")));
+            p.push_back(punto(QStringLiteral("P%1").arg(i), x0 + caso() * 5000.0 + 1e-7 * i, y0 + caso() * 3000.0,
+                              i % 200, QStringLiteral("vertice")));
     }
     return p;
 }
@@ -163,10 +164,10 @@ QString gpkgDiGdal(const QTemporaryDir &dir)
     f.write("nome,E,N\nA,500000,4600000\n");
     f.close();
     const QString gpkg = dir.filePath(QStringLiteral("rif.gpkg"));
-    esegui(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("GPKG"), gpkg, csv, QStringLiteral("-oo"),
-                                        QStringLiteral("X_POSSIBLE_NAMES=E"), QStringLiteral("-oo"),
-                                        QStringLiteral("Y_POSSIBLE_NAMES=N"), QStringLiteral("-a_srs"),
-                                        QStringLiteral("EPSG:6707"), QStringLiteral("-nln"), QStringLiteral("punti")});
+    esegui(QStringLiteral("ogr2ogr"),
+           {QStringLiteral("-f"), QStringLiteral("GPKG"), gpkg, csv, QStringLiteral("-oo"),
+            QStringLiteral("X_POSSIBLE_NAMES=E"), QStringLiteral("-oo"), QStringLiteral("Y_POSSIBLE_NAMES=N"),
+            QStringLiteral("-a_srs"), QStringLiteral("EPSG:6707"), QStringLiteral("-nln"), QStringLiteral("punti")});
     return QFile::exists(gpkg) ? gpkg : QString();
 }
 
@@ -198,6 +199,9 @@ private slots:
     void indiceSpaziale();
     void filtroSpaziale();
     void indiceDopoModifiche();
+    void indiceNonVuotoRifiutato_data();
+    void indiceNonVuotoRifiutato();
+    void indiceSuPaginePiccole();
 };
 
 void TestEsportaGis::lettiDaAltri_data()
@@ -395,9 +399,9 @@ void TestEsportaGis::indiceSpaziale()
         QSKIP("ogr2ogr is not installed");
     const QString percorso = dir.filePath(QStringLiteral("punti.gpkg"));
     gis::esporta(gis::Formato::GeoPackage, percorso, sparsi(punti, x0, y0), sistema);
-    const QStringList righe =
-        esegui(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(VerificaIndice), percorso, riferimento})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList righe = esegui(QStringLiteral("python3"),
+                                     {QStringLiteral("-c"), QString::fromUtf8(VerificaIndice), percorso, riferimento})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList attese = {QStringLiteral("controllo ok"),
                                 QStringLiteral("voci %1 %1 True").arg(QString::number(punti)),
                                 QStringLiteral("finestre sbagliate 0"), QStringLiteral("estensione 1")};
@@ -461,17 +465,18 @@ void TestEsportaGis::indiceDopoModifiche()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("nome,E,N\nNuovo,512345.678,4612345.678\n");
     f.close();
-    esegui(QStringLiteral("ogr2ogr"), {QStringLiteral("-append"), percorso, nuovo, QStringLiteral("-oo"),
-                                        QStringLiteral("X_POSSIBLE_NAMES=E"), QStringLiteral("-oo"),
-                                        QStringLiteral("Y_POSSIBLE_NAMES=N"), QStringLiteral("-nln"),
-                                        QStringLiteral("punti")});
+    esegui(QStringLiteral("ogr2ogr"),
+           {QStringLiteral("-append"), percorso, nuovo, QStringLiteral("-oo"), QStringLiteral("X_POSSIBLE_NAMES=E"),
+            QStringLiteral("-oo"), QStringLiteral("Y_POSSIBLE_NAMES=N"), QStringLiteral("-nln"),
+            QStringLiteral("punti")});
     esegui(QStringLiteral("ogrinfo"),
            {percorso, QStringLiteral("-sql"),
             QStringLiteral("UPDATE punti SET geom = (SELECT geom FROM punti WHERE nome = 'P2') WHERE nome = 'P5'")});
-    esegui(QStringLiteral("ogrinfo"), {percorso, QStringLiteral("-sql"), QStringLiteral("DELETE FROM punti WHERE nome = 'P8'")});
-    const QStringList righe =
-        esegui(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(VerificaIndice), percorso, riferimento})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    esegui(QStringLiteral("ogrinfo"),
+           {percorso, QStringLiteral("-sql"), QStringLiteral("DELETE FROM punti WHERE nome = 'P8'")});
+    const QStringList righe = esegui(QStringLiteral("python3"),
+                                     {QStringLiteral("-c"), QString::fromUtf8(VerificaIndice), percorso, riferimento})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(righe.size() == 5, qPrintable(righe.join(QLatin1Char('\n'))));
     QCOMPARE(righe[0], QStringLiteral("controllo ok"));
     QCOMPARE(righe[1], QStringLiteral("voci 3000 3000 True")); // one more, one less
@@ -481,6 +486,90 @@ void TestEsportaGis::indiceDopoModifiche()
                             QStringLiteral("512345"), QStringLiteral("4612345"), QStringLiteral("512346"),
                             QStringLiteral("4612346")}),
              QStringList{QStringLiteral("Nuovo")});
+}
+
+void TestEsportaGis::indiceNonVuotoRifiutato_data()
+{
+    // Files the tree must not be written into: refused, left byte for byte.
+    QTest::addColumn<QString>("sql"); // makes the file (Python's sqlite3)
+    QTest::addColumn<QString>("tabella");
+    QTest::newRow("indice con un elemento")
+        << "create virtual table r using rtree(id, minx, maxx, miny, maxy); insert into r values (1, 0, 0, 0, 0)"
+        << "r";
+    QTest::newRow("nessun indice con quel nome")
+        << "create virtual table r using rtree(id, minx, maxx, miny, maxy); create table x(a)"
+        << "x";
+    QTest::newRow("indice a tre dimensioni")
+        << "create virtual table r using rtree(id, minx, maxx, miny, maxy, minz, maxz)"
+        << "r";
+    QTest::newRow("indice di interi") << "create virtual table r using rtree_i32(id, minx, maxx, miny, maxy)"
+                                      << "r";
+    QTest::newRow("indice con una colonna in più")
+        << "create virtual table r using rtree(id, minx, maxx, miny, maxy, +nome)"
+        << "r";
+}
+
+void TestEsportaGis::indiceNonVuotoRifiutato()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, tabella);
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("f.sqlite"));
+    const QString esito =
+        esegui(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                           QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                                          "c.executescript(sys.argv[2])\nc.commit()\nprint('fatto')"),
+                                           percorso, sql});
+    QVERIFY2(esito.startsWith(QLatin1String("fatto")), qPrintable(esito));
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(Errore,
+                             gis::scriviIndice(percorso, tabella, {{1, 2.5, 3.5}, {2, 4.5, 5.5}}, "create table y(b)"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), prima);
+}
+
+void TestEsportaGis::indiceSuPaginePiccole()
+{
+    // Pages of 1 KB hold nodes of 39 cells, not 51: the tree is cut to the
+    // node size the file has, and the trigger given runs with it.
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("f.sqlite"));
+    const QString crea = esegui(QStringLiteral("python3"),
+                                {QStringLiteral("-c"),
+                                 QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                                "c.executescript('pragma page_size = 1024; create virtual table r "
+                                                "using rtree(id, minx, maxx, miny, maxy)')\nprint('fatto')"),
+                                 percorso});
+    QVERIFY2(crea.startsWith(QLatin1String("fatto")), qPrintable(crea));
+    std::vector<gis::VoceIndice> voci;
+    for (const TRecordPunto &r : sparsi(3000, -4600000, 500000))
+        voci.push_back({std::int64_t(voci.size()) * 3 + 1, r.Y(), r.X()});
+    gis::scriviIndice(percorso, QStringLiteral("r"), voci, "create table dopo(a)");
+    const QString verifica = esegui(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+             "v = [tuple(map(float, l.split())) for l in sys.argv[2].split(';')]\n"
+             "m = sqlite3.connect(':memory:')\n"
+             "m.execute('create virtual table t using rtree(id, minx, maxx, miny, maxy)')\n"
+             "m.executemany('insert into t values (?, ?, ?, ?, ?)', [(i, x, x, y, y) for i, x, y in v])\n"
+             "print(c.execute(\"select rtreecheck('r')\").fetchone()[0],\n"
+             "      max(n.count('{') for (n,) in c.execute('select rtreenode(2, data) from r_node')),\n"
+             "      list(c.execute('select * from r order by id')) == list(m.execute('select * from t order by id')),\n"
+             "      c.execute(\"select count(*) from sqlite_master where name = 'dopo'\").fetchone()[0])"),
+         percorso, [&] {
+             QStringList righe;
+             for (const gis::VoceIndice &v : voci)
+                 righe << QStringLiteral("%1 %2 %3")
+                              .arg(QString::number(v.fid), QString::number(v.x, 'g', 17),
+                                   QString::number(v.y, 'g', 17));
+             return righe.join(QLatin1Char(';'));
+         }()});
+    QCOMPARE(verifica.trimmed(), QStringLiteral("ok 39 True 1"));
 }
 
 QTEST_GUILESS_MAIN(TestEsportaGis)
