@@ -2,7 +2,7 @@
 
 #include "base/Errore.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -130,7 +130,7 @@ public:
     [[noreturn]] void fallisce(const QString &cosa) const
     {
         throw Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: %2")
-                         .arg(QDir::toNativeSeparators(cosa), QString::fromUtf8(sqlite3_errmsg(db_))));
+                         .arg(QFileInfo(cosa).fileName(), QString::fromUtf8(sqlite3_errmsg(db_))));
     }
 
     sqlite3 *db() const { return db_; }
@@ -198,7 +198,7 @@ void scriviIndice(const QString &percorso, const QString &rtree, const std::vect
     esegui("BEGIN IMMEDIATE");
     const auto nonIndice = [&] {
         return Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: %2 non è un indice vuoto")
-                          .arg(QDir::toNativeSeparators(percorso), rtree));
+                          .arg(QFileInfo(percorso).fileName(), rtree));
     };
     // An rtree of floats in two dimensions (id, minx, maxx, miny, maxy),
     // nothing in it yet.
@@ -299,7 +299,7 @@ void scriviIndice(const QString &percorso, const QString &rtree, const std::vect
         for (size_t i = 0; i < fogliaDi.size(); ++i) {
             if (i > 0 && fogliaDi[i].first == fogliaDi[i - 1].first)
                 throw Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: l'elemento %2 è dato due volte")
-                                 .arg(QDir::toNativeSeparators(percorso), QString::number(fogliaDi[i].first)));
+                                 .arg(QFileInfo(percorso).fileName(), QString::number(fogliaDi[i].first)));
             riga.inserisci(fogliaDi[i].first, fogliaDi[i].second);
         }
         Istruzione genitore(c, "INSERT INTO " + genitori + " VALUES (?, ?)", percorso);

@@ -28,8 +28,10 @@ struct VoceIndice
 // of the SQLite file `percorso`, not open elsewhere, with the points, and
 // then runs `dopo` (SQL, e.g. the insertion trigger kept aside while the
 // features were written), all in one transaction.  Throws Errore naming
-// SQLite's reason when the file cannot be written or the table is not an
-// empty rtree of two dimensions; the file is then left as it was.
+// the file (by its name alone: a temporary one bears the destination's)
+// and SQLite's reason when the file cannot be written, the table is not an
+// empty rtree of floats in two dimensions or an id comes twice; the file is
+// then left as it was.
 void scriviIndice(const QString &percorso, const QString &rtree, const std::vector<VoceIndice> &voci,
                   const QByteArray &dopo);
 

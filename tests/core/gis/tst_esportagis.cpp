@@ -199,8 +199,8 @@ private slots:
     void indiceSpaziale();
     void filtroSpaziale();
     void indiceDopoModifiche();
-    void indiceNonVuotoRifiutato_data();
-    void indiceNonVuotoRifiutato();
+    void indiceNonScrivibile_data();
+    void indiceNonScrivibile();
     void indiceSuPaginePiccole();
 };
 
@@ -488,31 +488,36 @@ void TestEsportaGis::indiceDopoModifiche()
              QStringList{QStringLiteral("Nuovo")});
 }
 
-void TestEsportaGis::indiceNonVuotoRifiutato_data()
+void TestEsportaGis::indiceNonScrivibile_data()
 {
-    // Files the tree must not be written into: refused, left byte for byte.
+    // Files the tree must not be written into, and points that make no
+    // tree: refused, the file left byte for byte.
     QTest::addColumn<QString>("sql"); // makes the file (Python's sqlite3)
     QTest::addColumn<QString>("tabella");
+    QTest::addColumn<qint64>("secondo"); // the second point's id
+    QTest::newRow("lo stesso elemento due volte") << "create virtual table r using rtree(id, minx, maxx, miny, maxy)"
+                                                  << "r" << qint64(1);
     QTest::newRow("indice con un elemento")
         << "create virtual table r using rtree(id, minx, maxx, miny, maxy); insert into r values (1, 0, 0, 0, 0)"
-        << "r";
+        << "r" << qint64(2);
     QTest::newRow("nessun indice con quel nome")
         << "create virtual table r using rtree(id, minx, maxx, miny, maxy); create table x(a)"
-        << "x";
+        << "x" << qint64(2);
     QTest::newRow("indice a tre dimensioni")
         << "create virtual table r using rtree(id, minx, maxx, miny, maxy, minz, maxz)"
-        << "r";
+        << "r" << qint64(2);
     QTest::newRow("indice di interi") << "create virtual table r using rtree_i32(id, minx, maxx, miny, maxy)"
-                                      << "r";
+                                      << "r" << qint64(2);
     QTest::newRow("indice con una colonna in più")
         << "create virtual table r using rtree(id, minx, maxx, miny, maxy, +nome)"
-        << "r";
+        << "r" << qint64(2);
 }
 
-void TestEsportaGis::indiceNonVuotoRifiutato()
+void TestEsportaGis::indiceNonScrivibile()
 {
     QFETCH(QString, sql);
     QFETCH(QString, tabella);
+    QFETCH(qint64, secondo);
     QTemporaryDir dir;
     const QString percorso = dir.filePath(QStringLiteral("f.sqlite"));
     const QString esito =
@@ -525,8 +530,8 @@ void TestEsportaGis::indiceNonVuotoRifiutato()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray prima = f.readAll();
     f.close();
-    QVERIFY_THROWS_EXCEPTION(Errore,
-                             gis::scriviIndice(percorso, tabella, {{1, 2.5, 3.5}, {2, 4.5, 5.5}}, "create table y(b)"));
+    QVERIFY_THROWS_EXCEPTION(
+        Errore, gis::scriviIndice(percorso, tabella, {{1, 2.5, 3.5}, {secondo, 4.5, 5.5}}, "create table y(b)"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), prima);
 }
