@@ -131,6 +131,8 @@ trigger = lambda d: list(d.execute("select name, sql from sqlite_master where ty
 print('trigger come GDAL', trigger(c) == trigger(sqlite3.connect(sys.argv[2])), len(trigger(c)))
 )py";
 
+const char *const ValidatoreGpkg = "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py";
+
 // n points scattered over some kilometres, with a few pairs on the same
 // spot and coordinates a float cannot hold.
 std::vector<TRecordPunto> sparsi(int n, double x0, double y0)
@@ -409,6 +411,11 @@ void TestEsportaGis::indiceSpaziale()
     for (int i = 0; i < attese.size(); ++i)
         QCOMPARE(righe[i], attese[i]);
     QVERIFY2(righe.last().startsWith(QLatin1String("trigger come GDAL True")), qPrintable(righe.last()));
+    // GDAL's GeoPackage validator (Debian's python3-gdal): the standard's
+    // requirements, the rtree's triggers among them.
+    if (!QFile::exists(QString::fromLatin1(ValidatoreGpkg)))
+        QSKIP("python3-gdal's validate_gpkg.py is not installed");
+    QCOMPARE(esegui(QStringLiteral("python3"), {QString::fromLatin1(ValidatoreGpkg), percorso}), QString());
 }
 
 void TestEsportaGis::filtroSpaziale()
