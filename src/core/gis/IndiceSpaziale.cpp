@@ -2,8 +2,8 @@
 
 #include "base/Errore.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -197,8 +197,9 @@ void scriviIndice(const QString &percorso, const QString &rtree, const std::vect
                      genitori = nomeTabella(rtree, "_parent");
     esegui("BEGIN IMMEDIATE");
     const auto nonIndice = [&] {
-        return Errore(QStringLiteral("L'indice spaziale di %1 non si scrive: %2 non è un indice vuoto")
-                          .arg(QFileInfo(percorso).fileName(), rtree));
+        return Errore(
+            QStringLiteral("L'indice spaziale di %1 non si scrive: %2 non è un indice spaziale vuoto a due dimensioni")
+                .arg(QFileInfo(percorso).fileName(), rtree));
     };
     // An rtree of floats in two dimensions (id, minx, maxx, miny, maxy),
     // nothing in it yet.
