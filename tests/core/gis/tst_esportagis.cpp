@@ -466,7 +466,8 @@ void TestEsportaGis::indiceDopoModifiche()
     if (riferimento.isEmpty())
         QSKIP("ogr2ogr is not installed");
     const QString percorso = dir.filePath(QStringLiteral("punti.gpkg"));
-    gis::esporta(gis::Formato::GeoPackage, percorso, sparsi(3000, 4600000, 500000), QStringLiteral("EPSG:6707"));
+    const std::vector<TRecordPunto> p = sparsi(3000, 4600000, 500000);
+    gis::esporta(gis::Formato::GeoPackage, percorso, p, QStringLiteral("EPSG:6707"));
     const QString nuovo = dir.filePath(QStringLiteral("nuovo.csv"));
     QFile f(nuovo);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -493,6 +494,15 @@ void TestEsportaGis::indiceDopoModifiche()
                             QStringLiteral("512345"), QStringLiteral("4612345"), QStringLiteral("512346"),
                             QStringLiteral("4612346")}),
              QStringList{QStringLiteral("Nuovo")});
+    // The moved point is found where it went, the deleted one nowhere.
+    const QString e = QString::number(p[2].Y(), 'g', 17), n = QString::number(p[2].X(), 'g', 17);
+    QCOMPARE(
+        nomiDaOgrinfo({QStringLiteral("-ro"), percorso, QStringLiteral("punti"), QStringLiteral("-spat"), e, n, e, n}),
+        (QStringList{QStringLiteral("P2"), QStringLiteral("P5")}));
+    const QString e8 = QString::number(p[8].Y(), 'g', 17), n8 = QString::number(p[8].X(), 'g', 17);
+    QCOMPARE(nomiDaOgrinfo(
+                 {QStringLiteral("-ro"), percorso, QStringLiteral("punti"), QStringLiteral("-spat"), e8, n8, e8, n8}),
+             QStringList());
 }
 
 void TestEsportaGis::indiceNonScrivibile_data()
