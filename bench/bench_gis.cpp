@@ -1,6 +1,7 @@
 // A million known points out to a GeoPackage in RDN2008 / UTM 32N
 // (gis::esporta, what "Esporta punti in GeoPackage…" writes), set beside
-// GDAL's own ogr2ogr writing the same points from a CSV file.
+// GDAL's own ogr2ogr writing the same points from a CSV file; both files
+// with their spatial index.
 #include "Misure.h"
 #include "base/Errore.h"
 #include "gis/EsportaGis.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
             QFile::remove(rif);
         }
         misure::riga("gpkg_1M", misure::mediana(nostri), "ogr2ogr CSV->GPKG", misure::mediana(loro), "under 5000 ms");
+        std::printf("ogr2ogr_1M: %.1f ms (cpu %.1f ms)\n", misure::mediana(loro).ms, misure::mediana(loro).cpu);
         return 0;
     } catch (const Errore &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.testo()));

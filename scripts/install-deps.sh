@@ -29,6 +29,9 @@ PACKAGES=(
   libproj-dev proj-data proj-bin
   # GIS files (GDAL) and their tests' independent reader (ogrinfo)
   libgdal-dev gdal-bin
+  # the GeoPackage's spatial index written through SQLite itself, and GDAL's
+  # GeoPackage validator for its tests (validate_gpkg.py)
+  libsqlite3-dev python3-gdal
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
   # fuzzing every reader of outside text (libFuzzer; the sanitizers' runtime

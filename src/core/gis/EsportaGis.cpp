@@ -1,6 +1,7 @@
 #include "gis/EsportaGis.h"
 
 #include "base/Errore.h"
+#include "gis/IndiceSpaziale.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -50,6 +51,27 @@ struct ChiudiDataset
 {
     void operator()(GDALDataset *d) const { GDALClose(d); }
 };
+
+// The SQL that made a trigger of the dataset, empty when it has none.
+QByteArray sqlTrigger(GDALDataset *ds, const QString &nome)
+{
+    QString letterale = nome;
+    letterale.replace(QLatin1Char('\''), QLatin1String("''"));
+    OGRLayer *r = ds->ExecuteSQL(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = '%1'")
+                                     .arg(letterale)
+                                     .toUtf8()
+                                     .constData(),
+                                 nullptr, nullptr);
+    if (!r)
+        return {};
+    QByteArray sql;
+    if (OGRFeature *f = r->GetNextFeature()) {
+        sql = f->GetFieldAsString(0);
+        OGRFeature::DestroyFeature(f);
+    }
+    ds->ReleaseResultSet(r);
+    return sql;
+}
 
 } // namespace
 
@@ -152,6 +174,30 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
         for (OGRFieldDefn *c : {&nome, &foglio, &note})
             if (strato->CreateField(c) != OGRERR_NONE)
                 throw Errore(QStringLiteral("%1 non si scrive: %2").arg(nomeFormato(formato), ultimoErrore()));
+        // A GeoPackage's R-tree: made now, empty, with GDAL's own triggers
+        // that keep it right through later edits, except the one that would
+        // insert every feature into it one at a time; the tree is written in
+        // one go once the features are (scriviIndice), and that trigger
+        // restored with it.
+        std::vector<VoceIndice> voci;
+        QString rtree;
+        QByteArray inserimento;
+        if (formato == Formato::GeoPackage && strato->SyncToDisk() == OGRERR_NONE) {
+            rtree = QStringLiteral("rtree_%1_%2")
+                        .arg(QString::fromUtf8(strato->GetName()), QString::fromUtf8(strato->GetGeometryColumn()));
+            inserimento = sqlTrigger(ds.get(), rtree + QStringLiteral("_insert"));
+            if (!inserimento.isEmpty()) {
+                QString nome = rtree + QStringLiteral("_insert");
+                nome.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                ds->ExecuteSQL(QStringLiteral("DROP TRIGGER \"%1\"").arg(nome).toUtf8().constData(), nullptr, nullptr);
+                // Still there: GDAL's own way, one feature at a time.
+                if (!sqlTrigger(ds.get(), rtree + QStringLiteral("_insert")).isEmpty())
+                    inserimento.clear();
+                else
+                    voci.reserve(record.size());
+            }
+            CPLErrorReset();
+        }
         const bool transazione = strato->StartTransaction() == OGRERR_NONE;
         for (size_t i = 0; i < record.size(); ++i) {
             OGRFeature f(strato->GetLayerDefn());
@@ -164,12 +210,16 @@ QStringList esporta(Formato formato, const QString &percorso, const std::vector<
             if (strato->CreateFeature(&f) != OGRERR_NONE)
                 throw Errore(QStringLiteral("%1 non si scrive al punto %2: %3")
                                  .arg(nomeFormato(formato), record[i].Nome(), ultimoErrore()));
+            if (!inserimento.isEmpty())
+                voci.push_back({f.GetFID(), p.getX(), p.getY()});
         }
         if (transazione && strato->CommitTransaction() != OGRERR_NONE)
             throw Errore(QStringLiteral("%1 non si scrive: %2").arg(nomeFormato(formato), ultimoErrore()));
         ds.reset(); // closing writes what is left
         if (CPLGetLastErrorType() >= CE_Failure)
             throw Errore(QStringLiteral("%1 non si scrive: %2").arg(nomeFormato(formato), ultimoErrore()));
+        if (!inserimento.isEmpty())
+            scriviIndice(provvisorio, rtree, voci, inserimento);
     }
     // Every part under its final name; a Shapefile's are renamed one by
     // one (the main file last, so a reader never finds it without its
