@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,29 +23,6 @@
 
 namespace {
 
-// As a spreadsheet saves it: header, ";" and decimal comma, CR LF; one name
-// in fifty repeated.
-QByteArray csvItaliano(int quanti)
-{
-    QRandomGenerator caso(11);
-    QByteArray t("Nome;X;Y;Foglio;Note\r\n");
-    t.reserve(qsizetype(quanti) * 56);
-    for (int i = 0; i < quanti; ++i) {
-        t += 'P' + QByteArray::number(i % 50 == 49 ? i - 1 : i) + ';' +
-             QByteArray::number(4900000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
-             QByteArray::number(1500000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
-             QByteArray::number(i % 256) + ";caposaldo " + QByteArray::number(i) + "\r\n";
-    }
-    return t;
-}
-
-double cpuProcesso()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
-}
-
 // Five runs of a change, each with the events it leaves behind.
 misure::Tempo cambio(const std::function<void(int)> &cambia)
 {
@@ -54,10 +30,10 @@ misure::Tempo cambio(const std::function<void(int)> &cambia)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
-        const double cpu = cpuProcesso();
+        const double cpu = misure::cpuProcesso();
         cambia(i);
         QCoreApplication::processEvents();
-        tempi.push_back({t.nsecsElapsed() / 1e6, cpuProcesso() - cpu, misure::piccoMb()});
+        tempi.push_back({t.nsecsElapsed() / 1e6, misure::cpuProcesso() - cpu, misure::piccoMb()});
     }
     return misure::mediana(tempi);
 }
@@ -71,12 +47,8 @@ int main(int argc, char **argv)
     const misure::Argomenti argomenti = misure::argomenti(argc, argv, true);
     Applicazione app(argc, argv);
     QTemporaryDir cartella;
-    QString csv = argomenti.file(QStringLiteral("punti.csv"));
-    const int righe = argomenti.punti.empty() ? 120000 : argomenti.punti.front();
-    if (csv.isEmpty()) {
-        csv = cartella.filePath(QStringLiteral("punti.csv"));
-        misure::scriviFile(csv, csvItaliano(righe));
-    }
+    const QString csv = misure::fileDaMisurare(argomenti, QStringLiteral("punti.csv"), QDir(cartella.path()), 120000,
+                                               [](int righe) { return misure::csvAnteprima(righe, 11, 50); });
     const misure::Tempo cat = misure::cat(csv);
     QFile f(csv);
     if (!f.open(QIODevice::ReadOnly))

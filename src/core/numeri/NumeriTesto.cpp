@@ -113,18 +113,22 @@ int fissoLungo(std::string &uscita, Esteso valore, int decimali, char separatore
 constexpr int MassimiDecimaliVeloci = 40;
 constexpr int LunghezzaFisso = 64;
 
+// 10^0 to 10^N in the type T, by multiplying by ten.
+template <typename T, int N> std::array<T, N + 1> potenzeDiDieci()
+{
+    std::array<T, N + 1> t{};
+    t[0] = 1;
+    for (int k = 1; k <= N; ++k)
+        t[k] = t[k - 1] * 10;
+    return t;
+}
+
 // 10^k for k up to 38, exactly.
 using U128 = unsigned __int128;
 constexpr int MassimaPotenza = 38;
 const std::array<U128, MassimaPotenza + 1> &potenze()
 {
-    static const std::array<U128, MassimaPotenza + 1> p = [] {
-        std::array<U128, MassimaPotenza + 1> t{};
-        t[0] = 1;
-        for (int k = 1; k <= MassimaPotenza; ++k)
-            t[k] = t[k - 1] * 10;
-        return t;
-    }();
+    static const std::array<U128, MassimaPotenza + 1> p = potenzeDiDieci<U128, MassimaPotenza>();
     return p;
 }
 
@@ -162,13 +166,7 @@ std::uint64_t scalaArrotondata(std::uint64_t m, int s, int k)
 constexpr int MassimaPotenzaEstesa = 27;
 Esteso potenzaEstesa(int k)
 {
-    static const std::array<Esteso, MassimaPotenzaEstesa + 1> p = [] {
-        std::array<Esteso, MassimaPotenzaEstesa + 1> t{};
-        t[0] = 1;
-        for (int i = 1; i <= MassimaPotenzaEstesa; ++i)
-            t[i] = t[i - 1] * 10;
-        return t;
-    }();
+    static const std::array<Esteso, MassimaPotenzaEstesa + 1> p = potenzeDiDieci<Esteso, MassimaPotenzaEstesa>();
     return p[std::size_t(k)];
 }
 

@@ -683,6 +683,19 @@ QByteArray ripetuta(const char *riga, int volte)
     return t;
 }
 
+// The database's names the one-reading tests compare under: A, D1, P7.
+std::vector<csvPunti::ChiaveNome> presentiDiProva()
+{
+    std::vector<csvPunti::ChiaveNome> presenti;
+    for (const char *n : {"A", "D1", "P7"}) {
+        TRecordPunto r;
+        r.setNome(QString::fromLatin1(n));
+        presenti.push_back(csvPunti::chiaveNome(r));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    return presenti;
+}
+
 } // namespace
 
 void TestCsvPunti::unaPassataComeDue_data()
@@ -728,13 +741,7 @@ void TestCsvPunti::unaPassataComeDue()
     TRecordPunto iniziale;
     iniziale.setNome(QStringLiteral("ZZ"));
     iniziale.setFoglio(9);
-    std::vector<csvPunti::ChiaveNome> presenti;
-    for (const char *n : {"A", "D1", "P7"}) {
-        TRecordPunto r;
-        r.setNome(QString::fromLatin1(n));
-        presenti.push_back(csvPunti::chiaveNome(r));
-    }
-    std::sort(presenti.begin(), presenti.end());
+    const std::vector<csvPunti::ChiaveNome> presenti = presentiDiProva();
     const QStringList due =
         descrizione([&] { return csvPunti::importa(dati, csvPunti::analizza(dati), iniziale, presenti); });
     QCOMPARE(descrizione([&] { return csvPunti::importa(dati, iniziale, presenti); }), due);
@@ -756,13 +763,7 @@ void TestCsvPunti::recordTenutiComeIByte()
     QFETCH(QByteArray, dati);
     TRecordPunto iniziale;
     iniziale.setNome(QStringLiteral("ZZ"));
-    std::vector<csvPunti::ChiaveNome> presenti;
-    for (const char *n : {"A", "D1", "P7"}) {
-        TRecordPunto r;
-        r.setNome(QString::fromLatin1(n));
-        presenti.push_back(csvPunti::chiaveNome(r));
-    }
-    std::sort(presenti.begin(), presenti.end());
+    const std::vector<csvPunti::ChiaveNome> presenti = presentiDiProva();
     csvPunti::Lettura trovata;
     try {
         trovata = csvPunti::analizza(dati);
