@@ -68,7 +68,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("punti.csv"), nullptr);
     anteprima.show();
     QCoreApplication::processEvents();
-    const auto letti = [&] { return anteprima.importazione().record.size() + anteprima.importazione().scartate.size(); };
+    const auto letti = [&] {
+        return anteprima.importazione().record.size() + anteprima.importazione().scartate.size();
+    };
     const size_t prima = letti();
     if (prima == 0) {
         std::fprintf(stderr, "the preview read nothing\n");

@@ -245,10 +245,10 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
     // station's to four decimals; and the numbers the worksheet reads from
     // those texts.
     const bool nota = s.stazione && (!l.risultato || l.risultato->metodo == Metodo::Orientamento);
-    const numeri::Scritto x = nota ? numeri::generaleLetto(double(s.stazione->X))
-                                   : numeri::fissoLetto(l.risultato->stazione.X, 4);
-    const numeri::Scritto y = nota ? numeri::generaleLetto(double(s.stazione->Y))
-                                   : numeri::fissoLetto(l.risultato->stazione.Y, 4);
+    const numeri::Scritto x =
+        nota ? numeri::generaleLetto(double(s.stazione->X)) : numeri::fissoLetto(l.risultato->stazione.X, 4);
+    const numeri::Scritto y =
+        nota ? numeri::generaleLetto(double(s.stazione->Y)) : numeri::fissoLetto(l.risultato->stazione.Y, 4);
     l.testoX = x.testo;
     l.testoY = y.testo;
     const TPuntoXY stazione{x.valore, y.valore};

@@ -556,7 +556,7 @@ RecordDelFile::RecordDelFile(const QByteArray &dati, csv::Codifica codifica, QCh
     if (dati.size() >= std::numeric_limits<qint32>::max())
         throw Errore(QStringLiteral("Il file è troppo grande per l'anteprima"));
     m_testo.reserve(codifica == csv::Codifica::Utf16LE || codifica == csv::Codifica::Utf16BE ? dati.size() / 2
-                                                                                              : dati.size());
+                                                                                             : dati.size());
     m_voci.reserve(size_t(righeAlPiu(dati)));
     csv::LettoreFile lettore(dati, codifica, separatore);
     while (!lettore.fine()) {
@@ -576,8 +576,8 @@ RecordDelFile::RecordDelFile(const QByteArray &dati, csv::Codifica codifica, QCh
 const csv::Record &RecordDelFile::Lettore::prossimo()
 {
     const Voce &v = m_file.m_voci[m_i];
-    const quint32 fine = m_i + 1 < m_file.m_voci.size() ? m_file.m_voci[m_i + 1].primoCampo
-                                                        : quint32(m_file.m_inizi.size() - 1);
+    const quint32 fine =
+        m_i + 1 < m_file.m_voci.size() ? m_file.m_voci[m_i + 1].primoCampo : quint32(m_file.m_inizi.size() - 1);
     ++m_i;
     csv::Record &r = m_record;
     r.riga = v.riga;

@@ -47,8 +47,8 @@ QByteArray lettoDiverso(Esteso v, int decimali)
             const numeri::Scritto s = scrivi();
             if (s.testo != testo || !atteso || std::memcmp(&s.valore, &*atteso, 10) != 0)
                 return descrivi(v, decimali, 0) + ": " + nome + " gives " + s.testo.toLatin1() + " as " +
-                       QByteArray::number(double(s.valore), 'g', 21) + ", the text " + testo.toLatin1() +
-                       " reads as " + (atteso ? QByteArray::number(double(*atteso), 'g', 21) : "nothing");
+                       QByteArray::number(double(s.valore), 'g', 21) + ", the text " + testo.toLatin1() + " reads as " +
+                       (atteso ? QByteArray::number(double(*atteso), 'g', 21) : "nothing");
         } catch (const ErroreConversione &) {
             if (atteso)
                 return descrivi(v, decimali, 0) + ": " + nome + " refused " + testo.toLatin1();

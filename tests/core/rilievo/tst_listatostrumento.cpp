@@ -176,9 +176,9 @@ void TestListatoStrumento::stazioneLiberaConUnaSolaDirezione()
 void TestListatoStrumento::comeIlFoglio_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char *f : {"gsi8-libera-prima.gsi", "gsi8-stazioni.gsi",
-                          "poligonale-chiusa.gsi", "poligonale-collegata.gsi", "stazioni-libere.gsi", "sdr33-gradi.sdr",
-                          "sdr33-noti.sdr", "sdr33-numerici.sdr", "sdr33-stazioni.sdr"})
+    for (const char *f :
+         {"gsi8-libera-prima.gsi", "gsi8-stazioni.gsi", "poligonale-chiusa.gsi", "poligonale-collegata.gsi",
+          "stazioni-libere.gsi", "sdr33-gradi.sdr", "sdr33-noti.sdr", "sdr33-numerici.sdr", "sdr33-stazioni.sdr"})
         QTest::newRow(f) << QString::fromLatin1(f);
 }
 
@@ -215,8 +215,7 @@ void TestListatoStrumento::comeIlFoglio()
             QCOMPARE(l.righe.size(), 2 * qsizetype(l.testi.size()) + 1);
             for (size_t i = 0; i < l.testi.size(); ++i) {
                 const PuntoListato &p = l.testi[i];
-                const TPuntoXY punto =
-                    PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
+                const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
                 QCOMPARE(l.righe[qsizetype(2 * i + 2)],
                          listato::rigaPuntoCartesiano(p.nome, numeri::fisso(punto.X, 3), numeri::fisso(punto.Y, 3)));
             }

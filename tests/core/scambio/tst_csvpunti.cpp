@@ -781,11 +781,17 @@ void TestCsvPunti::recordTenutiComeIByte()
     const Scelta scelte[] = {
         {"come trovata", [](csvPunti::Lettura &) {}},
         {"intestazione cambiata", [](csvPunti::Lettura &l) { l.intestazione = !l.intestazione; }},
-        {"punto decimale", [](csvPunti::Lettura &l) { l.segni = {QLatin1Char('.'), QChar(), true}; }},
+        {"punto decimale",
+         [](csvPunti::Lettura &l) {
+             l.segni = {QLatin1Char('.'), QChar(), true};
+         }},
         {"virgola decimale, punto delle migliaia",
-         [](csvPunti::Lettura &l) { l.segni = {QLatin1Char(','), QLatin1Char('.'), true}; }},
+         [](csvPunti::Lettura &l) {
+             l.segni = {QLatin1Char(','), QLatin1Char('.'), true};
+         }},
         {"X e Y scambiate", [](csvPunti::Lettura &l) { std::swap(l.colonne[csvPunti::X], l.colonne[csvPunti::Y]); }},
-        {"note nel campo del nome", [](csvPunti::Lettura &l) { l.colonne[csvPunti::Note] = l.colonne[csvPunti::Nome]; }},
+        {"note nel campo del nome",
+         [](csvPunti::Lettura &l) { l.colonne[csvPunti::Note] = l.colonne[csvPunti::Nome]; }},
     };
     for (const Scelta &c : scelte) {
         csvPunti::Lettura l = trovata;
