@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <QDir>
@@ -158,6 +159,32 @@ inline Tempo sqliteImporta(const QString &csv, char separatore, const QString &c
     return mediana(t);
 }
 
+// Processor milliseconds of the whole process, every thread.
+inline double cpuProcesso()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
+}
+
+// Points as a spreadsheet saves them for the import's preview: header, ";"
+// and decimal comma, CR LF; with doppioOgni, the name of every doppioOgni-th
+// line is the line's before.
+inline QByteArray csvAnteprima(int quanti, quint32 seme, int doppioOgni = 0)
+{
+    QRandomGenerator caso(seme);
+    QByteArray t("Nome;X;Y;Foglio;Note\r\n");
+    t.reserve(qsizetype(quanti) * 56);
+    for (int i = 0; i < quanti; ++i) {
+        const bool doppio = doppioOgni > 0 && i % doppioOgni == doppioOgni - 1;
+        t += 'P' + QByteArray::number(doppio ? i - 1 : i) + ';' +
+             QByteArray::number(4900000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
+             QByteArray::number(1500000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
+             QByteArray::number(i % 256) + ";caposaldo " + QByteArray::number(i) + "\r\n";
+    }
+    return t;
+}
+
 // One figure in the form every benchmark prints:
 //   NAME: WALL ms (cpu CPU ms), rss MB, x REFERENCE
 // the ratio being processor time to the reference's, measured in the same
@@ -191,6 +218,19 @@ struct Argomenti
         return QFileInfo(p).isFile() ? p : QString();
     }
 };
+
+// DIR/nome from --dati; else the file `genera` makes of the number of points
+// asked for (`quanti` without one), written into `cartella`.
+inline QString fileDaMisurare(const Argomenti &a, const QString &nome, const QDir &cartella, int quanti,
+                              const std::function<QByteArray(int)> &genera)
+{
+    QString percorso = a.file(nome);
+    if (percorso.isEmpty()) {
+        percorso = cartella.filePath(nome);
+        scriviFile(percorso, genera(a.punti.empty() ? quanti : a.punti.front()));
+    }
+    return percorso;
+}
 
 inline Argomenti argomenti(int argc, char **argv, bool conPunti = false)
 {

@@ -11,41 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <string>
-
-#include <sys/resource.h>
-
-namespace {
-
-// As a spreadsheet saves it: header, ";" and decimal comma, CR LF.
-QByteArray csvItaliano(int quanti)
-{
-    QRandomGenerator caso(7);
-    QByteArray t("Nome;X;Y;Foglio;Note\r\n");
-    t.reserve(qsizetype(quanti) * 56);
-    for (int i = 0; i < quanti; ++i) {
-        t += 'P' + QByteArray::number(i) + ';' +
-             QByteArray::number(4900000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
-             QByteArray::number(1500000 + caso.generateDouble() * 200000, 'f', 3).replace('.', ',') + ';' +
-             QByteArray::number(i % 256) + ";caposaldo " + QByteArray::number(i) + "\r\n";
-    }
-    return t;
-}
-
-// Processor milliseconds of the whole process, every thread.
-double cpuProcesso()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -54,12 +24,8 @@ int main(int argc, char **argv)
     const misure::Argomenti argomenti = misure::argomenti(argc, argv, true);
     Applicazione app(argc, argv);
     QTemporaryDir cartella;
-    QString csv = argomenti.file(QStringLiteral("punti.csv"));
-    const int righe = argomenti.punti.empty() ? 5000000 : argomenti.punti.front();
-    if (csv.isEmpty()) {
-        csv = cartella.filePath(QStringLiteral("punti.csv"));
-        misure::scriviFile(csv, csvItaliano(righe));
-    }
+    const QString csv = misure::fileDaMisurare(argomenti, QStringLiteral("punti.csv"), QDir(cartella.path()), 5000000,
+                                               [](int righe) { return misure::csvAnteprima(righe, 7); });
     const misure::Tempo cat = misure::cat(csv);
     QFile f(csv);
     if (!f.open(QIODevice::ReadOnly))
@@ -69,23 +35,23 @@ int main(int argc, char **argv)
 
     QElapsedTimer t;
     t.start();
-    double cpu = cpuProcesso();
+    double cpu = misure::cpuProcesso();
     const csvPunti::Lettura lettura = csvPunti::analizza(dati);
-    const misure::Tempo rilevamento{t.nsecsElapsed() / 1e6, cpuProcesso() - cpu, misure::piccoMb()};
+    const misure::Tempo rilevamento{t.nsecsElapsed() / 1e6, misure::cpuProcesso() - cpu, misure::piccoMb()};
 
     const std::vector<csvPunti::ChiaveNome> presenti;
     t.restart();
-    cpu = cpuProcesso();
+    cpu = misure::cpuProcesso();
     AnteprimaImportazione anteprima(dati, lettura, TRecordPunto(), presenti, QStringLiteral("punti.csv"), nullptr);
     anteprima.show();
     QCoreApplication::processEvents();
-    const misure::Tempo primeRighe{t.nsecsElapsed() / 1e6, cpuProcesso() - cpu, misure::piccoMb()};
+    const misure::Tempo primeRighe{t.nsecsElapsed() / 1e6, misure::cpuProcesso() - cpu, misure::piccoMb()};
     // The window's thread waits as the dialog's event loop would.
     while (anteprima.controlloInCorso()) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
-    const misure::Tempo totale{t.nsecsElapsed() / 1e6, cpuProcesso() - cpu, misure::piccoMb()};
+    const misure::Tempo totale{t.nsecsElapsed() / 1e6, misure::cpuProcesso() - cpu, misure::piccoMb()};
     if (anteprima.importazione().record.size() + anteprima.importazione().scartate.size() == 0) {
         std::fprintf(stderr, "the preview read nothing\n");
         return 1;

@@ -2,7 +2,8 @@
 // must either refuse the file with an Errore or give records that fit the
 // database's fields, with line numbers in file order, exactly what
 // analizza and importa with its reading give (or the same refusal); and
-// the accepted records, exported and read again, must come back identical.
+// the accepted records, exported and read again, must come back identical;
+// the records kept for the preview must read the same.
 #include "scambio/CsvPunti.h"
 #include "base/Errore.h"
 
@@ -67,6 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
     }
     if (!errore.isEmpty())
         return 0;
+    // The preview's kept records read as the bytes, and the points with a
+    // name already present put in and taken out as a new reading would.
+    {
+        const csvPunti::RecordDelFile file(byte, imp.lettura.codifica, imp.lettura.separatore);
+        csvPunti::Importazione tenuta = csvPunti::importa(file, imp.lettura, TRecordPunto());
+        if (!stessaImportazione(tenuta, imp))
+            std::abort();
+        csvPunti::Lettura tutti = imp.lettura;
+        tutti.importaDoppi = true;
+        csvPunti::scegliDoppi(tenuta, true);
+        if (!stessaImportazione(tenuta, csvPunti::importa(byte, tutti, TRecordPunto())))
+            std::abort();
+        csvPunti::scegliDoppi(tenuta, false);
+        if (!stessaImportazione(tenuta, imp))
+            std::abort();
+    }
     qint64 ultima = 0;
     for (const csvPunti::RigaScartata &s : imp.scartate) {
         if (s.riga <= ultima || s.motivo.isEmpty())

@@ -3,7 +3,8 @@
 // has the format's shape, reads back to the value it came from within the
 // digits written, and writing what was read gives the same text again.
 // The fixed-point text is, character for character, the C library's
-// "%.17Le" rounded at the last decimal, as it was written before.
+// "%.17Le" rounded at the last decimal, as it was written before; the
+// number fissoLetto and generaleLetto give with a text is what it reads as.
 #include "../tests/support/FissoDiRiferimento.h"
 #include "Verifica.h"
 #include "numeri/NumeriTesto.h"
@@ -49,6 +50,11 @@ void fisso(Esteso v, int decimali, int larghezza, QChar sep)
         VERIFICA(std::fabs(v) > LDBL_MAX * (1 - 1e-17L));
         return;
     }
+    // The text with its number, found without reading it: the same bits.
+    if (larghezza == 0) {
+        const numeri::Scritto s = numeri::fissoLetto(v, decimali);
+        VERIFICA(s.testo == testo && std::memcmp(&s.valore, &letto, 10) == 0);
+    }
     // Rounded first to 18 significant digits, then at the last decimal.
     const Esteso errore = std::fabs(letto - v);
     VERIFICA(errore <= 0.5L * std::pow(10.0L, -decimali) + 6e-18L * std::fabs(v));
@@ -67,6 +73,8 @@ void generale(double d, QChar sep)
     VERIFICA(forma.match(testo).hasMatch());
     Esteso letto = 0;
     VERIFICA(numeri::prova(testo, letto));
+    const numeri::Scritto s = numeri::generaleLetto(d);
+    VERIFICA(s.testo == testo && std::memcmp(&s.valore, &letto, 10) == 0);
     // Fifteen significant digits: at most half a unit of the fifteenth,
     // which is 5e-15 of the value where it begins with 1 and ties, plus
     // what reading the text back into an extended value rounds.

@@ -113,18 +113,22 @@ int fissoLungo(std::string &uscita, Esteso valore, int decimali, char separatore
 constexpr int MassimiDecimaliVeloci = 40;
 constexpr int LunghezzaFisso = 64;
 
+// 10^0 to 10^N in the type T, by multiplying by ten.
+template <typename T, int N> std::array<T, N + 1> potenzeDiDieci()
+{
+    std::array<T, N + 1> t{};
+    t[0] = 1;
+    for (int k = 1; k <= N; ++k)
+        t[k] = t[k - 1] * 10;
+    return t;
+}
+
 // 10^k for k up to 38, exactly.
 using U128 = unsigned __int128;
 constexpr int MassimaPotenza = 38;
 const std::array<U128, MassimaPotenza + 1> &potenze()
 {
-    static const std::array<U128, MassimaPotenza + 1> p = [] {
-        std::array<U128, MassimaPotenza + 1> t{};
-        t[0] = 1;
-        for (int k = 1; k <= MassimaPotenza; ++k)
-            t[k] = t[k - 1] * 10;
-        return t;
-    }();
+    static const std::array<U128, MassimaPotenza + 1> p = potenzeDiDieci<U128, MassimaPotenza>();
     return p;
 }
 
@@ -158,11 +162,39 @@ std::uint64_t scalaArrotondata(std::uint64_t m, int s, int k)
     return q;
 }
 
+// 10^k in the extended format, exact for k up to 27 (5^27 < 2^64).
+constexpr int MassimaPotenzaEstesa = 27;
+Esteso potenzaEstesa(int k)
+{
+    static const std::array<Esteso, MassimaPotenzaEstesa + 1> p = potenzeDiDieci<Esteso, MassimaPotenzaEstesa>();
+    return p[std::size_t(k)];
+}
+
+// The number the decimal digits d[0..quante) with the point after `punto`
+// of them stand for, as strtold reads their text: the whole number of the
+// digits and the power of ten are both exact, so one multiplication or
+// division rounds once, to the nearest, as the reading does.  nullopt where
+// the power is beyond the exact ones.  A zero has no sign, as leggi's.
+std::optional<Esteso> valoreCifre(bool negativo, const char *d, int quante, int punto)
+{
+    std::uint64_t intero = 0;
+    for (int i = 0; i < quante; ++i)
+        intero = intero * 10 + std::uint64_t(d[i] - '0');
+    if (intero == 0)
+        return Esteso(0);
+    const int e = punto - quante;
+    if (e < -MassimaPotenzaEstesa || e > MassimaPotenzaEstesa)
+        return std::nullopt;
+    const Esteso v = e >= 0 ? Esteso(intero) * potenzaEstesa(e) : Esteso(intero) / potenzaEstesa(-e);
+    return negativo ? -v : v;
+}
+
 // fisso's text by exact integer steps for 1E-20 <= |valore| < 1E18 (and
 // zero): the 18 significant digits the C library would print, then half
 // away from zero at the last shown decimal.  Returns the characters written
-// into buf, no blanks, or -1 outside that range.
-int fissoEsatto(char *buf, Esteso valore, int decimali, char separatore)
+// into buf, no blanks, or -1 outside that range; with `letto`, also the
+// number that text reads as, where valoreCifre finds it.
+int fissoEsatto(char *buf, Esteso valore, int decimali, char separatore, std::optional<Esteso> *letto = nullptr)
 {
     static_assert(std::numeric_limits<Esteso>::digits == 64, "the x87 extended format");
     if (!std::isfinite(valore))
@@ -232,6 +264,9 @@ int fissoEsatto(char *buf, Esteso valore, int decimali, char separatore)
         }
     }
 
+    if (letto)
+        *letto = valoreCifre(negativo, d, quante, punto);
+
     // Lay the digits out around the decimal point: no leading zeros, one
     // digit at least before it.
     char *p = buf;
@@ -268,7 +303,9 @@ QChar separatoreDecimale()
     return punto.size() == 1 && cp1252::codificabile(punto[0]) ? punto[0] : QLatin1Char(',');
 }
 
-QString fisso(Esteso valore, int decimali, int larghezza)
+namespace {
+
+QString fissoTesto(Esteso valore, int decimali, int larghezza, std::optional<Esteso> *letto)
 {
     const QChar sep = separatoreDecimale();
     // A separator outside ASCII (none the code page lacks) stands as '.'
@@ -279,7 +316,7 @@ QString fisso(Esteso valore, int decimali, int larghezza)
     const char *testo = corto;
     int n = -1;
     if (decimali >= 0 && decimali <= MassimiDecimaliVeloci)
-        n = fissoEsatto(corto, valore, decimali, segnaposto);
+        n = fissoEsatto(corto, valore, decimali, segnaposto, letto);
     if (n < 0) {
         n = fissoLungo(lungo, valore, decimali, segnaposto);
         testo = lungo.data();
@@ -291,6 +328,22 @@ QString fisso(Esteso valore, int decimali, int larghezza)
         *q++ = QLatin1Char(' ');
     for (int i = 0; i < n; ++i)
         *q++ = testo[i] == segnaposto ? sep : QLatin1Char(testo[i]);
+    return s;
+}
+
+} // namespace
+
+QString fisso(Esteso valore, int decimali, int larghezza)
+{
+    return fissoTesto(valore, decimali, larghezza, nullptr);
+}
+
+Scritto fissoLetto(Esteso valore, int decimali)
+{
+    std::optional<Esteso> letto;
+    Scritto s{fissoTesto(valore, decimali, 0, &letto)};
+    // The values the exact steps do not reach: the text read back.
+    s.valore = letto ? *letto : leggi(s.testo);
     return s;
 }
 
@@ -356,15 +409,22 @@ Esteso leggi(const QString &testo)
     return v;
 }
 
-QString generale(double valore)
+namespace {
+
+QString generaleTesto(double valore, std::optional<Esteso> *letto)
 {
-    if (valore == 0 || !std::isfinite(valore))
+    if (valore == 0 || !std::isfinite(valore)) {
+        if (letto)
+            *letto = Esteso(0);
         return QStringLiteral("0");
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", valore);
     Cifre c = scomponi(buf);
     while (c.cifre.size() > 1 && c.cifre.back() == '0')
         c.cifre.pop_back();
+    if (letto)
+        *letto = valoreCifre(c.negativo, c.cifre.data(), int(c.cifre.size()), c.punto);
     const int esponente = c.punto - 1;
     const QChar sep = separatoreDecimale();
     QString s;
@@ -393,6 +453,21 @@ QString generale(double valore)
         s += QLatin1Char('E');
         s += QString::number(esponente);
     }
+    return s;
+}
+
+} // namespace
+
+QString generale(double valore)
+{
+    return generaleTesto(valore, nullptr);
+}
+
+Scritto generaleLetto(double valore)
+{
+    std::optional<Esteso> letto;
+    Scritto s{generaleTesto(valore, &letto)};
+    s.valore = letto ? *letto : leggi(s.testo);
     return s;
 }
 

@@ -19,6 +19,16 @@ QChar separatoreDecimale();
 // with leading blanks to larghezza.
 QString fisso(Esteso valore, int decimali, int larghezza = 0);
 
+// A text as fisso or generale writes it and the number leggi reads from that
+// very text, found from the digits rather than by reading the text back.
+struct Scritto
+{
+    QString testo;
+    Esteso valore = 0;
+};
+Scritto fissoLetto(Esteso valore, int decimali);
+Scritto generaleLetto(double valore);
+
 // Reads a decimal number: blanks around, optional sign, digits with at most
 // one separator (the locale's, and always ',' too, which the key filter
 // types), optional exponent.  Anything else throws ErroreConversione.

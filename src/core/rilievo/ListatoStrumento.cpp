@@ -242,15 +242,16 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
                          .arg(chi));
     }
     // The station's texts as the window writes them: as known, or the free
-    // station's to four decimals.
-    if (s.stazione && (!l.risultato || l.risultato->metodo == Metodo::Orientamento)) {
-        l.testoX = numeri::generale(double(s.stazione->X));
-        l.testoY = numeri::generale(double(s.stazione->Y));
-    } else {
-        l.testoX = numeri::fisso(l.risultato->stazione.X, 4);
-        l.testoY = numeri::fisso(l.risultato->stazione.Y, 4);
-    }
-    const TPuntoXY stazione{numeri::leggi(l.testoX), numeri::leggi(l.testoY)};
+    // station's to four decimals; and the numbers the worksheet reads from
+    // those texts.
+    const bool nota = s.stazione && (!l.risultato || l.risultato->metodo == Metodo::Orientamento);
+    const numeri::Scritto x =
+        nota ? numeri::generaleLetto(double(s.stazione->X)) : numeri::fissoLetto(l.risultato->stazione.X, 4);
+    const numeri::Scritto y =
+        nota ? numeri::generaleLetto(double(s.stazione->Y)) : numeri::fissoLetto(l.risultato->stazione.Y, 4);
+    l.testoX = x.testo;
+    l.testoY = y.testo;
+    const TPuntoXY stazione{x.valore, y.valore};
     l.righe.reserve(2 * qsizetype(s.osservati.size()) + 1);
     l.righe << listato::rigaStazione(m.nome, stazione.X, stazione.Y);
     for (const LetturaStrumento &o : s.osservati) {
@@ -262,18 +263,16 @@ ListatoStazione listatoStazione(const MessaInStazione &m, const CercaNoto &noto,
             p.Distanza = *o.distanza;
         }
         // The texts the worksheet gets and the point those texts give there.
-        QString angolo = numeri::fisso(p.Angolo, 4);
-        Esteso a = numeri::leggi(angolo);
-        if (a > AngoloMassimo) { // 399,99995 and up is 0,0000
-            angolo = numeri::fisso(0, 4);
-            a = 0;
-        }
-        const QString distanza = (!l.risultato || l.risultato->scala == 1) ? numeri::generale(double(*o.distanza))
-                                                                           : numeri::fisso(p.Distanza, 3);
-        const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(distanza), a});
+        numeri::Scritto angolo = numeri::fissoLetto(p.Angolo, 4);
+        if (angolo.valore > AngoloMassimo) // 399,99995 and up is 0,0000
+            angolo = {numeri::fisso(0, 4), 0};
+        const numeri::Scritto distanza = (!l.risultato || l.risultato->scala == 1)
+                                             ? numeri::generaleLetto(double(*o.distanza))
+                                             : numeri::fissoLetto(p.Distanza, 3);
+        const TPuntoXY punto = PolariCartesiane(stazione, {distanza.valore, angolo.valore});
         l.righe << listato::rigaSeparatore()
                 << listato::rigaPuntoCartesiano(o.nome, numeri::fisso(punto.X, 3), numeri::fisso(punto.Y, 3));
-        l.testi.push_back({o.nome, distanza, angolo});
+        l.testi.push_back({o.nome, distanza.testo, angolo.testo});
         ++l.punti;
     }
     return l;

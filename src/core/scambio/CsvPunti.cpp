@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -115,6 +116,12 @@ qsizetype contaLf(const QByteArray &dati)
     return conto;
 }
 
+// At least the records the data holds, without counting far beyond them.
+qsizetype righeAlPiu(const QByteArray &dati)
+{
+    return std::min<qsizetype>(contaLf(dati) + 1, dati.size() / 6 + 1);
+}
+
 bool cifreNude(const csv::Record &r, int k)
 {
     if (k < 0 || k >= r.campi.size() || r.traVirgolette(k) || r.campi[k].isEmpty())
@@ -156,20 +163,30 @@ QString testoNome(const ChiaveNome &k)
     return cp1252::decodifica(reinterpret_cast<const char *>(k.data() + 1), k[0]);
 }
 
-Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, QChar separatore)
-{
-    Lettura l;
-    const csv::Rilevamento ril = csv::rileva(dati);
-    l.codifica = codifica.value_or(ril.codifica);
-    const QChar sep = separatore.isNull() ? csv::trovaSeparatore(csv::inizio(dati, l.codifica)) : separatore;
-    if (sep.isNull())
-        throw Errore(TestoNonCsv);
-    l.separatore = sep;
+namespace {
 
-    csv::LettoreFile lettore(dati, l.codifica, sep);
-    bool primo = true, almenoTre = false;
+// What a reading that also finds the decimal marks gathers from every
+// record besides the points: the evidence `analizza` weighs.
+struct Prova
+{
     letturaNumeri::Prove prove;
-    while (!lettore.fine()) {
+    bool almenoTre = false;
+
+    void aggiungi(const csv::Record &r, const Lettura &l)
+    {
+        almenoTre = almenoTre || r.campi.size() >= 3;
+        for (int c : {l.colonne[X], l.colonne[Y]})
+            if (c < r.campi.size())
+                prove.aggiungi(r.campi[c], r.traVirgolette(c), l.separatore, r.riga);
+    }
+};
+
+// The header (the first record that is not empty, where it names the
+// columns), then the evidence of up to `quanti` records after it.
+template <typename Lettore> void leggiCampione(Lettore &lettore, Lettura &l, Prova &prova, qint64 quanti)
+{
+    bool primo = true;
+    for (qint64 letti = 0; letti < quanti && !lettore.fine();) {
         const csv::Record &r = lettore.prossimo();
         if (r.vuoto())
             continue;
@@ -182,30 +199,54 @@ Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, 
                 continue;
             }
         }
-        almenoTre = almenoTre || r.campi.size() >= 3;
-        for (int c : {l.colonne[X], l.colonne[Y]})
-            if (c < r.campi.size())
-                prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
+        ++letti;
+        prova.aggiungi(r, l);
     }
-    if (!l.intestazione && !almenoTre)
+}
+
+// analizza's weighing of the whole file's evidence.
+template <typename Lettore> void analizzaTutto(Lettore &lettore, Lettura &l)
+{
+    Prova prova;
+    leggiCampione(lettore, l, prova, std::numeric_limits<qint64>::max());
+    if (!l.intestazione && !prova.almenoTre)
         throw Errore(TestoNonCsv);
-    l.segni = prove.segni(sep);
+    l.segni = prova.prove.segni(l.separatore);
+}
+
+} // namespace
+
+Lettura analizza(const QByteArray &dati, std::optional<csv::Codifica> codifica, QChar separatore)
+{
+    Lettura l;
+    const csv::Rilevamento ril = csv::rileva(dati);
+    l.codifica = codifica.value_or(ril.codifica);
+    const QChar sep = separatore.isNull() ? csv::trovaSeparatore(csv::inizio(dati, l.codifica)) : separatore;
+    if (sep.isNull())
+        throw Errore(TestoNonCsv);
+    l.separatore = sep;
+    csv::LettoreFile lettore(dati, l.codifica, sep);
+    analizzaTutto(lettore, l);
+    return l;
+}
+
+Lettura analizza(const RecordDelFile &file)
+{
+    Lettura l;
+    l.codifica = file.codifica();
+    l.separatore = file.separatore();
+    RecordDelFile::Lettore lettore(file);
+    analizzaTutto(lettore, l);
     return l;
 }
 
 namespace {
 
-// What a reading that also finds the decimal marks gathers from every
-// record besides the points: the evidence `analizza` weighs.
-struct Prova
-{
-    letturaNumeri::Prove prove;
-    bool almenoTre = false;
-};
-
-// importa's reading of every record, with the encoding already found.
-// With `prova`, it also gathers from each record what analizza would.
-Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Rilevamento rilevamento,
+// importa's reading of every record, with the encoding already found;
+// `linee`, at least the records there are.  With `prova`, it also gathers
+// from each record what analizza would.
+template <typename Lettore>
+Importazione leggiPunti(Lettore &lettore, qsizetype linee, const Lettura &lettura, csv::Rilevamento rilevamento,
                         const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti, Prova *prova,
                         Avanzamento *avanzamento)
 {
@@ -252,10 +293,8 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
     std::vector<qint64> righe;
     // Room for every line at once: growing by doubling would hold twice the
     // records for a moment.
-    const qsizetype linee = std::min<qsizetype>(contaLf(dati) + 1, dati.size() / 6 + 1);
     imp.record.reserve(size_t(linee));
     righe.reserve(size_t(linee));
-    csv::LettoreFile lettore(dati, lettura.codifica, sep);
     bool primo = true;
     qint64 letture = 0;
     while (!lettore.fine()) {
@@ -270,16 +309,14 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
         if (primo) {
             primo = false;
             if (lettura.intestazione) {
-                imp.campiIntestazione = r.campi;
+                // Copies of their own: the reader's fields may stand in its text.
+                for (const QString &c : r.campi)
+                    imp.campiIntestazione << QString(c.constData(), c.size());
                 continue;
             }
         }
-        if (prova) {
-            prova->almenoTre = prova->almenoTre || r.campi.size() >= 3;
-            for (int c : {lettura.colonne[X], lettura.colonne[Y]})
-                if (c < r.campi.size())
-                    prova->prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
-        }
+        if (prova)
+            prova->aggiungi(r, lettura);
         ++conteggi[std::min<qsizetype>(r.campi.size(), 64)];
         if (righeNonUtf8 && std::any_of(r.campi.begin(), r.campi.end(),
                                         [](const QString &c) { return c.contains(QChar::ReplacementCharacter); })) {
@@ -375,8 +412,11 @@ Importazione leggiPunti(const QByteArray &dati, const Lettura &lettura, csv::Ril
     std::vector<Chiave>().swap(chiavi);
     size_t tenuti = 0;
     for (size_t i = 0; i < imp.record.size(); ++i) {
-        if (doppio[i])
-            imp.doppi.push_back({righe[i], chiaveNome(imp.record[i]), doppio[i] == 2});
+        if (doppio[i]) {
+            imp.doppi.push_back({righe[i], chiaveNome(imp.record[i]), doppio[i] == 2, i, TRecordPunto()});
+            if (!lettura.importaDoppi)
+                imp.doppi.back().record = imp.record[i];
+        }
         if (!doppio[i] || lettura.importaDoppi)
             imp.record[tenuti++] = imp.record[i];
     }
@@ -409,9 +449,52 @@ QString testoInterrotto()
 Importazione importa(const QByteArray &dati, const Lettura &lettura, const TRecordPunto &iniziale,
                      const std::vector<ChiaveNome> &presenti, Avanzamento *avanzamento)
 {
-    Importazione imp = leggiPunti(dati, lettura, csv::rileva(dati), iniziale, presenti, nullptr, avanzamento);
+    csv::LettoreFile lettore(dati, lettura.codifica, lettura.separatore);
+    Importazione imp =
+        leggiPunti(lettore, righeAlPiu(dati), lettura, csv::rileva(dati), iniziale, presenti, nullptr, avanzamento);
     verificaPunti(imp);
     return imp;
+}
+
+Importazione importa(const RecordDelFile &file, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti)
+{
+    Q_ASSERT(lettura.codifica == file.codifica() && lettura.separatore == file.separatore());
+    RecordDelFile::Lettore lettore(file);
+    Importazione imp =
+        leggiPunti(lettore, file.quanti(), lettura, file.rilevamento(), iniziale, presenti, nullptr, nullptr);
+    verificaPunti(imp);
+    return imp;
+}
+
+void scegliDoppi(Importazione &imp, bool importaDoppi)
+{
+    if (imp.lettura.importaDoppi == importaDoppi)
+        return;
+    imp.lettura.importaDoppi = importaDoppi;
+    std::vector<TRecordPunto> &r = imp.record;
+    if (importaDoppi) {
+        // Back in their places, from the last: each record moves once.
+        size_t da = r.size();
+        r.resize(r.size() + imp.doppi.size());
+        size_t a = r.size();
+        for (size_t j = imp.doppi.size(); j-- > 0;) {
+            Doppio &d = imp.doppi[j];
+            while (a - 1 > d.posizione)
+                r[--a] = r[--da];
+            r[--a] = d.record;
+            d.record = TRecordPunto();
+        }
+    } else {
+        size_t tenuti = 0, j = 0;
+        for (size_t i = 0; i < r.size(); ++i) {
+            if (j < imp.doppi.size() && imp.doppi[j].posizione == i)
+                imp.doppi[j++].record = r[i];
+            else
+                r[tenuti++] = r[i];
+        }
+        r.resize(tenuti);
+    }
 }
 
 Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti,
@@ -429,25 +512,7 @@ Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, 
     Prova campione;
     {
         csv::LettoreFile lettore(dati, l.codifica, sep);
-        bool primo = true;
-        for (int letti = 0; letti < RecordCampione && !lettore.fine();) {
-            const csv::Record &r = lettore.prossimo();
-            if (r.vuoto())
-                continue;
-            if (primo) {
-                primo = false;
-                if (auto c = colonneIntestazione(r.campi, l.assiDaNomi)) {
-                    l.colonne = *c;
-                    l.intestazione = true;
-                    verificaColonne(l);
-                    continue;
-                }
-            }
-            ++letti;
-            for (int c : {l.colonne[X], l.colonne[Y]})
-                if (c < r.campi.size())
-                    campione.prove.aggiungi(r.campi[c], r.traVirgolette(c), sep, r.riga);
-        }
+        leggiCampione(lettore, l, campione, RecordCampione);
     }
     // The points read with the marks the beginning suggests, while every
     // record's evidence is gathered; read again in the rare file whose
@@ -457,7 +522,8 @@ Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, 
     // same: the refusal names the whole file's lines, once they are known.
     l.segni.contraddetto = false;
     Prova prova;
-    Importazione imp = leggiPunti(dati, l, ril, iniziale, presenti, &prova, nullptr);
+    csv::LettoreFile lettore(dati, l.codifica, sep);
+    Importazione imp = leggiPunti(lettore, righeAlPiu(dati), l, ril, iniziale, presenti, &prova, nullptr);
     if (!l.intestazione && !prova.almenoTre)
         throw Errore(TestoNonCsv);
     const letturaNumeri::Segni segni = prova.prove.segni(sep);
@@ -465,7 +531,8 @@ Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, 
         if (!stessiSegni(segni, l.segni) || segni.contraddetto) {
             l.segni = segni;
             imp = Importazione(); // never two imports in memory
-            imp = leggiPunti(dati, l, std::move(ril), iniziale, presenti, nullptr, nullptr);
+            csv::LettoreFile di(dati, l.codifica, sep);
+            imp = leggiPunti(di, righeAlPiu(dati), l, std::move(ril), iniziale, presenti, nullptr, nullptr);
         }
         verificaPunti(imp);
     } catch (const Errore &e) {
@@ -481,6 +548,49 @@ Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, 
 Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti)
 {
     return primaLettura(dati, iniziale, presenti, nullptr);
+}
+
+RecordDelFile::RecordDelFile(const QByteArray &dati, csv::Codifica codifica, QChar separatore)
+    : m_codifica(codifica), m_separatore(separatore), m_rilevamento(csv::rileva(dati))
+{
+    if (dati.size() >= std::numeric_limits<qint32>::max())
+        throw Errore(QStringLiteral("Il file è troppo grande per l'anteprima"));
+    m_testo.reserve(codifica == csv::Codifica::Utf16LE || codifica == csv::Codifica::Utf16BE ? dati.size() / 2
+                                                                                             : dati.size());
+    m_voci.reserve(size_t(righeAlPiu(dati)));
+    csv::LettoreFile lettore(dati, codifica, separatore);
+    while (!lettore.fine()) {
+        const csv::Record &r = lettore.prossimo();
+        m_voci.push_back({r.riga, r.virgolette, quint32(m_inizi.size()), r.codaDopoVirgolette, r.nonChiuso});
+        for (const QString &c : r.campi) {
+            m_inizi.push_back(quint32(m_testo.size()));
+            m_testo += c;
+        }
+    }
+    m_inizi.push_back(quint32(m_testo.size()));
+    m_testo.squeeze();
+    m_inizi.shrink_to_fit();
+    m_voci.shrink_to_fit();
+}
+
+const csv::Record &RecordDelFile::Lettore::prossimo()
+{
+    const Voce &v = m_file.m_voci[m_i];
+    const quint32 fine =
+        m_i + 1 < m_file.m_voci.size() ? m_file.m_voci[m_i + 1].primoCampo : quint32(m_file.m_inizi.size() - 1);
+    ++m_i;
+    csv::Record &r = m_record;
+    r.riga = v.riga;
+    r.virgolette = v.virgolette;
+    r.codaDopoVirgolette = v.codaDopoVirgolette;
+    r.nonChiuso = v.nonChiuso;
+    r.campi.resize(qsizetype(fine - v.primoCampo));
+    const QChar *testo = m_file.m_testo.constData();
+    for (quint32 k = v.primoCampo; k < fine; ++k) {
+        const quint32 da = m_file.m_inizi[k];
+        r.campi[qsizetype(k - v.primoCampo)] = QString::fromRawData(testo + da, qsizetype(m_file.m_inizi[k + 1] - da));
+    }
+    return r;
 }
 
 namespace {

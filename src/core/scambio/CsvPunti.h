@@ -69,6 +69,10 @@ struct Doppio
     qint64 riga = 0;
     ChiaveNome nome{};
     bool nelDatabase = false; // else repeated within the file
+    // Its place among every point the file's lines give, repeated or not,
+    // and the point itself while it is passed over: scegliDoppi puts it back.
+    std::size_t posizione = 0;
+    TRecordPunto record;
 };
 
 struct Importazione
@@ -117,6 +121,62 @@ Importazione importa(const QByteArray &dati, const TRecordPunto &iniziale,
 // lettura and nothing else) rather than thrown: the preview shows it.
 Importazione primaLettura(const QByteArray &dati, const TRecordPunto &iniziale, const std::vector<ChiaveNome> &presenti,
                           QString *rifiuto);
+
+// The records of a file as the reader splits them with one encoding and
+// one separator, kept: the preview reads them again at each change of the
+// decimal marks, the header or the columns without decoding and splitting
+// the bytes anew.  The fields' characters stand one after another in one
+// text, so that the records cost little more than the text itself.
+class RecordDelFile
+{
+public:
+    RecordDelFile(const QByteArray &dati, csv::Codifica codifica, QChar separatore);
+    csv::Codifica codifica() const { return m_codifica; }
+    QChar separatore() const { return m_separatore; }
+    const csv::Rilevamento &rilevamento() const { return m_rilevamento; }
+
+    // One record after another, as csv::LettoreFile gives them; the fields
+    // stand in the kept text, valid while it lives.
+    class Lettore
+    {
+    public:
+        explicit Lettore(const RecordDelFile &file) : m_file(file) {}
+        bool fine() const { return m_i >= m_file.m_voci.size(); }
+        const csv::Record &prossimo();
+        qsizetype letti() const { return 0; }
+
+    private:
+        const RecordDelFile &m_file;
+        std::size_t m_i = 0;
+        csv::Record m_record;
+    };
+    qsizetype quanti() const { return qsizetype(m_voci.size()); }
+
+private:
+    struct Voce
+    {
+        qint64 riga = 0;
+        quint64 virgolette = 0;
+        quint32 primoCampo = 0;
+        bool codaDopoVirgolette = false, nonChiuso = false;
+    };
+    csv::Codifica m_codifica;
+    QChar m_separatore;
+    csv::Rilevamento m_rilevamento;
+    QString m_testo;
+    std::vector<quint32> m_inizi; // each field's start in m_testo, and the end
+    std::vector<Voce> m_voci;
+};
+
+// analizza with the file's encoding and separator, on its kept records.
+Lettura analizza(const RecordDelFile &file);
+// importa on the kept records: the same points and refusals as from the
+// bytes, lettura's encoding and separator being the records'.
+Importazione importa(const RecordDelFile &file, const Lettura &lettura, const TRecordPunto &iniziale,
+                     const std::vector<ChiaveNome> &presenti = {});
+// The points with a name already present added or passed over, as a new
+// reading with importaDoppi so would leave them, without reading again.
+void scegliDoppi(Importazione &imp, bool importaDoppi);
 
 // Header row and one row per record, in order: name, X, Y, sheet, note;
 // ";" separated, decimal comma, UTF-8 with BOM, CR LF.  Each coordinate has

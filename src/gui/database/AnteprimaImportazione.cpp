@@ -289,7 +289,7 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     for (QComboBox *c : ComboColonne)
         connect(c, &QComboBox::currentIndexChanged, this, &AnteprimaImportazione::rileggi);
     connect(CheckIntestazione, &QCheckBox::toggled, this, &AnteprimaImportazione::rileggi);
-    connect(CheckDoppi, &QCheckBox::toggled, this, &AnteprimaImportazione::rileggi);
+    connect(CheckDoppi, &QCheckBox::toggled, this, &AnteprimaImportazione::cambiaDoppi);
     BtnImporta->setFocus();
 }
 
@@ -355,7 +355,8 @@ void AnteprimaImportazione::rianalizza()
         return;
     const csvPunti::Lettura scelta = letturaScelta();
     try {
-        csvPunti::Lettura l = csvPunti::analizza(m_dati, scelta.codifica, scelta.separatore);
+        csvPunti::Lettura l = piccolo() ? csvPunti::analizza(recordDelFile(scelta.codifica, scelta.separatore))
+                                        : csvPunti::analizza(m_dati, scelta.codifica, scelta.separatore);
         l.importaDoppi = scelta.importaDoppi;
         m_lettura = l;
         mostraLettura(l);
@@ -390,6 +391,8 @@ void AnteprimaImportazione::rileggi()
                 const qsizetype fine = m_dati.lastIndexOf('\n', PrimeRighe) + 1;
                 m_imp = csvPunti::importa(QByteArray::fromRawData(m_dati.constData(), fine > 0 ? fine : PrimeRighe), l,
                                           m_iniziale, m_presenti);
+            } else if (piccolo()) {
+                m_imp = csvPunti::importa(recordDelFile(l.codifica, l.separatore), l, m_iniziale, m_presenti);
             } else {
                 m_imp = csvPunti::importa(m_dati, l, m_iniziale, m_presenti);
             }
@@ -406,6 +409,40 @@ void AnteprimaImportazione::rileggi()
     }
     riempiColonne(l);
     mostraEsito(errore);
+}
+
+const csvPunti::RecordDelFile &AnteprimaImportazione::recordDelFile(csv::Codifica codifica, QChar separatore)
+{
+    if (!m_record || m_record->codifica() != codifica || m_record->separatore() != separatore) {
+        m_record.reset(); // never two files' records in memory
+        m_record = std::make_unique<csvPunti::RecordDelFile>(m_dati, codifica, separatore);
+    }
+    return *m_record;
+}
+
+void AnteprimaImportazione::cambiaDoppi()
+{
+    if (m_aggiornando)
+        return;
+    csvPunti::Lettura l = letturaScelta();
+    if (ComboColonne[0]->count() == 0)
+        l.colonne = m_lettura.colonne;
+    csvPunti::Lettura mostrata = m_imp.lettura;
+    mostrata.importaDoppi = l.importaDoppi;
+    const auto uguali = [](const csvPunti::Lettura &a, const csvPunti::Lettura &b) {
+        return a.codifica == b.codifica && a.separatore == b.separatore && a.segni.decimale == b.segni.decimale &&
+               a.segni.migliaia == b.segni.migliaia && a.segni.decimaleCerto == b.segni.decimaleCerto &&
+               a.segni.contraddetto == b.segni.contraddetto && a.intestazione == b.intestazione &&
+               a.colonne == b.colonne && a.assiDaNomi == b.assiDaNomi && a.importaDoppi == b.importaDoppi;
+    };
+    // A reading refused, or one still being checked, is read again whole.
+    if (controlloInCorso() || !m_errore.isEmpty() || !uguali(l, mostrata)) {
+        rileggi();
+        return;
+    }
+    csvPunti::scegliDoppi(m_imp, l.importaDoppi);
+    m_lettura.importaDoppi = l.importaDoppi;
+    mostraEsito(m_errore);
 }
 
 void AnteprimaImportazione::avviaControllo(const csvPunti::Lettura &l)
@@ -475,6 +512,7 @@ AnteprimaImportazione::~AnteprimaImportazione()
 
 void AnteprimaImportazione::mostraEsito(const QString &errore)
 {
+    m_errore = errore;
     const csvPunti::Importazione &imp = m_imp;
     const csvPunti::Lettura &l = imp.lettura;
     QStringList nomiPresenti;

@@ -18,8 +18,10 @@ class QTimer;
 // "Importa punti da CSV": what an import would add, before anything is
 // written.  It shows what was found in the file (encoding, separator,
 // decimal mark and thousands grouping, header row, which column is which)
-// and lets the user change each: a change reads the file again and updates
-// the counts and the tables at once.  The first points as they will be
+// and lets the user change each: a change reads again what it changes (a
+// file below the size checked aside from its records kept, not from its
+// bytes; the points with a name already present by the reading already
+// made) and updates the counts and the tables at once.  The first points as they will be
 // stored, every refused line with its number and reason, and the points
 // whose name is already present (in the database, or on an earlier line),
 // which are passed over unless "Importa anche i punti con un nome già
@@ -88,6 +90,12 @@ private:
     void rianalizza();
     // Reads the file with the settings the controls show.
     void rileggi();
+    // Only which points are added changed: the reading stays.
+    void cambiaDoppi();
+    // A file below the size checked aside: its records are kept for the
+    // encoding and separator last read with, and read again from there.
+    bool piccolo() const { return m_dati.size() <= SogliaControlloASparte; }
+    const csvPunti::RecordDelFile &recordDelFile(csv::Codifica codifica, QChar separatore);
     void mostraLettura(const csvPunti::Lettura &l);
     void riempiColonne(const csvPunti::Lettura &l);
     csvPunti::Lettura letturaScelta() const;
@@ -104,6 +112,8 @@ private:
     QString m_nomeFile;
     csvPunti::Lettura m_lettura;
     csvPunti::Importazione m_imp;
+    QString m_errore; // what the summary says of the reading shown
+    std::unique_ptr<csvPunti::RecordDelFile> m_record;
     bool m_aggiornando = false;
     std::unique_ptr<QThread> m_controllo;
     std::unique_ptr<csvPunti::Avanzamento> m_avanzamento;

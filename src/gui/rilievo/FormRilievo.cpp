@@ -702,11 +702,12 @@ std::vector<FormRilievo::PuntoPronto> FormRilievo::puntiPronti() const
         // The texts the worksheet gets, and the point those very texts give
         // there: four decimals of angle, the distance as typed (scaled, when
         // the scale was freed, to the millimetre).
-        p.angolo = numeri::fisso(polare.Angolo, 4);
-        if (numeri::leggi(p.angolo) > AngoloMassimo) // 399,99995 and up is 0,0000
-            p.angolo = numeri::fisso(0, 4);
+        numeri::Scritto angolo = numeri::fissoLetto(polare.Angolo, 4);
+        if (angolo.valore > AngoloMassimo) // 399,99995 and up is 0,0000
+            angolo = {numeri::fisso(0, 4), 0};
+        p.angolo = angolo.testo;
         p.distanza = m_risultato->scala == 1 ? distanza : numeri::fisso(polare.Distanza, 3);
-        p.punto = PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
+        p.punto = PolariCartesiane(stazione, {numeri::leggi(p.distanza), angolo.valore});
         punti.push_back(p);
     }
     return punti;

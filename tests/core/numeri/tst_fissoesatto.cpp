@@ -2,6 +2,7 @@
 // and the rounding at the last shown decimal wrote before: the same text for
 // every value, ties included, against that writer kept as the reference.
 #include "FissoDiRiferimento.h"
+#include "base/Errore.h"
 #include "numeri/NumeriTesto.h"
 
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 Q_DECLARE_METATYPE(Esteso)
 
@@ -25,8 +27,43 @@ QByteArray descrivi(Esteso v, int decimali, int larghezza)
     return buf;
 }
 
+// What leggi reads from a text, or nothing where it refuses it.
+std::optional<Esteso> riletto(const QString &testo)
+{
+    Esteso v = 0;
+    if (!numeri::prova(testo, v))
+        return std::nullopt;
+    return v;
+}
+
+// The text and number of fissoLetto and generaleLetto against the text
+// fisso and generale write and what leggi reads from it, to the last bit;
+// nothing when they agree.
+QByteArray lettoDiverso(Esteso v, int decimali)
+{
+    const auto confronta = [&](const char *nome, const QString &testo, auto scrivi) -> QByteArray {
+        const std::optional<Esteso> atteso = riletto(testo);
+        try {
+            const numeri::Scritto s = scrivi();
+            if (s.testo != testo || !atteso || std::memcmp(&s.valore, &*atteso, 10) != 0)
+                return descrivi(v, decimali, 0) + ": " + nome + " gives " + s.testo.toLatin1() + " as " +
+                       QByteArray::number(double(s.valore), 'g', 21) + ", the text " + testo.toLatin1() + " reads as " +
+                       (atteso ? QByteArray::number(double(*atteso), 'g', 21) : "nothing");
+        } catch (const ErroreConversione &) {
+            if (atteso)
+                return descrivi(v, decimali, 0) + ": " + nome + " refused " + testo.toLatin1();
+        }
+        return {};
+    };
+    QByteArray d = confronta("fissoLetto", numeri::fisso(v, decimali), [&] { return numeri::fissoLetto(v, decimali); });
+    if (d.isEmpty())
+        d = confronta("generaleLetto", numeri::generale(double(v)), [&] { return numeri::generaleLetto(double(v)); });
+    return d;
+}
+
 // The first value, of `quanti` made by `genera`, written otherwise than by
-// the reference; nothing when all agree.
+// the reference, or whose number fissoLetto finds otherwise than reading
+// the text back; nothing when all agree.
 template <typename Genera> QByteArray primoDiverso(int quanti, Genera genera)
 {
     for (int i = 0; i < quanti; ++i) {
@@ -35,6 +72,8 @@ template <typename Genera> QByteArray primoDiverso(int quanti, Genera genera)
         if (numeri::fisso(v, decimali, larghezza) != riferimento::fisso(v, decimali, larghezza))
             return descrivi(v, decimali, larghezza) + " -> " + numeri::fisso(v, decimali, larghezza).toLatin1() +
                    " instead of " + riferimento::fisso(v, decimali, larghezza).toLatin1();
+        if (QByteArray d = lettoDiverso(v, decimali); !d.isEmpty())
+            return d;
     }
     return {};
 }
@@ -109,8 +148,10 @@ void TestFissoEsatto::comeIlRiferimento()
     QCOMPARE(numeri::fisso(valore, decimali), atteso);
     for (int larghezza : {0, 8, 30})
         QCOMPARE(numeri::fisso(valore, decimali, larghezza), riferimento::fisso(valore, decimali, larghezza));
+    QCOMPARE(lettoDiverso(valore, decimali), QByteArray());
     QLocale::setDefault(QLocale(QLocale::English));
     QCOMPARE(numeri::fisso(valore, decimali), riferimento::fisso(valore, decimali));
+    QCOMPARE(lettoDiverso(valore, decimali), QByteArray());
 }
 
 void TestFissoEsatto::casualiComeIlRiferimento_data()

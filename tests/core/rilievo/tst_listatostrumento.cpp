@@ -61,6 +61,8 @@ private slots:
     void orientamentoDelFile();
     void stazioneLibera();
     void stazioneLiberaConUnaSolaDirezione();
+    void comeIlFoglio_data();
+    void comeIlFoglio();
     void nomiDeiFile_data();
     void nomiDeiFile();
 };
@@ -165,6 +167,60 @@ void TestListatoStrumento::stazioneLiberaConUnaSolaDirezione()
     QVERIFY(direzione101);
     QVERIFY(!distanza101);
     comeLoStrumento(l, s, 0.003, 1);
+}
+
+// Every listing of the raw files is what the worksheet makes of the texts
+// it gets: the station line from the station's texts as read there, each
+// point line from its distance and angle texts read there, to the last
+// digit; on known stations, free stations and readings already oriented.
+void TestListatoStrumento::comeIlFoglio_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *f :
+         {"gsi8-libera-prima.gsi", "gsi8-stazioni.gsi", "poligonale-chiusa.gsi", "poligonale-collegata.gsi",
+          "stazioni-libere.gsi", "sdr33-gradi.sdr", "sdr33-noti.sdr", "sdr33-numerici.sdr", "sdr33-stazioni.sdr"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+void TestListatoStrumento::comeIlFoglio()
+{
+    QFETCH(QString, file);
+    const DatiStrumento d = leggiDatiStrumento(dati(qPrintable(file)));
+    enum Modo { StazioneNota, StazioneLibera, LettureOrientate };
+    int listati = 0;
+    for (Modo modo : {StazioneNota, StazioneLibera, LettureOrientate})
+        for (MessaInStazione s : d.stazioni) {
+            // Known points: those the file carries and the coordinates it
+            // gives the observations; with the readings oriented, the station
+            // only.
+            QHash<QString, TPuntoXY> noti;
+            for (const PuntoNoto &p : d.puntiNoti)
+                if (modo != LettureOrientate || p.nome == s.nome)
+                    noti.insert(p.nome, {p.coordinate.x, p.coordinate.y});
+            if (modo != LettureOrientate)
+                for (const Osservazione &o : s.osservazioni)
+                    if (o.coordinate && o.punto != s.nome)
+                        noti.insert(o.punto, {o.coordinate->x, o.coordinate->y});
+            if (modo == StazioneLibera)
+                s.coordinate.reset();
+            ListatoStazione l;
+            try {
+                l = listatoStazione(s, tra(noti), modo == LettureOrientate);
+            } catch (const Errore &) {
+                continue;
+            }
+            ++listati;
+            const TPuntoXY stazione{numeri::leggi(l.testoX), numeri::leggi(l.testoY)};
+            QCOMPARE(l.righe.value(0), listato::rigaStazione(s.nome, stazione.X, stazione.Y));
+            QCOMPARE(l.righe.size(), 2 * qsizetype(l.testi.size()) + 1);
+            for (size_t i = 0; i < l.testi.size(); ++i) {
+                const PuntoListato &p = l.testi[i];
+                const TPuntoXY punto = PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
+                QCOMPARE(l.righe[qsizetype(2 * i + 2)],
+                         listato::rigaPuntoCartesiano(p.nome, numeri::fisso(punto.X, 3), numeri::fisso(punto.Y, 3)));
+            }
+        }
+    QVERIFY2(listati > 0, "no set-up of the file listed");
 }
 
 void TestListatoStrumento::nomiDeiFile_data()

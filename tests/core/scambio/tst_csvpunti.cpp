@@ -110,6 +110,8 @@ private slots:
     void blocchiComeIlTestoIntero();
     void unaPassataComeDue_data();
     void unaPassataComeDue();
+    void recordTenutiComeIByte_data() { unaPassataComeDue_data(); }
+    void recordTenutiComeIByte();
     void coordinateComeFromChars();
     void controlliDelDialogo_data();
     void controlliDelDialogo();
@@ -681,6 +683,19 @@ QByteArray ripetuta(const char *riga, int volte)
     return t;
 }
 
+// The database's names the one-reading tests compare under: A, D1, P7.
+std::vector<csvPunti::ChiaveNome> presentiDiProva()
+{
+    std::vector<csvPunti::ChiaveNome> presenti;
+    for (const char *n : {"A", "D1", "P7"}) {
+        TRecordPunto r;
+        r.setNome(QString::fromLatin1(n));
+        presenti.push_back(csvPunti::chiaveNome(r));
+    }
+    std::sort(presenti.begin(), presenti.end());
+    return presenti;
+}
+
 } // namespace
 
 void TestCsvPunti::unaPassataComeDue_data()
@@ -726,13 +741,7 @@ void TestCsvPunti::unaPassataComeDue()
     TRecordPunto iniziale;
     iniziale.setNome(QStringLiteral("ZZ"));
     iniziale.setFoglio(9);
-    std::vector<csvPunti::ChiaveNome> presenti;
-    for (const char *n : {"A", "D1", "P7"}) {
-        TRecordPunto r;
-        r.setNome(QString::fromLatin1(n));
-        presenti.push_back(csvPunti::chiaveNome(r));
-    }
-    std::sort(presenti.begin(), presenti.end());
+    const std::vector<csvPunti::ChiaveNome> presenti = presentiDiProva();
     const QStringList due =
         descrizione([&] { return csvPunti::importa(dati, csvPunti::analizza(dati), iniziale, presenti); });
     QCOMPARE(descrizione([&] { return csvPunti::importa(dati, iniziale, presenti); }), due);
@@ -744,6 +753,62 @@ void TestCsvPunti::unaPassataComeDue()
         QCOMPARE(prima, due);
     else
         QCOMPARE(QStringLiteral("Errore: ") + rifiuto, due.front());
+}
+
+// The preview's changes read from the records kept give what reading the
+// bytes again gives, for every choice the preview offers; the points with a
+// name already present put in and taken out again as a new reading would.
+void TestCsvPunti::recordTenutiComeIByte()
+{
+    QFETCH(QByteArray, dati);
+    TRecordPunto iniziale;
+    iniziale.setNome(QStringLiteral("ZZ"));
+    const std::vector<csvPunti::ChiaveNome> presenti = presentiDiProva();
+    csvPunti::Lettura trovata;
+    try {
+        trovata = csvPunti::analizza(dati);
+    } catch (const Errore &) {
+        return; // no CSV of points: nothing for a preview to change
+    }
+    const csvPunti::RecordDelFile file(dati, trovata.codifica, trovata.separatore);
+    QCOMPARE(descrizione([&] { return csvPunti::importa(file, csvPunti::analizza(file), iniziale, presenti); }),
+             descrizione([&] { return csvPunti::importa(dati, trovata, iniziale, presenti); }));
+    struct Scelta
+    {
+        const char *nome;
+        std::function<void(csvPunti::Lettura &)> cambia;
+    };
+    const Scelta scelte[] = {
+        {"come trovata", [](csvPunti::Lettura &) {}},
+        {"intestazione cambiata", [](csvPunti::Lettura &l) { l.intestazione = !l.intestazione; }},
+        {"punto decimale",
+         [](csvPunti::Lettura &l) {
+             l.segni = {QLatin1Char('.'), QChar(), true};
+         }},
+        {"virgola decimale, punto delle migliaia",
+         [](csvPunti::Lettura &l) {
+             l.segni = {QLatin1Char(','), QLatin1Char('.'), true};
+         }},
+        {"X e Y scambiate", [](csvPunti::Lettura &l) { std::swap(l.colonne[csvPunti::X], l.colonne[csvPunti::Y]); }},
+        {"note nel campo del nome",
+         [](csvPunti::Lettura &l) { l.colonne[csvPunti::Note] = l.colonne[csvPunti::Nome]; }},
+    };
+    for (const Scelta &c : scelte) {
+        csvPunti::Lettura l = trovata;
+        c.cambia(l);
+        const QStringList daiByte = descrizione([&] { return csvPunti::importa(dati, l, iniziale, presenti); });
+        QVERIFY2(descrizione([&] { return csvPunti::importa(file, l, iniziale, presenti); }) == daiByte, c.nome);
+        csvPunti::Lettura tutti = l;
+        tutti.importaDoppi = true;
+        const QStringList conDoppi = descrizione([&] { return csvPunti::importa(dati, tutti, iniziale, presenti); });
+        if (daiByte.front().startsWith(QLatin1String("Errore")))
+            continue;
+        csvPunti::Importazione imp = csvPunti::importa(file, l, iniziale, presenti);
+        csvPunti::scegliDoppi(imp, true);
+        QVERIFY2(descrizione([&] { return imp; }) == conDoppi, c.nome);
+        csvPunti::scegliDoppi(imp, false);
+        QVERIFY2(descrizione([&] { return imp; }) == daiByte, c.nome);
+    }
 }
 
 // The coordinates read as the C++ library reads the same digits with a

@@ -127,6 +127,7 @@ private slots:
     void importaComeIlDialogo();
     void importaNonCsv();
     void anteprimaModificabile();
+    void anteprimaDoppiSenzaRileggere();
     void anteprimaProveContraddittorie();
     void anteprimaDiUnFileGrande();
     void nomeFileConPercento();
@@ -538,6 +539,39 @@ void TestScambio::anteprimaModificabile()
     QVERIFY(!d.BtnImporta->isEnabled());
     d.ComboSeparatore->setCurrentIndex(d.ComboSeparatore->findData(QStringLiteral("\t")));
     QCOMPARE(d.ComboColonne[csvPunti::X]->currentText(), QStringLiteral("campo 2: X"));
+}
+
+// The points with a name already present put in and taken out by the box
+// show what a preview opened with that choice shows: the same summary, the
+// same points in the same order; a reading refused stays refused.
+void TestScambio::anteprimaDoppiSenzaRileggere()
+{
+    const QByteArray dati("Nome;X;Y\nA;1;2\nQ2;3;4\nA;5;6\nB;7;8\nQ2;9;10\nC;11;12\nA;13;14\n");
+    const std::vector<csvPunti::ChiaveNome> presenti{
+        csvPunti::chiaveNome(recordDi({QStringLiteral("Q2"), 0, 0, 0, {}}))};
+    const csvPunti::Lettura trovata = csvPunti::analizza(dati);
+    const auto uguali = [](const AnteprimaImportazione &a, const AnteprimaImportazione &b) {
+        const std::vector<TRecordPunto> &ra = a.importazione().record, &rb = b.importazione().record;
+        return a.Riepilogo->text() == b.Riepilogo->text() && ra.size() == rb.size() &&
+               std::equal(ra.begin(), ra.end(), rb.begin(),
+                          [](const TRecordPunto &x, const TRecordPunto &y) { return x.byte == y.byte; }) &&
+               a.TabellaDoppi->model()->index(0, 2).data() == b.TabellaDoppi->model()->index(0, 2).data();
+    };
+    AnteprimaImportazione d(dati, trovata, TRecordPunto(), presenti, QStringLiteral("doppi.csv"), nullptr);
+    for (const bool doppi : {true, false, true}) {
+        d.CheckDoppi->setChecked(doppi);
+        csvPunti::Lettura l = trovata;
+        l.importaDoppi = doppi;
+        const AnteprimaImportazione nuova(dati, l, TRecordPunto(), presenti, QStringLiteral("doppi.csv"), nullptr);
+        QVERIFY2(uguali(d, nuova), qPrintable(d.Riepilogo->text()));
+    }
+    QCOMPARE(d.importazione().record.size(), size_t(7));
+    d.ComboColonne[csvPunti::X]->setCurrentIndex(0); // "nessuna"
+    d.CheckDoppi->setChecked(false);
+    QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("non nomina le colonne")), qPrintable(d.Riepilogo->text()));
+    QVERIFY(!d.BtnImporta->isEnabled());
+    d.ComboColonne[csvPunti::X]->setCurrentIndex(d.ComboColonne[csvPunti::X]->findData(1));
+    QVERIFY2(d.Riepilogo->text().contains(QStringLiteral("Punti da aggiungere: 3\n")), qPrintable(d.Riepilogo->text()));
 }
 
 // A file name is text in every message, whatever "%" it holds.
