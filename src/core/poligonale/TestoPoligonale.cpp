@@ -207,6 +207,25 @@ QString TestoPoligonale::comeTesto() const
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+namespace {
+
+// The points of a set-up's listing: every point it sighted that is not
+// known, once, in the order of the observations.
+std::vector<int> puntiDellaMessa(const Esito &e, int messa)
+{
+    std::vector<int> v;
+    std::set<int> visti;
+    for (const MisuraRete &mis : e.rete.rete.misure)
+        if (mis.messa == messa && !e.punti[mis.punto].noto && visti.insert(mis.punto).second)
+            v.push_back(mis.punto);
+    return v;
+}
+
+// The worksheet's largest angle.
+constexpr Esteso AngoloMassimo = 399.9999L;
+
+} // namespace
+
 std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e)
 {
     std::vector<ListatoStazionePoligonale> v;
@@ -216,13 +235,48 @@ std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e)
         ListatoStazionePoligonale l;
         l.stazione = R.punti[S].nome;
         l.righe << listato::rigaStazione(l.stazione, e.punti[S].xy.X, e.punti[S].xy.Y);
-        std::set<int> visti;
-        for (const MisuraRete &mis : R.misure)
-            if (mis.messa == int(m) && !e.punti[mis.punto].noto && visti.insert(mis.punto).second)
-                l.righe << listato::rigaSeparatore()
-                        << listato::rigaPuntoCartesiano(e.punti[mis.punto].nome,
-                                                        numeri::fisso(e.punti[mis.punto].xy.X, 3),
-                                                        numeri::fisso(e.punti[mis.punto].xy.Y, 3));
+        for (const int P : puntiDellaMessa(e, int(m)))
+            l.righe << listato::rigaSeparatore()
+                    << listato::rigaPuntoCartesiano(e.punti[P].nome, numeri::fisso(e.punti[P].xy.X, 3),
+                                                    numeri::fisso(e.punti[P].xy.Y, 3));
+        v.push_back(l);
+    }
+    return v;
+}
+
+std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e)
+{
+    std::vector<StazionePolarePoligonale> v;
+    const Rete &R = e.rete.rete;
+    for (size_t m = 0; m < R.messe.size(); ++m) {
+        const int S = R.messe[m].stazione;
+        StazionePolarePoligonale l;
+        l.stazione = R.punti[S].nome;
+        l.x = numeri::fisso(e.punti[S].xy.X, 4);
+        l.y = numeri::fisso(e.punti[S].xy.Y, 4);
+        // The station as the worksheet reads it from those texts.
+        const TPuntoXY stazione{numeri::leggi(l.x), numeri::leggi(l.y)};
+        for (const int P : puntiDellaMessa(e, int(m))) {
+            const TPuntoXY punto = e.punti[P].xy;
+            const QString X = numeri::fisso(punto.X, 3), Y = numeri::fisso(punto.Y, 3);
+            const TPolare polare = CartesianePolari(stazione, punto);
+            PuntoPolarePoligonale p{e.punti[P].nome, {}, {}};
+            // The worksheet's own decimals first (millimetres, tenths of a
+            // milligon); more where those land the point on another
+            // millimetre.  Past the last the point is within microns of the
+            // adjusted one, on the other side of a half millimetre.
+            for (const auto &[dDistanza, dAngolo] : {std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
+                p.distanza = numeri::fisso(polare.Distanza, dDistanza);
+                p.angolo = numeri::fisso(polare.Angolo, dAngolo);
+                if (numeri::leggi(p.angolo) > AngoloMassimo) // a hair short of the full turn is north
+                    p.angolo = numeri::fisso(0, dAngolo);
+                const TPuntoXY ricalcolato =
+                    PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
+                if (numeri::fisso(ricalcolato.X, 3) == X && numeri::fisso(ricalcolato.Y, 3) == Y)
+                    break;
+            }
+            l.punti.push_back(p);
+        }
         v.push_back(l);
     }
     return v;

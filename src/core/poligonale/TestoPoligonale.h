@@ -51,4 +51,22 @@ struct ListatoStazionePoligonale
 };
 std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e);
 
+// The same listings as the polar-to-cartesian worksheet takes them through
+// "Aggiungi al listato", one per set-up (as rete.rete.messe): the station
+// at its adjusted coordinates (four decimals), then each of the points of
+// its listing above as a distance and a direction angle from it.  Those
+// texts carry as few decimals as give, computed back in the worksheet from
+// the station's texts, the point's adjusted coordinates to the millimetre,
+// the very lines of the listing above.
+struct PuntoPolarePoligonale
+{
+    QString nome, distanza, angolo;
+};
+struct StazionePolarePoligonale
+{
+    QString stazione, x, y;
+    std::vector<PuntoPolarePoligonale> punti;
+};
+std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e);
+
 } // namespace poligonale
