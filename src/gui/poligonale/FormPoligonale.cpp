@@ -3,6 +3,7 @@
 #include "base/Errore.h"
 #include "database/ControlloPunto.h"
 #include "database/DatabasePunti.h"
+#include "gui/rilievo/FoglioPunti.h"
 #include "gui/poligonale/RelazionePdf.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
@@ -55,11 +56,18 @@ void DisegnoRete::paintEvent(QPaintEvent *)
     relazionePoligonale::disegnaRete(p, QRectF(rect()).adjusted(4, 4, -4, -4), logicalDpiX() / 25.4, *m_esito);
 }
 
-FormPoligonale *FormPoligonale::mostra(QWidget *genitore)
+FormPoligonale *FormPoligonale::mostra(QWidget *genitore, FoglioPunti *foglio)
 {
     static QPointer<FormPoligonale> finestra;
+    QWidget *padre = foglio ? foglio->finestra() : genitore;
     if (!finestra)
-        finestra = new FormPoligonale(genitore);
+        finestra = new FormPoligonale(padre);
+    if (foglio) {
+        finestra->m_foglio = foglio;
+        // A child of the worksheet, not blocked while it is shown modally.
+        if (finestra->parentWidget() != padre)
+            finestra->setParent(padre, finestra->windowFlags());
+    }
     finestra->show();
     finestra->raise();
     finestra->activateWindow();
@@ -132,6 +140,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     BtnMemorizza->setObjectName(QStringLiteral("BtnMemorizza"));
     BtnMemorizza->setEnabled(false);
     BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    costruisciAggiunta(sotto);
     sotto->addStretch();
     sotto->addWidget(BtnSalva);
     sotto->addWidget(BtnMemorizza);
@@ -161,6 +170,8 @@ void FormPoligonale::apriFile(const QString &percorso)
     rilievo::DatiStrumento dati = rilievo::leggiDatiStrumento(percorso);
     m_percorso = percorso;
     m_dati = std::move(dati);
+    m_descrizione.clear();
+    m_avvisiMesse.clear();
     LabelFile->setText(QStringLiteral("%1: %2 messe in stazione, %3 punti noti nel file, %4 righe non lette")
                            .arg(QFileInfo(percorso).fileName(), QString::number(m_dati->stazioni.size()),
                                 QString::number(m_dati->puntiNoti.size()), QString::number(m_dati->scartate.size())));
@@ -193,6 +204,7 @@ void FormPoligonale::calcola()
     Disegno->imposta(nullptr);
     BtnSalva->setEnabled(false);
     BtnMemorizza->setEnabled(false);
+    aggiornaAggiunta();
     try {
         m_esito = poligonale::calcola(*m_dati, cerca, op);
     } catch (const Errore &e) {
@@ -201,7 +213,8 @@ void FormPoligonale::calcola()
         GrigliaOsservazioni->setRowCount(0);
         throw;
     }
-    m_testo = testoPoligonale(*m_esito, QFileInfo(m_percorso).fileName());
+    m_esito->avvisi << m_avvisiMesse;
+    m_testo = testoPoligonale(*m_esito, m_descrizione.isEmpty() ? QFileInfo(m_percorso).fileName() : m_descrizione);
     mostraRisultati();
 }
 
@@ -237,6 +250,7 @@ void FormPoligonale::mostraRisultati()
     Disegno->imposta(&*m_esito);
     BtnSalva->setEnabled(true);
     BtnMemorizza->setEnabled(!m_esito->rifiutata);
+    aggiornaAggiunta();
 }
 
 void FormPoligonale::salvaRelazione(const QString &percorsoPdf)
@@ -300,4 +314,90 @@ void FormPoligonale::memorizza()
     if (!rifiutati.isEmpty())
         testo << QStringLiteral("Non memorizzati:") << rifiutati;
     messaggi::tipizzato(messaggi::Tipo::Informazione, testo.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+// ---- The listings into the worksheet ---------------------------------------
+
+void FormPoligonale::costruisciAggiunta(QHBoxLayout *riga)
+{
+    riga->addWidget(new QLabel(QStringLiteral("Stazione"), this));
+    ComboListato = new QComboBox(this);
+    ComboListato->setObjectName(QStringLiteral("ComboListato"));
+    ComboListato->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboListato->setToolTip(QStringLiteral("La messa in stazione il cui listato va nel foglio Polari -> Cartesiane"));
+    riga->addWidget(ComboListato);
+    BtnAggiungi = new QPushButton(QStringLiteral("Aggiungi al listato"), this);
+    BtnAggiungi->setObjectName(QStringLiteral("BtnAggiungi"));
+    riga->addWidget(BtnAggiungi);
+    collega(BtnAggiungi, &QPushButton::clicked, this, [this] { aggiungiAlListato(ComboListato->currentIndex()); });
+    aggiornaAggiunta();
+}
+
+void FormPoligonale::aggiornaAggiunta()
+{
+    const QSignalBlocker blocco(ComboListato);
+    const int prima = ComboListato->currentIndex();
+    ComboListato->clear();
+    if (m_esito) {
+        const rilievo::Rete &R = m_esito->rete.rete;
+        const auto polari = listatiPolari(*m_esito);
+        for (size_t m = 0; m < polari.size(); ++m)
+            ComboListato->addItem(QStringLiteral("%1 (messa in stazione %2, %3 punti)")
+                                      .arg(polari[m].stazione, QString::number(m_esito->rete.messaDi[m] + 1),
+                                           QString::number(polari[m].punti.size())));
+        if (prima >= 0 && prima < int(R.messe.size()))
+            ComboListato->setCurrentIndex(prima);
+    }
+    const bool si = m_esito && !m_esito->rifiutata && ComboListato->count() > 0;
+    ComboListato->setEnabled(si);
+    BtnAggiungi->setEnabled(si);
+}
+
+void FormPoligonale::aggiungiAlListato(int messa)
+{
+    if (!m_esito)
+        throw Errore(QStringLiteral("Nessuna compensazione da aggiungere al listato"));
+    if (m_esito->rifiutata)
+        throw Errore(QStringLiteral("Poligonale sospesa, non controllata: nessun punto da aggiungere al listato (per "
+                                    "calcolarla comunque occorre insistere)"));
+    if (!m_foglio)
+        throw Errore(QStringLiteral("Nessun foglio Polari -> Cartesiane a cui aggiungere i punti: aprire la finestra "
+                                    "dal menu del foglio"));
+    const auto polari = listatiPolari(*m_esito);
+    if (messa < 0 || messa >= int(polari.size()))
+        throw Errore(QStringLiteral("Nessuna stazione scelta da aggiungere al listato"));
+    const StazionePolarePoligonale &l = polari[size_t(messa)];
+    if (l.punti.empty())
+        throw Errore(QStringLiteral("La stazione %1 non ha punti nuovi da aggiungere al listato").arg(l.stazione));
+    QList<foglioPunti::PuntoPolare> punti;
+    for (const PuntoPolarePoligonale &p : l.punti)
+        punti.append({p.nome, p.distanza, p.angolo});
+    foglioPunti::riempi(*m_foglio, l.stazione, l.x, l.y, punti);
+    // Station by station: the next one ready for the same button.
+    if (messa + 1 < ComboListato->count())
+        ComboListato->setCurrentIndex(messa + 1);
+}
+
+void FormPoligonale::impostaPrecisione(const rilievo::PrecisioneStrumento &p)
+{
+    QStringList parti;
+    for (const Esteso v : {p.direzioneCc, p.distanzaMm, p.distanzaPpm, p.centramentoStrumentoMm})
+        parti << numeri::generale(double(v));
+    if (p.centramentoSegnaleMm != p.centramentoStrumentoMm)
+        parti << numeri::generale(double(p.centramentoSegnaleMm));
+    EditPrecisione->setText(parti.join(QLatin1Char(' ')));
+}
+
+void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi)
+{
+    QStringList nomi;
+    for (const rilievo::MessaInStazione &s : dati.stazioni)
+        nomi << s.nome;
+    m_percorso.clear();
+    m_dati = std::move(dati);
+    m_descrizione = descrizione;
+    m_avvisiMesse = avvisi;
+    LabelFile->setText(QStringLiteral("Messe in stazione battute in «Rilievo celerimetrico»: %1 (%2)")
+                           .arg(QString::number(nomi.size()), nomi.join(QStringLiteral(", "))));
+    calcola();
 }

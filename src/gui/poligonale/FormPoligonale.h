@@ -5,7 +5,9 @@
 // words, the network drawn to scale, the tables of the points and of the
 // observations (red beyond the limits), and the report saved as PDF with
 // one listing per station beside it, as `zeqombrex --poligonale` writes
-// them; the new points stored in the database.
+// them; the new points stored in the database; each station's listing
+// added to the polar-to-cartesian worksheet, as "Rilievo celerimetrico"
+// adds a set-up's.
 
 #include "poligonale/Poligonale.h"
 #include "poligonale/TestoPoligonale.h"
@@ -13,8 +15,10 @@
 #include <QWidget>
 #include <optional>
 
+class FoglioPunti;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,8 +44,10 @@ class FormPoligonale : public QWidget
 {
     Q_OBJECT
 public:
-    // The one window, created on first use; shown and raised.
-    static FormPoligonale *mostra(QWidget *genitore);
+    // The one window, created on first use; shown and raised.  Given a
+    // worksheet, the window stands beside it (usable while it is modal)
+    // and "Aggiungi al listato" fills it.
+    static FormPoligonale *mostra(QWidget *genitore, FoglioPunti *foglio = nullptr);
     explicit FormPoligonale(QWidget *genitore = nullptr);
 
     // Reads the raw file and adjusts it; throws Errore where the file cannot
@@ -58,6 +64,21 @@ public:
 
     const std::optional<poligonale::Esito> &esito() const { return m_esito; }
 
+    // The set-ups typed in "Rilievo celerimetrico", adjusted as a file's
+    // would be: descrizione names them (window and report), avvisi join
+    // the outcome's.
+    void apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi);
+    // "Aggiungi al listato": the listing of that set-up (index in
+    // rete.rete.messe, as ComboListato lists them) into the worksheet, as
+    // "Rilievo celerimetrico" adds one: the worksheet's own "Nuova
+    // Stazione" question when it holds another station's, then each point
+    // by distance and direction angle, the worksheet brought to the front
+    // with them in view.  The selector then moves to the next set-up.
+    // Refused for a hanging traverse not insisted on, and without a worksheet.
+    void aggiungiAlListato(int messa);
+    // The a priori precision into its field, as the next computation takes it.
+    void impostaPrecisione(const rilievo::PrecisioneStrumento &p);
+
     QPushButton *BtnApri;
     QLabel *LabelFile;
     QComboBox *ComboZona;
@@ -72,12 +93,23 @@ public:
     QPushButton *BtnSalva;
     QPushButton *BtnMemorizza;
     QPushButton *BtnChiudi;
+    QComboBox *ComboListato;
+    QPushButton *BtnAggiungi;
 
 private:
     void mostraRisultati();
+    // The station selector and "Aggiungi al listato", at the head of the
+    // buttons' row; filled and enabled by each outcome.
+    void costruisciAggiunta(QHBoxLayout *riga);
+    void aggiornaAggiunta();
 
     QString m_percorso;
     std::optional<rilievo::DatiStrumento> m_dati;
     std::optional<poligonale::Esito> m_esito;
     std::optional<poligonale::TestoPoligonale> m_testo;
+    FoglioPunti *m_foglio = nullptr;
+    // Typed set-ups: how they are named in place of a file's name, and the
+    // lines that come with them.
+    QString m_descrizione;
+    QStringList m_avvisiMesse;
 };
