@@ -274,7 +274,7 @@ void FoglioLavoro::apriPoligonale(const ReteDaAprire &rete)
     FormPoligonale *f = FormPoligonale::mostra(this, this);
     f->impostaPrecisione(rete.precisione);
     if (rete.percorso.isEmpty())
-        f->apriMesse(rete.messe, rete.descrizione, rete.avvisi);
+        f->apriMesse(rete.messe, rete.descrizione, rete.avvisi, rete.incogniti);
     else
         f->apriFile(rete.percorso);
 }

@@ -172,6 +172,7 @@ void FormPoligonale::apriFile(const QString &percorso)
     m_dati = std::move(dati);
     m_descrizione.clear();
     m_avvisiMesse.clear();
+    m_incogniti.clear();
     LabelFile->setText(QStringLiteral("%1: %2 messe in stazione, %3 punti noti nel file, %4 righe non lette")
                            .arg(QFileInfo(percorso).fileName(), QString::number(m_dati->stazioni.size()),
                                 QString::number(m_dati->puntiNoti.size()), QString::number(m_dati->scartate.size())));
@@ -189,7 +190,7 @@ void FormPoligonale::calcola()
     QHash<QString, TPuntoXY> noti;
     if (const auto punti = LeggiPunti())
         for (const TRecordPunto &r : *punti)
-            if (!noti.contains(r.Nome()))
+            if (!noti.contains(r.Nome()) && !m_incogniti.contains(r.Nome()))
                 noti.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
     for (const rilievo::PuntoNoto &p : m_dati->puntiNoti)
         if (!noti.contains(p.nome))
@@ -388,7 +389,8 @@ void FormPoligonale::impostaPrecisione(const rilievo::PrecisioneStrumento &p)
     EditPrecisione->setText(parti.join(QLatin1Char(' ')));
 }
 
-void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi)
+void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi,
+                               const QStringList &incogniti)
 {
     QStringList nomi;
     for (const rilievo::MessaInStazione &s : dati.stazioni)
@@ -397,6 +399,7 @@ void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descr
     m_dati = std::move(dati);
     m_descrizione = descrizione;
     m_avvisiMesse = avvisi;
+    m_incogniti = QSet<QString>(incogniti.cbegin(), incogniti.cend());
     LabelFile->setText(QStringLiteral("Messe in stazione battute in «Rilievo celerimetrico»: %1 (%2)")
                            .arg(QString::number(nomi.size()), nomi.join(QStringLiteral(", "))));
     calcola();

@@ -12,6 +12,7 @@
 #include "poligonale/Poligonale.h"
 #include "poligonale/TestoPoligonale.h"
 
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -66,8 +67,11 @@ public:
 
     // The set-ups typed in "Rilievo celerimetrico", adjusted as a file's
     // would be: descrizione names them (window and report), avvisi join
-    // the outcome's.
-    void apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi);
+    // the outcome's; the database's points named in incogniti are no known
+    // points of the network (the survey window stored them from these
+    // set-ups).
+    void apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi,
+                   const QStringList &incogniti = {});
     // "Aggiungi al listato": the listing of that set-up (index in
     // rete.rete.messe, as ComboListato lists them) into the worksheet, as
     // "Rilievo celerimetrico" adds one: the worksheet's own "Nuova
@@ -112,4 +116,5 @@ private:
     // lines that come with them.
     QString m_descrizione;
     QStringList m_avvisiMesse;
+    QSet<QString> m_incogniti;
 };

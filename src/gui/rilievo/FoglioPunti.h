@@ -11,13 +11,16 @@ class QWidget;
 
 // What the network window ("Poligonale") is opened on from a set-up window:
 // a raw file, or the set-ups typed there (descrizione names them, avvisi
-// go with the outcome); adjusted with that a priori precision.
+// go with the outcome; incogniti are names the database holds only because
+// the set-up window stored them from those very set-ups: unknowns of the
+// network, not fixed points); adjusted with that a priori precision.
 struct ReteDaAprire
 {
     QString percorso; // empty: the typed set-ups
     rilievo::DatiStrumento messe;
     QString descrizione;
     QStringList avvisi;
+    QStringList incogniti;
     rilievo::PrecisioneStrumento precisione;
 };
 

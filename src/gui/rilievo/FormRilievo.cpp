@@ -1197,6 +1197,9 @@ void FormRilievo::BtnMemorizzaClick()
         return; // the failure to open has been reported
     if (m_risultato)
         ricordaMessa();
+    if (m_fileStrumento.isEmpty())
+        for (const TRecordPunto &r : nuovi)
+            m_memorizzati << r.Nome();
     caricaDatabase();
 
     QStringList testo;
@@ -1270,8 +1273,10 @@ void FormRilievo::impostaFileStrumento(const QString &percorso, int messe)
     m_fileStrumento = percorso;
     m_messeFile = messe;
     // The file's set-ups are the survey now; those typed before go.
-    if (!percorso.isEmpty())
+    if (!percorso.isEmpty()) {
         m_messeBattute.clear();
+        m_memorizzati.clear();
+    }
     aggiornaPoligonale();
 }
 
@@ -1288,7 +1293,7 @@ std::optional<MessaInStazione> FormRilievo::messaInFinestra() const
         s.coordinate = Coordinate{double(x), double(y), std::nullopt};
         // Known to the network only through the database, as a file's
         // station: coordinates typed for it are where it starts.
-        if (!m_noti.contains(nome))
+        if (!m_noti.contains(nome) && !m_memorizzati.contains(nome))
             s.avvisi << QStringLiteral("Stazione %1: le coordinate battute non sono nel database, nella rete valgono "
                                        "come valori iniziali e la stazione è calcolata")
                             .arg(nome);
@@ -1394,8 +1399,16 @@ void FormRilievo::aggiornaPoligonale()
         nomi.size() > 1
             ? QStringLiteral("Compensa insieme le messe in stazione battute: %1").arg(nomi.join(QStringLiteral(", ")))
             : QStringLiteral("Servono almeno due messe in stazione: ciascuna entra con «Aggiungi al listato» o "
-                             "«Memorizza nel database», poi si batte la successiva (finora: %1)")
+                             "«Memorizza nel database», poi si batte la successiva; chiudendo la finestra si dimenticano (finora: %1)")
                   .arg(nomi.isEmpty() ? QStringLiteral("nessuna") : nomi.join(QStringLiteral(", "))));
+}
+
+void FormRilievo::reject()
+{
+    m_messeBattute.clear();
+    m_memorizzati.clear();
+    aggiornaPoligonale();
+    QDialog::reject();
 }
 
 void FormRilievo::BtnPoligonaleClick()
@@ -1417,6 +1430,11 @@ void FormRilievo::BtnPoligonaleClick()
             rete.avvisi << s.avvisi;
         }
         rete.descrizione = QStringLiteral("battuto a mano (%1)").arg(nomi.join(QStringLiteral(", ")));
+        rete.incogniti = m_memorizzati;
+        if (!m_memorizzati.isEmpty())
+            rete.avvisi << QStringLiteral("Punti memorizzati nel database da «Rilievo celerimetrico» con queste messe "
+                                          "in stazione, incogniti della rete (non punti noti): %1")
+                               .arg(m_memorizzati.join(QStringLiteral(", ")));
     }
     m_foglio->apriPoligonale(rete);
 }

@@ -175,6 +175,11 @@ signals:
     // Emitted after every computation, with or without a result.
     void calcolato();
 
+public:
+    // Closing the window (its button, the title bar's, Esc) ends the typed
+    // survey: the set-ups kept for "Poligonale…" are forgotten.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 
@@ -247,4 +252,7 @@ private:
     QString m_fileStrumento;
     int m_messeFile = 0;
     std::vector<rilievo::MessaInStazione> m_messeBattute;
+    // The names this window stored in the database from the typed set-ups:
+    // no known points of their network.
+    QStringList m_memorizzati;
 };
