@@ -265,7 +265,8 @@ std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e)
             // milligon); more where those land the point on another
             // millimetre.  Past the last the point is within microns of the
             // adjusted one, on the other side of a half millimetre.
-            for (const auto &[dDistanza, dAngolo] : {std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
+            for (const auto &[dDistanza, dAngolo] :
+                 {std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
                 p.distanza = numeri::fisso(polare.Distanza, dDistanza);
                 p.angolo = numeri::fisso(polare.Angolo, dAngolo);
                 if (numeri::leggi(p.angolo) > AngoloMassimo) // a hair short of the full turn is north

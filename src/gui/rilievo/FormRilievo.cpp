@@ -1399,7 +1399,8 @@ void FormRilievo::aggiornaPoligonale()
         nomi.size() > 1
             ? QStringLiteral("Compensa insieme le messe in stazione battute: %1").arg(nomi.join(QStringLiteral(", ")))
             : QStringLiteral("Servono almeno due messe in stazione: ciascuna entra con «Aggiungi al listato» o "
-                             "«Memorizza nel database», poi si batte la successiva; chiudendo la finestra si dimenticano (finora: %1)")
+                             "«Memorizza nel database», poi si batte la successiva; chiudendo la finestra si "
+                             "dimenticano (finora: %1)")
                   .arg(nomi.isEmpty() ? QStringLiteral("nessuna") : nomi.join(QStringLiteral(", "))));
 }
 

@@ -85,7 +85,7 @@ void TestFinestraPoligonale::dalMenu()
     QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzionePoligonale"));
     QVERIFY(principale && FormMain->actions().contains(principale));
     principale->trigger();
-    QVERIFY(f->isVisible()); // the one window
+    QVERIFY(f->isVisible());                    // the one window
     QCOMPARE(f->parentWidget(), FormPolarCart); // beside the worksheet whose listing it fills
     f->hide();
 }
@@ -282,8 +282,7 @@ void TestFinestraPoligonale::stazionePerStazione()
     messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
     clic(f->BtnAggiungi);
     QCOMPARE(messaggi::ultimoRiquadro().testo, FoglioLavoro::TestoNuovaStazione);
-    QCOMPARE(FormPolarCart->ListBox1->righe(),
-             risposta == QMessageBox::Ok ? listatoAtteso(*f->esito(), 2) : prima);
+    QCOMPARE(FormPolarCart->ListBox1->righe(), risposta == QMessageBox::Ok ? listatoAtteso(*f->esito(), 2) : prima);
     f->hide();
 }
 

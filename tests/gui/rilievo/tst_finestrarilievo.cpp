@@ -653,8 +653,9 @@ void TestFinestraRilievo::poligonaleDelleMesseBattute()
     QVERIFY(p && p->isVisible());
     QVERIFY2(p->esito(), qPrintable(p->LabelEsito->text()));
     QVERIFY(p->LabelFile->text().contains(QStringLiteral("A, S1, S2, S3, B")));
-    QVERIFY2(p->LabelEsito->text().contains(QStringLiteral("incogniti della rete (non punti noti): S1, P1, S2, P2, S3")),
-             qPrintable(p->LabelEsito->text()));
+    QVERIFY2(
+        p->LabelEsito->text().contains(QStringLiteral("incogniti della rete (non punti noti): S1, P1, S2, P2, S3")),
+        qPrintable(p->LabelEsito->text()));
 
     // The file's network, its own known points alone, the same precision.
     QHash<QString, TPuntoXY> h;
@@ -663,8 +664,7 @@ void TestFinestraRilievo::poligonaleDelleMesseBattute()
     poligonale::Opzioni op;
     op.precisione = f->precisione();
     const poligonale::Esito atteso = poligonale::calcola(
-        file,
-        [&](const QString &n) { return h.contains(n) ? std::optional<TPuntoXY>(h[n]) : std::nullopt; }, op);
+        file, [&](const QString &n) { return h.contains(n) ? std::optional<TPuntoXY>(h[n]) : std::nullopt; }, op);
     const poligonale::Esito &e = *p->esito();
     QCOMPARE(e.figure.tipo, poligonale::TipoPoligonale::Collegata);
     QCOMPARE(e.figure.vertici, atteso.figure.vertici);
