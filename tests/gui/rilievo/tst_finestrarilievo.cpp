@@ -184,6 +184,8 @@ private slots:
     void erroreGrossolanoTogliERicalcola();
     void precisioneModificataERicordata();
     void poligonaleDelleMesseBattute();
+    void messaBattutaComeCalcolata_data();
+    void messaBattutaComeCalcolata();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -680,6 +682,53 @@ void TestFinestraRilievo::poligonaleDelleMesseBattute()
     p->hide();
     f->reject(); // closing forgets them
     QVERIFY(!f->BtnPoligonale->isEnabled());
+}
+
+void TestFinestraRilievo::messaBattutaComeCalcolata_data()
+{
+    QTest::addColumn<QString>("tolta");      // what the user leaves out, on PF1
+    QTest::addColumn<QStringList>("misure"); // the set-up's observations: point and d where it has a distance
+    QTest::addColumn<QString>("avviso");     // a line naming what the network does not take; empty: none
+    QTest::newRow("tutto") << QString() << QStringList{"PF1 d", "PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("riga spenta") << "riga" << QStringList{"PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("distanza tolta") << "Distanza" << QStringList{"PF1", "PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("direzione tolta") << "Direzione" << QStringList{"PF2 d", "P1 d", "P2 d", "P3 d"}
+                                     << "la distanza verso PF1, senza la sua direzione";
+}
+
+// The set-up the window hands to the network is the one it computes: a
+// reference row unchecked or a reading left out by "Togli e ricalcola" is
+// not in it, the readings as typed, the station known from the database.
+void TestFinestraRilievo::messaBattutaComeCalcolata()
+{
+    QFETCH(QString, tolta);
+    QFETCH(QStringList, misure);
+    QFETCH(QString, avviso);
+    FormRilievo *f = finestraConLetture(true);
+    if (tolta == QStringLiteral("riga"))
+        f->GrigliaRiferimenti->item(0, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    else if (!tolta.isEmpty())
+        f->togliERicalcola(rigaOsservazione(f, QStringLiteral("PF1"), tolta));
+    QVERIFY(f->risultato());
+    const rilievo::DatiStrumento d = f->messeBattute();
+    QCOMPARE(d.stazioni.size(), size_t(1));
+    const rilievo::MessaInStazione &s = d.stazioni[0];
+    QCOMPARE(s.nome, QStringLiteral("S1"));
+    QVERIFY(s.coordinate && s.coordinate->x == 1000 && s.coordinate->y == 1000);
+    QStringList lette;
+    for (const rilievo::Osservazione &o : s.osservazioni) {
+        lette << o.punto + (o.orizzontale ? QStringLiteral(" d") : QString());
+        const QTableWidget *g = o.punto.startsWith(QStringLiteral("PF")) ? f->GrigliaRiferimenti : f->GrigliaOsservati;
+        const int r = o.punto == QStringLiteral("PF2")   ? 1
+                      : o.punto == QStringLiteral("PF1") ? 0
+                                                         : o.punto.mid(1).toInt() - 1;
+        const QString hz = g->item(r, g == f->GrigliaRiferimenti ? FormRilievo::RHz : FormRilievo::OHz)->text();
+        QVERIFY2(std::abs(numeri::leggi(hz) - o.hz) < 1e-9L, qPrintable(o.punto));
+    }
+    QCOMPARE(lette, misure);
+    QCOMPARE(s.avvisi.join(QLatin1Char('\n')).contains(QStringLiteral("PF1")), !avviso.isEmpty());
+    if (!avviso.isEmpty())
+        QVERIFY2(s.avvisi.join(QLatin1Char('\n')).contains(avviso), qPrintable(s.avvisi.join(QLatin1Char('\n'))));
 }
 
 ZEQ_TEST_MAIN(TestFinestraRilievo)
