@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace poligonale {
@@ -264,16 +265,37 @@ std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e)
             // The worksheet's own decimals first (millimetres, tenths of a
             // milligon); more where those land the point on another
             // millimetre.  Past the last the point is within microns of the
-            // adjusted one, on the other side of a half millimetre.
+            // adjusted one, on the other side of a half millimetre: exact
+            // for any use.  A direction the worksheet cannot take (a hair
+            // short of the full turn) is tried as its largest angle and as
+            // north, the nearer kept where neither gives the millimetre.
+            const auto prova = [&](const QString &distanza, const QString &angolo) {
+                const TPuntoXY q = PolariCartesiane(stazione, {numeri::leggi(distanza), numeri::leggi(angolo)});
+                return std::pair{numeri::fisso(q.X, 3) == X && numeri::fisso(q.Y, 3) == Y,
+                                 std::hypot(q.X - punto.X, q.Y - punto.Y)};
+            };
+            Esteso scarto = -1;
+            p.esatto = false;
             for (const auto &[dDistanza, dAngolo] :
                  {std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
-                p.distanza = numeri::fisso(polare.Distanza, dDistanza);
-                p.angolo = numeri::fisso(polare.Angolo, dAngolo);
-                if (numeri::leggi(p.angolo) > AngoloMassimo) // a hair short of the full turn is north
-                    p.angolo = numeri::fisso(0, dAngolo);
-                const TPuntoXY ricalcolato =
-                    PolariCartesiane(stazione, {numeri::leggi(p.distanza), numeri::leggi(p.angolo)});
-                if (numeri::fisso(ricalcolato.X, 3) == X && numeri::fisso(ricalcolato.Y, 3) == Y)
+                const QString distanza = numeri::fisso(polare.Distanza, dDistanza);
+                QStringList angoli{numeri::fisso(polare.Angolo, dAngolo)};
+                if (numeri::leggi(angoli[0]) > AngoloMassimo) { // the nearer first
+                    angoli = {numeri::fisso(AngoloMassimo, 4), numeri::fisso(0, dAngolo)};
+                    if (polare.Angolo > (AngoloMassimo + 400) / 2)
+                        angoli.swapItemsAt(0, 1);
+                }
+                for (const QString &angolo : angoli) {
+                    const auto [esatto, s] = prova(distanza, angolo);
+                    if (esatto || scarto < 0 || s < scarto) {
+                        p.distanza = distanza;
+                        p.angolo = angolo;
+                        scarto = s;
+                    }
+                    if ((p.esatto = esatto))
+                        break;
+                }
+                if (p.esatto)
                     break;
             }
             l.punti.push_back(p);

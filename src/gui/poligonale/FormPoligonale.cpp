@@ -371,9 +371,21 @@ void FormPoligonale::aggiungiAlListato(int messa)
     if (l.punti.empty())
         throw Errore(QStringLiteral("La stazione %1 non ha punti nuovi da aggiungere al listato").arg(l.stazione));
     QList<foglioPunti::PuntoPolare> punti;
-    for (const PuntoPolarePoligonale &p : l.punti)
+    QStringList inesatti;
+    for (const PuntoPolarePoligonale &p : l.punti) {
         punti.append({p.nome, p.distanza, p.angolo});
-    foglioPunti::riempi(*m_foglio, l.stazione, l.x, l.y, punti);
+        if (!p.esatto)
+            inesatti << p.nome;
+    }
+    if (foglioPunti::riempi(*m_foglio, l.stazione, l.x, l.y, punti) && !inesatti.isEmpty())
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("Punti %1: l'angolo di direzione dalla stazione %2 cade tra 399,9999 gon "
+                                           "e l'angolo giro, che il foglio non accetta; vi sono stati aggiunti con "
+                                           "l'angolo più vicino e nel foglio le loro coordinate non sono quelle "
+                                           "compensate al millimetro (esatte nei listati salvati e nel "
+                                           "database).")
+                                .arg(inesatti.join(QStringLiteral(", ")), l.stazione),
+                            QMessageBox::Ok);
     // Station by station: the next one ready for the same button.
     if (messa + 1 < ComboListato->count())
         ComboListato->setCurrentIndex(messa + 1);

@@ -61,9 +61,9 @@ struct PuntoPolare
     QString angolo;
 };
 
-// A set-up's station and points into the worksheet: nothing when the user
-// keeps the listing of another station.
-void riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
+// A set-up's station and points into the worksheet: nothing (false) when
+// the user keeps the listing of another station.
+bool riempi(FoglioPunti &foglio, const QString &nome, const QString &x, const QString &y,
             const QList<PuntoPolare> &punti);
 
 } // namespace foglioPunti

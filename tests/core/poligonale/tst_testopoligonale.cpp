@@ -155,6 +155,8 @@ void TestTestoPoligonale::listatiPolari()
     // station's and the point's, and writes it to the millimetre: that must
     // be the listing written beside the report, line for line.
     QFETCH(QString, file);
+    // The hand-made network's point 5 km off, a hair short of north.
+    const TPuntoXY L{5000.1234L + 5000, 2000.9877L - 5000 * std::tan(0.00003L * PiGreco / 200)};
     Esito e;
     if (!file.isEmpty()) {
         const DatiStrumento d = leggiDatiStrumento(dati(file.toUtf8().constData()));
@@ -162,19 +164,21 @@ void TestTestoPoligonale::listatiPolari()
     } else {
         // A station whose texts round it; from there a point a hair west of
         // north (the direction rounds to 400, which the worksheet refuses),
-        // one that the distance to the millimetre puts on the wrong one, and
-        // a known point.
+        // one that the distance to the millimetre puts on the wrong one, a
+        // known point, and one 5 km off in that sliver short of 400, where
+        // neither 399,9999 nor 0 gives its millimetre.
         const TPuntoXY S{5000.12344L, 2000.98766L}; // 5000,1234 and 2000,9877 in the worksheet
         const Esteso piccolo = 100 * std::tan(0.00004L * PiGreco / 200);
         const TPuntoXY N{5100.3L, 2000.9877L - piccolo}, M{5000.1234L + 12.34449L, 2000.9877L};
         e.punti = {{QStringLiteral("S"), false, true, S},
                    {QStringLiteral("N"), false, false, N},
                    {QStringLiteral("M"), false, false, M},
-                   {QStringLiteral("K"), true, false, {5100, 2100}}};
+                   {QStringLiteral("K"), true, false, {5100, 2100}},
+                   {QStringLiteral("L"), false, false, L}};
         for (const PuntoRisultato &p : e.punti)
             e.rete.rete.punti.push_back({p.nome, p.xy, !p.noto});
         e.rete.rete.messe = {{0, 0}};
-        for (int p = 1; p < 4; ++p)
+        for (int p = 1; p < 5; ++p)
             e.rete.rete.misure.push_back({TipoOsservazione::Direzione, 0, p, 0});
     }
     const auto cartesiani = listatiPoligonale(e);
@@ -187,20 +191,30 @@ void TestTestoPoligonale::listatiPolari()
         const TPuntoXY S{numeri::leggi(l.x), numeri::leggi(l.y)};
         const TPuntoXY vero = e.punti[e.rete.rete.messe[m].stazione].xy;
         QVERIFY(std::abs(S.X - vero.X) <= 0.00005L && std::abs(S.Y - vero.Y) <= 0.00005L);
-        QStringList righe;
-        for (const PuntoPolarePoligonale &p : l.punti) {
+        QStringList righe, attese;
+        for (size_t i = 0; i < l.punti.size(); ++i) {
+            const PuntoPolarePoligonale &p = l.punti[i];
             const Esteso angolo = numeri::leggi(p.angolo);
             QVERIFY2(angolo >= 0 && angolo <= 399.9999L, qPrintable(p.angolo));
             const TPuntoXY Q = PolariCartesiane(S, {numeri::leggi(p.distanza), angolo});
+            QCOMPARE(p.esatto, p.nome != QStringLiteral("L"));
+            if (!p.esatto) {
+                // The nearer of the two angles: within the sliver's half.
+                const Esteso d = std::hypot(Q.X - L.X, Q.Y - L.Y);
+                QVERIFY2(d > 0.0005L && d < 5000 * 0.00005L * PiGreco / 200, qPrintable(numeri::fisso(d, 5)));
+                continue;
+            }
             righe << listato::rigaSeparatore()
                   << listato::rigaPuntoCartesiano(p.nome, numeri::fisso(Q.X, 3), numeri::fisso(Q.Y, 3));
+            attese << cartesiani[m].righe.mid(1 + 2 * qsizetype(i), 2);
         }
-        QCOMPARE(righe, cartesiani[m].righe.mid(1));
+        QCOMPARE(righe, attese);
+        QCOMPARE(cartesiani[m].righe.size(), 1 + 2 * qsizetype(l.punti.size()));
     }
     if (file.isEmpty()) {
         // The known point is no point of the listing; the others got the
         // decimals they needed, and no more where the worksheet's own do.
-        QCOMPARE(polari[0].punti.size(), size_t(2));
+        QCOMPARE(polari[0].punti.size(), size_t(3));
         QCOMPARE(polari[0].x, numeri::fisso(5000.1234L, 4));
         QCOMPARE(polari[0].punti[0].angolo, numeri::fisso(0, 4));
         QCOMPARE(polari[0].punti[0].distanza, numeri::fisso(100.1766L, 3));
