@@ -88,11 +88,13 @@ QString errore(const Esito &e)
         const MisuraRete &m = e.rete.rete.misure[*s.probabileErrore];
         const QString da = e.rete.rete.punti[e.rete.rete.messe[m.messa].stazione].nome;
         const QString a = e.rete.rete.punti[m.punto].nome;
-        return QStringLiteral("Probabile errore grossolano: %1 da \"%2\" verso \"%3\" (riga %4 del file; residuo "
-                              "standardizzato %5 oltre il valore critico %6, α = 0,1 %).")
+        // Set-ups typed by hand have no line of a file (0).
+        const qint64 riga = e.rete.origini[*s.probabileErrore].riga;
+        const QString dove = riga > 0 ? QStringLiteral("riga %1 del file; ").arg(riga) : QString();
+        return QStringLiteral("Probabile errore grossolano: %1 da \"%2\" verso \"%3\" (%4residuo standardizzato %5 "
+                              "oltre il valore critico %6, α = 0,1 %).")
             .arg(m.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione") : QStringLiteral("la distanza"),
-                 da, a, QString::number(e.rete.origini[*s.probabileErrore].riga),
-                 numeri::fisso(*s.misure[*s.probabileErrore].standardizzato, 2), critico);
+                 da, a, dove, numeri::fisso(*s.misure[*s.probabileErrore].standardizzato, 2), critico);
     }
     return testoSenzaErroreNominato(s);
 }
@@ -183,7 +185,8 @@ TestoPoligonale testoPoligonale(const Esito &e, const QString &nomeFile)
              dir ? QStringLiteral("Direzione") : QStringLiteral("Distanza"),
              dir ? angoloGiro(m.valore, 5) : numeri::fisso(m.valore, 4), dir ? cc(c.residuo) : mm(c.residuo),
              c.standardizzato ? numeri::fisso(*c.standardizzato, 2) : QString(),
-             c.ridondanza ? numeri::fisso(*c.ridondanza, 2) : QString(), QString::number(e.rete.origini[i].riga),
+             c.ridondanza ? numeri::fisso(*c.ridondanza, 2) : QString(),
+             e.rete.origini[i].riga > 0 ? QString::number(e.rete.origini[i].riga) : QString(),
              errato ? QStringLiteral("← probabile errore") : (c.oltreLimite ? QStringLiteral("oltre") : QString())});
         t.osservazioni.evidenziate.push_back(c.oltreLimite);
     }

@@ -37,6 +37,7 @@ private slots:
     void esiti_data();
     void esiti();
     void listati();
+    void senzaRigheDelFile();
     void listatiPolari_data();
     void listatiPolari();
 };
@@ -138,6 +139,26 @@ void TestTestoPoligonale::listati()
                 QVERIFY(std::abs(numeri::leggi(r.campi.campo2) - p.xy.X) < 0.0005L);
     }
     QCOMPARE(nomi, (QStringList{"S2", "P2"})); // A is known: not listed
+}
+
+// Set-ups typed by hand come from no file: the blunder and the observations
+// named without a line number, never "line 0".
+void TestTestoPoligonale::senzaRigheDelFile()
+{
+    const DatiStrumento d = leggiDatiStrumento(dati("poligonale-errore.gsi"));
+    Esito e = calcola(d, notiDelFile(d), {});
+    for (Origine &o : e.rete.origini)
+        o.riga = 0;
+    const TestoPoligonale t = testoPoligonale(e, QStringLiteral("battuto a mano"));
+    const QString testo = t.comeTesto();
+    QVERIFY2(testo.contains(QStringLiteral("Probabile errore grossolano: la direzione da \"S2\" verso \"Q\" (residuo "
+                                           "standardizzato")),
+             qPrintable(testo));
+    QVERIFY(!testo.contains(QStringLiteral("riga 0")));
+    const qsizetype colonna = t.osservazioni.intestazione.indexOf(QStringLiteral("Riga"));
+    QVERIFY(colonna >= 0);
+    for (const QStringList &r : t.osservazioni.righe)
+        QCOMPARE(r[colonna], QString());
 }
 
 void TestTestoPoligonale::listatiPolari_data()
