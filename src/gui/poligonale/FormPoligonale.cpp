@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace poligonale;
 
@@ -173,6 +174,8 @@ void FormPoligonale::apriFile(const QString &percorso)
     m_descrizione.clear();
     m_avvisiMesse.clear();
     m_incogniti.clear();
+    m_sceltaListato = 0;
+    ComboListato->clear();
     LabelFile->setText(QStringLiteral("%1: %2 messe in stazione, %3 punti noti nel file, %4 righe non lette")
                            .arg(QFileInfo(percorso).fileName(), QString::number(m_dati->stazioni.size()),
                                 QString::number(m_dati->puntiNoti.size()), QString::number(m_dati->scartate.size())));
@@ -337,17 +340,16 @@ void FormPoligonale::costruisciAggiunta(QHBoxLayout *riga)
 void FormPoligonale::aggiornaAggiunta()
 {
     const QSignalBlocker blocco(ComboListato);
-    const int prima = ComboListato->currentIndex();
+    if (ComboListato->count() > 0)
+        m_sceltaListato = ComboListato->currentIndex();
     ComboListato->clear();
     if (m_esito) {
-        const rilievo::Rete &R = m_esito->rete.rete;
         const auto polari = listatiPolari(*m_esito);
         for (size_t m = 0; m < polari.size(); ++m)
             ComboListato->addItem(QStringLiteral("%1 (messa in stazione %2, %3 punti)")
                                       .arg(polari[m].stazione, QString::number(m_esito->rete.messaDi[m] + 1),
                                            QString::number(polari[m].punti.size())));
-        if (prima >= 0 && prima < int(R.messe.size()))
-            ComboListato->setCurrentIndex(prima);
+        ComboListato->setCurrentIndex(std::clamp(m_sceltaListato, 0, int(polari.size()) - 1));
     }
     const bool si = m_esito && !m_esito->rifiutata && ComboListato->count() > 0;
     ComboListato->setEnabled(si);
@@ -412,6 +414,8 @@ void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descr
     m_descrizione = descrizione;
     m_avvisiMesse = avvisi;
     m_incogniti = QSet<QString>(incogniti.cbegin(), incogniti.cend());
+    m_sceltaListato = 0;
+    ComboListato->clear();
     LabelFile->setText(QStringLiteral("Messe in stazione battute in «Rilievo celerimetrico»: %1 (%2)")
                            .arg(QString::number(nomi.size()), nomi.join(QStringLiteral(", "))));
     calcola();

@@ -117,4 +117,7 @@ private:
     QString m_descrizione;
     QStringList m_avvisiMesse;
     QSet<QString> m_incogniti;
+    // The set-up chosen for the worksheet, kept while the same survey is
+    // computed again.
+    int m_sceltaListato = 0;
 };

@@ -255,7 +255,10 @@ void TestFinestraPoligonale::aggiungiAlListato()
     QCOMPARE(FormPolarCart->EditNomeStaz->text(), stazione);
     QVERIFY(FormPolarCart->isVisible());
     QCOMPARE(FormPolarCart->ListBox1->currentIndex().row(), int(righe.size()) - 1);
-    QCOMPARE(f->ComboListato->currentIndex(), std::min(messa + 1, f->ComboListato->count() - 1));
+    const int prossima = std::min(messa + 1, f->ComboListato->count() - 1);
+    QCOMPARE(f->ComboListato->currentIndex(), prossima);
+    f->calcola(); // computed again, the choice stays
+    QCOMPARE(f->ComboListato->currentIndex(), prossima);
     f->hide();
 }
 
