@@ -2,10 +2,13 @@
 // SDR33), its known points those the file carries: built, adjusted with
 // both solvers and reported, or refused with an Errore, never a crash; what
 // is adjusted keeps every figure finite and each point's σ and ellipse
-// consistent, and its drawing (as the report and the sketch make it) refers
-// only to its own points, with a finite round factor and finite outlines.
+// consistent; its drawing (as the report and the sketch make it) refers
+// only to its own points, with a finite round factor and finite outlines,
+// and its listings in polar form give back the cartesian ones.
 #include "Verifica.h"
 #include "base/Errore.h"
+#include "listato/Listato.h"
+#include "numeri/NumeriTesto.h"
 #include "poligonale/Poligonale.h"
 #include "poligonale/TestoPoligonale.h"
 #include "schizzo/Schizzo.h"
@@ -75,8 +78,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t n)
                 VERIFICA(std::isfinite(e.figure.fL) && std::abs(e.figure.chiusuraAngolare) <= 200);
             const poligonale::TestoPoligonale t = poligonale::testoPoligonale(e, QStringLiteral("f"));
             VERIFICA(t.osservazioni.righe.size() == e.rete.rete.misure.size());
-            poligonale::listatiPoligonale(e);
             verificaSchema(e);
+            // The listings as the worksheet takes them: every angle one it
+            // accepts, and an exact point computed back from the texts is
+            // the cartesian listing's own line.
+            const auto cartesiani = poligonale::listatiPoligonale(e);
+            const auto polari = poligonale::listatiPolari(e);
+            VERIFICA(polari.size() == cartesiani.size());
+            for (size_t m = 0; m < polari.size(); ++m) {
+                VERIFICA(cartesiani[m].righe.size() == 1 + 2 * qsizetype(polari[m].punti.size()));
+                const TPuntoXY S{numeri::leggi(polari[m].x), numeri::leggi(polari[m].y)};
+                for (size_t i = 0; i < polari[m].punti.size(); ++i) {
+                    const poligonale::PuntoPolarePoligonale &p = polari[m].punti[i];
+                    const Esteso angolo = numeri::leggi(p.angolo);
+                    VERIFICA(angolo >= 0 && angolo <= 399.9999L);
+                    if (!p.esatto)
+                        continue;
+                    const TPuntoXY Q = PolariCartesiane(S, {numeri::leggi(p.distanza), angolo});
+                    VERIFICA(listato::rigaPuntoCartesiano(p.nome, numeri::fisso(Q.X, 3), numeri::fisso(Q.Y, 3)) ==
+                             cartesiani[m].righe[2 + 2 * qsizetype(i)]);
+                }
+            }
         } catch (const Errore &) {
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace poligonale {
@@ -87,11 +88,13 @@ QString errore(const Esito &e)
         const MisuraRete &m = e.rete.rete.misure[*s.probabileErrore];
         const QString da = e.rete.rete.punti[e.rete.rete.messe[m.messa].stazione].nome;
         const QString a = e.rete.rete.punti[m.punto].nome;
-        return QStringLiteral("Probabile errore grossolano: %1 da \"%2\" verso \"%3\" (riga %4 del file; residuo "
-                              "standardizzato %5 oltre il valore critico %6, α = 0,1 %).")
+        // Set-ups typed by hand have no line of a file (0).
+        const qint64 riga = e.rete.origini[*s.probabileErrore].riga;
+        const QString dove = riga > 0 ? QStringLiteral("riga %1 del file; ").arg(riga) : QString();
+        return QStringLiteral("Probabile errore grossolano: %1 da \"%2\" verso \"%3\" (%4residuo standardizzato %5 "
+                              "oltre il valore critico %6, α = 0,1 %).")
             .arg(m.tipo == TipoOsservazione::Direzione ? QStringLiteral("la direzione") : QStringLiteral("la distanza"),
-                 da, a, QString::number(e.rete.origini[*s.probabileErrore].riga),
-                 numeri::fisso(*s.misure[*s.probabileErrore].standardizzato, 2), critico);
+                 da, a, dove, numeri::fisso(*s.misure[*s.probabileErrore].standardizzato, 2), critico);
     }
     return testoSenzaErroreNominato(s);
 }
@@ -182,7 +185,8 @@ TestoPoligonale testoPoligonale(const Esito &e, const QString &nomeFile)
              dir ? QStringLiteral("Direzione") : QStringLiteral("Distanza"),
              dir ? angoloGiro(m.valore, 5) : numeri::fisso(m.valore, 4), dir ? cc(c.residuo) : mm(c.residuo),
              c.standardizzato ? numeri::fisso(*c.standardizzato, 2) : QString(),
-             c.ridondanza ? numeri::fisso(*c.ridondanza, 2) : QString(), QString::number(e.rete.origini[i].riga),
+             c.ridondanza ? numeri::fisso(*c.ridondanza, 2) : QString(),
+             e.rete.origini[i].riga > 0 ? QString::number(e.rete.origini[i].riga) : QString(),
              errato ? QStringLiteral("← probabile errore") : (c.oltreLimite ? QStringLiteral("oltre") : QString())});
         t.osservazioni.evidenziate.push_back(c.oltreLimite);
     }
@@ -207,6 +211,25 @@ QString TestoPoligonale::comeTesto() const
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+namespace {
+
+// The points of a set-up's listing: every point it sighted that is not
+// known, once, in the order of the observations.
+std::vector<int> puntiDellaMessa(const Esito &e, int messa)
+{
+    std::vector<int> v;
+    std::set<int> visti;
+    for (const MisuraRete &mis : e.rete.rete.misure)
+        if (mis.messa == messa && !e.punti[mis.punto].noto && visti.insert(mis.punto).second)
+            v.push_back(mis.punto);
+    return v;
+}
+
+// The worksheet's largest angle.
+constexpr Esteso AngoloMassimo = 399.9999L;
+
+} // namespace
+
 std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e)
 {
     std::vector<ListatoStazionePoligonale> v;
@@ -216,13 +239,70 @@ std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e)
         ListatoStazionePoligonale l;
         l.stazione = R.punti[S].nome;
         l.righe << listato::rigaStazione(l.stazione, e.punti[S].xy.X, e.punti[S].xy.Y);
-        std::set<int> visti;
-        for (const MisuraRete &mis : R.misure)
-            if (mis.messa == int(m) && !e.punti[mis.punto].noto && visti.insert(mis.punto).second)
-                l.righe << listato::rigaSeparatore()
-                        << listato::rigaPuntoCartesiano(e.punti[mis.punto].nome,
-                                                        numeri::fisso(e.punti[mis.punto].xy.X, 3),
-                                                        numeri::fisso(e.punti[mis.punto].xy.Y, 3));
+        for (const int P : puntiDellaMessa(e, int(m)))
+            l.righe << listato::rigaSeparatore()
+                    << listato::rigaPuntoCartesiano(e.punti[P].nome, numeri::fisso(e.punti[P].xy.X, 3),
+                                                    numeri::fisso(e.punti[P].xy.Y, 3));
+        v.push_back(l);
+    }
+    return v;
+}
+
+std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e)
+{
+    std::vector<StazionePolarePoligonale> v;
+    const Rete &R = e.rete.rete;
+    for (size_t m = 0; m < R.messe.size(); ++m) {
+        const int S = R.messe[m].stazione;
+        StazionePolarePoligonale l;
+        l.stazione = R.punti[S].nome;
+        l.x = numeri::fisso(e.punti[S].xy.X, 4);
+        l.y = numeri::fisso(e.punti[S].xy.Y, 4);
+        // The station as the worksheet reads it from those texts.
+        const TPuntoXY stazione{numeri::leggi(l.x), numeri::leggi(l.y)};
+        for (const int P : puntiDellaMessa(e, int(m))) {
+            const TPuntoXY punto = e.punti[P].xy;
+            const QString X = numeri::fisso(punto.X, 3), Y = numeri::fisso(punto.Y, 3);
+            const TPolare polare = CartesianePolari(stazione, punto);
+            PuntoPolarePoligonale p{e.punti[P].nome, {}, {}};
+            // The worksheet's own decimals first (millimetres, tenths of a
+            // milligon); more where those land the point on another
+            // millimetre.  Past the last the point is within microns of the
+            // adjusted one, on the other side of a half millimetre: exact
+            // for any use.  A direction the worksheet cannot take (a hair
+            // short of the full turn) is tried as its largest angle and as
+            // north, the nearer kept where neither gives the millimetre.
+            const auto prova = [&](const QString &distanza, const QString &angolo) {
+                const TPuntoXY q = PolariCartesiane(stazione, {numeri::leggi(distanza), numeri::leggi(angolo)});
+                return std::pair{numeri::fisso(q.X, 3) == X && numeri::fisso(q.Y, 3) == Y,
+                                 std::hypot(q.X - punto.X, q.Y - punto.Y)};
+            };
+            Esteso scarto = -1;
+            p.esatto = false;
+            for (const auto &[dDistanza, dAngolo] :
+                 {std::pair{3, 4}, std::pair{4, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
+                const QString distanza = numeri::fisso(polare.Distanza, dDistanza);
+                QStringList angoli{numeri::fisso(polare.Angolo, dAngolo)};
+                if (numeri::leggi(angoli[0]) > AngoloMassimo) { // the nearer first
+                    angoli = {numeri::fisso(AngoloMassimo, 4), numeri::fisso(0, dAngolo)};
+                    if (polare.Angolo > (AngoloMassimo + 400) / 2)
+                        angoli.swapItemsAt(0, 1);
+                }
+                for (const QString &angolo : angoli) {
+                    const auto [esatto, s] = prova(distanza, angolo);
+                    if (esatto || scarto < 0 || s < scarto) {
+                        p.distanza = distanza;
+                        p.angolo = angolo;
+                        scarto = s;
+                    }
+                    if ((p.esatto = esatto))
+                        break;
+                }
+                if (p.esatto)
+                    break;
+            }
+            l.punti.push_back(p);
+        }
         v.push_back(l);
     }
     return v;

@@ -51,4 +51,26 @@ struct ListatoStazionePoligonale
 };
 std::vector<ListatoStazionePoligonale> listatiPoligonale(const Esito &e);
 
+// The same listings as the polar-to-cartesian worksheet takes them through
+// "Aggiungi al listato", one per set-up (as rete.rete.messe): the station
+// at its adjusted coordinates (four decimals), then each of the points of
+// its listing above as a distance and a direction angle from it.  Those
+// texts carry as few decimals as give, computed back in the worksheet from
+// the station's texts, the point's adjusted coordinates to the millimetre,
+// the very lines of the listing above.  The one place where no texts can:
+// a direction between 399,9999 gon, the worksheet's largest angle, and the
+// full turn, far enough for that sliver to cross a millimetre; such a
+// point is not esatto and goes in at the nearer of the two.
+struct PuntoPolarePoligonale
+{
+    QString nome, distanza, angolo;
+    bool esatto = true;
+};
+struct StazionePolarePoligonale
+{
+    QString stazione, x, y;
+    std::vector<PuntoPolarePoligonale> punti;
+};
+std::vector<StazionePolarePoligonale> listatiPolari(const Esito &e);
+
 } // namespace poligonale

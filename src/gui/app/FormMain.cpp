@@ -190,7 +190,7 @@ TFormMain::TFormMain(QWidget *genitore) : QWidget(genitore, Qt::Window | Qt::MSW
     addAction(rilievo);
     auto *poligonale = new QAction(QStringLiteral("Poligonale…"), this);
     poligonale->setObjectName(QStringLiteral("AzionePoligonale"));
-    collega(poligonale, &QAction::triggered, this, [this] { FormPoligonale::mostra(this); });
+    collega(poligonale, &QAction::triggered, this, [this] { FormPoligonale::mostra(this, FormPolarCart); });
     addAction(poligonale);
     auto *strumento = new QAction(QStringLiteral("Importa dati strumento…"), this);
     strumento->setObjectName(QStringLiteral("AzioneDatiStrumento"));

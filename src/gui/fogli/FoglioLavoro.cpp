@@ -3,6 +3,7 @@
 #include "base/Errore.h"
 #include "file/FileAtomico.h"
 #include "gui/database/FormDBP.h"
+#include "gui/poligonale/FormPoligonale.h"
 #include "gui/schizzo/FormSchizzo.h"
 #include "gui/stampa/FormValoriStampa.h"
 #include "gui/stampa/StampaLista.h"
@@ -266,6 +267,16 @@ void FoglioLavoro::mostraAggiunti()
     }
     raise();
     activateWindow();
+}
+
+void FoglioLavoro::apriPoligonale(const ReteDaAprire &rete)
+{
+    FormPoligonale *f = FormPoligonale::mostra(this, this);
+    f->impostaPrecisione(rete.precisione);
+    if (rete.percorso.isEmpty())
+        f->apriMesse(rete.messe, rete.descrizione, rete.avvisi, rete.incogniti);
+    else
+        f->apriFile(rete.percorso);
 }
 
 void FoglioLavoro::aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo)

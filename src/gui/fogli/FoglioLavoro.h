@@ -96,6 +96,7 @@ public:
     bool prendiStazione(const QString &nome, const QString &x, const QString &y) override;
     void aggiungiPunto(const QString &nome, const QString &distanza, const QString &angolo) override;
     void mostraAggiunti() override;
+    void apriPoligonale(const ReteDaAprire &rete) override;
 
     // The database window's transfers into this worksheet's fields.
     void prendiStazioneDalDatabase(const QString &nome, const QString &x, const QString &y);

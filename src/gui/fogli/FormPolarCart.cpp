@@ -135,7 +135,7 @@ void TFormPolarCart::costruisciMenuListato(QMenu &menu)
     FoglioLavoro::costruisciMenuListato(menu);
     voce(menu, QStringLiteral("Esporta punti in DXF…"), [this] { esportaPuntiDxf(); });
     voce(menu, QStringLiteral("Rilievo celerimetrico…"), [this] { FormRilievo::mostraPer(this); });
-    voce(menu, QStringLiteral("Poligonale…"), [this] { FormPoligonale::mostra(this); });
+    voce(menu, QStringLiteral("Poligonale…"), [this] { FormPoligonale::mostra(this, this); });
     voce(menu, QStringLiteral("Importa dati strumento…"), [this] { importaStrumento::importa(this); });
 }
 

@@ -6,6 +6,7 @@
 #include "gui/poligonale/RelazionePdf.h"
 #include "gui/schizzo/FormSchizzo.h"
 #include "gui/schizzo/TelaSchizzo.h"
+#include "gui/rilievo/FoglioPunti.h"
 #include "gui/widget/DialoghiFile.h"
 #include "gui/widget/Messaggi.h"
 #include "gui/widget/Protezione.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace poligonale;
 
@@ -59,11 +61,18 @@ void DisegnoRete::paintEvent(QPaintEvent *)
     relazionePoligonale::disegnaRete(p, QRectF(rect()).adjusted(4, 4, -4, -4), logicalDpiX() / 25.4, *m_esito);
 }
 
-FormPoligonale *FormPoligonale::mostra(QWidget *genitore)
+FormPoligonale *FormPoligonale::mostra(QWidget *genitore, FoglioPunti *foglio)
 {
     static QPointer<FormPoligonale> finestra;
+    QWidget *padre = foglio ? foglio->finestra() : genitore;
     if (!finestra)
-        finestra = new FormPoligonale(genitore);
+        finestra = new FormPoligonale(padre);
+    if (foglio) {
+        finestra->m_foglio = foglio;
+        // A child of the worksheet, not blocked while it is shown modally.
+        if (finestra->parentWidget() != padre)
+            finestra->setParent(padre, finestra->windowFlags());
+    }
     finestra->show();
     finestra->raise();
     finestra->activateWindow();
@@ -136,6 +145,7 @@ FormPoligonale::FormPoligonale(QWidget *genitore) : QWidget(genitore, Qt::Window
     BtnMemorizza->setObjectName(QStringLiteral("BtnMemorizza"));
     BtnMemorizza->setEnabled(false);
     BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    costruisciAggiunta(sotto);
     sotto->addStretch();
     sotto->addWidget(BtnSalva);
     sotto->addWidget(BtnMemorizza);
@@ -166,6 +176,11 @@ void FormPoligonale::apriFile(const QString &percorso)
     rilievo::DatiStrumento dati = rilievo::leggiDatiStrumento(percorso);
     m_percorso = percorso;
     m_dati = std::move(dati);
+    m_descrizione.clear();
+    m_avvisiMesse.clear();
+    m_incogniti.clear();
+    m_sceltaListato = 0;
+    ComboListato->clear();
     LabelFile->setText(QStringLiteral("%1: %2 messe in stazione, %3 punti noti nel file, %4 righe non lette")
                            .arg(QFileInfo(percorso).fileName(), QString::number(m_dati->stazioni.size()),
                                 QString::number(m_dati->puntiNoti.size()), QString::number(m_dati->scartate.size())));
@@ -183,7 +198,7 @@ void FormPoligonale::calcola()
     QHash<QString, TPuntoXY> noti;
     if (const auto punti = LeggiPunti())
         for (const TRecordPunto &r : *punti)
-            if (!noti.contains(r.Nome()))
+            if (!noti.contains(r.Nome()) && !m_incogniti.contains(r.Nome()))
                 noti.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
     for (const rilievo::PuntoNoto &p : m_dati->puntiNoti)
         if (!noti.contains(p.nome))
@@ -198,6 +213,7 @@ void FormPoligonale::calcola()
     Disegno->imposta(nullptr);
     BtnSalva->setEnabled(false);
     BtnMemorizza->setEnabled(false);
+    aggiornaAggiunta();
     try {
         m_esito = poligonale::calcola(*m_dati, cerca, op);
     } catch (const Errore &e) {
@@ -206,7 +222,8 @@ void FormPoligonale::calcola()
         GrigliaOsservazioni->setRowCount(0);
         throw;
     }
-    m_testo = testoPoligonale(*m_esito, QFileInfo(m_percorso).fileName());
+    m_esito->avvisi << m_avvisiMesse;
+    m_testo = testoPoligonale(*m_esito, m_descrizione.isEmpty() ? QFileInfo(m_percorso).fileName() : m_descrizione);
     mostraRisultati();
 }
 
@@ -242,6 +259,7 @@ void FormPoligonale::mostraRisultati()
     Disegno->imposta(&*m_esito);
     BtnSalva->setEnabled(true);
     BtnMemorizza->setEnabled(!m_esito->rifiutata);
+    aggiornaAggiunta();
 }
 
 void FormPoligonale::salvaRelazione(const QString &percorsoPdf)
@@ -346,4 +364,105 @@ void FormPoligonale::preparaSchizzo()
             m_esito && !s->Tela->vista().terrenoVisibile().intersects(schizzo::schemaRete(*m_esito).limiti());
         s->ricarica(altrove);
     });
+}
+
+// ---- The listings into the worksheet ---------------------------------------
+
+void FormPoligonale::costruisciAggiunta(QHBoxLayout *riga)
+{
+    riga->addWidget(new QLabel(QStringLiteral("Stazione"), this));
+    ComboListato = new QComboBox(this);
+    ComboListato->setObjectName(QStringLiteral("ComboListato"));
+    ComboListato->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboListato->setToolTip(QStringLiteral("La messa in stazione il cui listato va nel foglio Polari -> Cartesiane"));
+    riga->addWidget(ComboListato);
+    BtnAggiungi = new QPushButton(QStringLiteral("Aggiungi al listato"), this);
+    BtnAggiungi->setObjectName(QStringLiteral("BtnAggiungi"));
+    riga->addWidget(BtnAggiungi);
+    collega(BtnAggiungi, &QPushButton::clicked, this, [this] { aggiungiAlListato(ComboListato->currentIndex()); });
+    aggiornaAggiunta();
+}
+
+void FormPoligonale::aggiornaAggiunta()
+{
+    const QSignalBlocker blocco(ComboListato);
+    if (ComboListato->count() > 0)
+        m_sceltaListato = ComboListato->currentIndex();
+    ComboListato->clear();
+    if (m_esito) {
+        const auto polari = listatiPolari(*m_esito);
+        for (size_t m = 0; m < polari.size(); ++m)
+            ComboListato->addItem(QStringLiteral("%1 (messa in stazione %2, %3 punti)")
+                                      .arg(polari[m].stazione, QString::number(m_esito->rete.messaDi[m] + 1),
+                                           QString::number(polari[m].punti.size())));
+        ComboListato->setCurrentIndex(std::clamp(m_sceltaListato, 0, int(polari.size()) - 1));
+    }
+    const bool si = m_esito && !m_esito->rifiutata && ComboListato->count() > 0;
+    ComboListato->setEnabled(si);
+    BtnAggiungi->setEnabled(si);
+}
+
+void FormPoligonale::aggiungiAlListato(int messa)
+{
+    if (!m_esito)
+        throw Errore(QStringLiteral("Nessuna compensazione da aggiungere al listato"));
+    if (m_esito->rifiutata)
+        throw Errore(QStringLiteral("Poligonale sospesa, non controllata: nessun punto da aggiungere al listato (per "
+                                    "calcolarla comunque occorre insistere)"));
+    if (!m_foglio)
+        throw Errore(QStringLiteral("Nessun foglio Polari -> Cartesiane a cui aggiungere i punti: aprire la finestra "
+                                    "dal menu del foglio"));
+    const auto polari = listatiPolari(*m_esito);
+    if (messa < 0 || messa >= int(polari.size()))
+        throw Errore(QStringLiteral("Nessuna stazione scelta da aggiungere al listato"));
+    const StazionePolarePoligonale &l = polari[size_t(messa)];
+    if (l.punti.empty())
+        throw Errore(QStringLiteral("La stazione %1 non ha punti nuovi da aggiungere al listato").arg(l.stazione));
+    QList<foglioPunti::PuntoPolare> punti;
+    QStringList inesatti;
+    for (const PuntoPolarePoligonale &p : l.punti) {
+        punti.append({p.nome, p.distanza, p.angolo});
+        if (!p.esatto)
+            inesatti << p.nome;
+    }
+    if (foglioPunti::riempi(*m_foglio, l.stazione, l.x, l.y, punti) && !inesatti.isEmpty())
+        messaggi::tipizzato(messaggi::Tipo::Avviso,
+                            QStringLiteral("Punti %1: l'angolo di direzione dalla stazione %2 cade tra 399,9999 gon "
+                                           "e l'angolo giro, che il foglio non accetta; vi sono stati aggiunti con "
+                                           "l'angolo più vicino e nel foglio le loro coordinate non sono quelle "
+                                           "compensate al millimetro (esatte nei listati salvati e nel "
+                                           "database).")
+                                .arg(inesatti.join(QStringLiteral(", ")), l.stazione),
+                            QMessageBox::Ok);
+    // Station by station: the next one ready for the same button.
+    if (messa + 1 < ComboListato->count())
+        ComboListato->setCurrentIndex(messa + 1);
+}
+
+void FormPoligonale::impostaPrecisione(const rilievo::PrecisioneStrumento &p)
+{
+    QStringList parti;
+    for (const Esteso v : {p.direzioneCc, p.distanzaMm, p.distanzaPpm, p.centramentoStrumentoMm})
+        parti << numeri::generale(double(v));
+    if (p.centramentoSegnaleMm != p.centramentoStrumentoMm)
+        parti << numeri::generale(double(p.centramentoSegnaleMm));
+    EditPrecisione->setText(parti.join(QLatin1Char(' ')));
+}
+
+void FormPoligonale::apriMesse(rilievo::DatiStrumento dati, const QString &descrizione, const QStringList &avvisi,
+                               const QStringList &incogniti)
+{
+    QStringList nomi;
+    for (const rilievo::MessaInStazione &s : dati.stazioni)
+        nomi << s.nome;
+    m_percorso.clear();
+    m_dati = std::move(dati);
+    m_descrizione = descrizione;
+    m_avvisiMesse = avvisi;
+    m_incogniti = QSet<QString>(incogniti.cbegin(), incogniti.cend());
+    m_sceltaListato = 0;
+    ComboListato->clear();
+    LabelFile->setText(QStringLiteral("Messe in stazione battute in «Rilievo celerimetrico»: %1 (%2)")
+                           .arg(QString::number(nomi.size()), nomi.join(QStringLiteral(", "))));
+    calcola();
 }

@@ -447,9 +447,12 @@ FormRilievo::FormRilievo(FoglioPunti *foglio)
     BtnMemorizza->setObjectName(QStringLiteral("BtnMemorizza"));
     BtnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     BtnChiudi->setObjectName(QStringLiteral("BtnChiudi"));
-    for (QPushButton *b : {BtnCalcola, BtnAggiungi, BtnMemorizza, BtnChiudi})
+    BtnPoligonale = new QPushButton(QStringLiteral("Poligonale…"), this);
+    BtnPoligonale->setObjectName(QStringLiteral("BtnPoligonale"));
+    for (QPushButton *b : {BtnCalcola, BtnAggiungi, BtnMemorizza, BtnChiudi, BtnPoligonale})
         b->setAutoDefault(false);
     comandi->addWidget(BtnCalcola);
+    comandi->addWidget(BtnPoligonale);
     comandi->addStretch();
     comandi->addWidget(BtnAggiungi);
     comandi->addWidget(BtnMemorizza);
@@ -459,6 +462,7 @@ FormRilievo::FormRilievo(FoglioPunti *foglio)
     collega(BtnCalcola, &QPushButton::clicked, this, &FormRilievo::BtnCalcolaClick);
     collega(BtnAggiungi, &QPushButton::clicked, this, &FormRilievo::BtnAggiungiClick);
     collega(BtnMemorizza, &QPushButton::clicked, this, &FormRilievo::BtnMemorizzaClick);
+    collega(BtnPoligonale, &QPushButton::clicked, this, &FormRilievo::BtnPoligonaleClick);
     connect(BtnChiudi, &QPushButton::clicked, this, &QDialog::close);
     collega(btnNuovoRif, &QPushButton::clicked, this, &FormRilievo::aggiungiRigaRiferimento);
     collega(btnNuovoOss, &QPushButton::clicked, this, &FormRilievo::aggiungiRigaOsservato);
@@ -506,6 +510,7 @@ FormRilievo::FormRilievo(FoglioPunti *foglio)
     scriviPrecisione(m_precisione);
     aggiornaStato();
     svuotaRisultati(QStringLiteral("Inserire la stazione e i punti noti con le letture Hz."));
+    aggiornaPoligonale();
 }
 
 void FormRilievo::showEvent(QShowEvent *e)
@@ -760,6 +765,7 @@ bool FormRilievo::ricalcola()
         g->updateGeometry();
     }
     m_rigaRisultati->invalidate();
+    aggiornaPoligonale();
     emit calcolato();
     return esito;
 }
@@ -1142,6 +1148,7 @@ void FormRilievo::BtnAggiungiClick()
     QList<foglioPunti::PuntoPolare> polari;
     for (const PuntoPronto &p : punti)
         polari.append({p.nome, p.distanza, p.angolo});
+    ricordaMessa();
     foglioPunti::riempi(*m_foglio, EditNomeStaz->text(), testoStazioneX(), testoStazioneY(), polari);
 }
 
@@ -1189,6 +1196,11 @@ void FormRilievo::BtnMemorizzaClick()
     }
     if (!nuovi.empty() && !AggiungiPunti(nuovi))
         return; // the failure to open has been reported
+    if (m_risultato)
+        ricordaMessa();
+    if (m_fileStrumento.isEmpty())
+        for (const TRecordPunto &r : nuovi)
+            m_memorizzati << r.Nome();
     caricaDatabase();
 
     QStringList testo;
@@ -1253,4 +1265,178 @@ void FormRilievo::riempi(const Impostazione &impostazione)
     scrittura.reset();
     m_riempiendo = false;
     ricalcola();
+}
+
+// ---- The network of the set-ups: "Poligonale…" -----------------------------
+
+void FormRilievo::impostaFileStrumento(const QString &percorso, int messe)
+{
+    m_fileStrumento = percorso;
+    m_messeFile = messe;
+    // The file's set-ups are the survey now; those typed before go.
+    if (!percorso.isEmpty()) {
+        m_messeBattute.clear();
+        m_memorizzati.clear();
+    }
+    aggiornaPoligonale();
+}
+
+std::optional<MessaInStazione> FormRilievo::messaInFinestra() const
+{
+    const QString nome = EditNomeStaz->text().trimmed();
+    // A set-up held back (distances that disagree, not confirmed) is none.
+    if (!m_risultato || nome.isEmpty() || (!m_distanzeDiscordi.isEmpty() && !CheckConferma->isChecked()))
+        return std::nullopt;
+    MessaInStazione s;
+    s.nome = nome;
+    Esteso x, y;
+    if (!CheckLibera->isChecked() && numeri::prova(EditStazX->text(), x) && numeri::prova(EditStazY->text(), y)) {
+        s.coordinate = Coordinate{double(x), double(y), std::nullopt};
+        // Known to the network only through the database, as a file's
+        // station: coordinates typed for it are where it starts.
+        if (!m_noti.contains(nome) && !m_memorizzati.contains(nome))
+            s.avvisi << QStringLiteral("Stazione %1: le coordinate battute non sono nel database, nella rete valgono "
+                                       "come valori iniziali e la stazione è calcolata")
+                            .arg(nome);
+    }
+    if (CheckLibera->isChecked() && CheckScala->isChecked())
+        s.avvisi << QStringLiteral("Stazione %1: la scala libera non si applica alla rete, le distanze valgono come "
+                                   "misurate")
+                        .arg(nome);
+    std::vector<int> righe;
+    std::vector<Riferimento> rr;
+    try {
+        rr = leggiRiferimenti(nullptr, &righe);
+    } catch (const Errore &) {
+        return std::nullopt; // the window shows why
+    }
+    for (size_t i = 0; i < rr.size(); ++i) {
+        if (!rr[i].attivo)
+            continue; // left out of the computation by the user, left out here
+        const int escluse = GrigliaRiferimenti->item(righe[i], RNome)->data(RuoloEscluse).toInt();
+        if (escluse & DirezioneEsclusa) {
+            // A distance alone is no observation of a set-up.
+            if (rr[i].distanza && !(escluse & DistanzaEsclusa))
+                s.avvisi << QStringLiteral("Stazione %1: la distanza verso %2, senza la sua direzione tolta dal "
+                                           "calcolo, non entra nella rete")
+                                .arg(nome, rr[i].nome);
+            continue;
+        }
+        Osservazione o;
+        o.punto = rr[i].nome;
+        o.hz = double(rr[i].Hz);
+        if (rr[i].distanza && !(escluse & DistanzaEsclusa))
+            o.orizzontale = double(*rr[i].distanza);
+        s.osservazioni.push_back(o);
+    }
+    for (int r = 0; r < GrigliaOsservati->rowCount(); ++r) {
+        const QString punto = testoCella(GrigliaOsservati, r, ONome);
+        const QString hz = testoCella(GrigliaOsservati, r, OHz);
+        const QString distanza = testoCella(GrigliaOsservati, r, ODistanza);
+        if (punto.isEmpty() && hz.isEmpty() && distanza.isEmpty())
+            continue;
+        Osservazione o;
+        o.punto = punto;
+        try {
+            if (punto.isEmpty())
+                throw Errore(QStringLiteral("manca il nome"));
+            o.hz = double(leggiLettura(hz, punto));
+            if (!distanza.isEmpty()) {
+                const Esteso d = leggiCampo(distanza, punto);
+                if (d <= 0)
+                    throw Errore(QStringLiteral("la distanza deve essere positiva"));
+                o.orizzontale = double(d);
+            }
+        } catch (const Errore &e) {
+            s.avvisi << QStringLiteral("Stazione %1: il punto osservato alla riga %2 non entra nella rete (%3)")
+                            .arg(nome, QString::number(r + 1), e.testo());
+            continue;
+        }
+        s.osservazioni.push_back(o);
+    }
+    return s;
+}
+
+void FormRilievo::ricordaMessa()
+{
+    if (!m_fileStrumento.isEmpty())
+        return; // the file's set-ups are the survey
+    const std::optional<MessaInStazione> s = messaInFinestra();
+    if (!s)
+        return;
+    // The same station typed again: the latest readings stand.
+    std::erase_if(m_messeBattute, [&](const MessaInStazione &m) { return m.nome == s->nome; });
+    m_messeBattute.push_back(*s);
+    aggiornaPoligonale();
+}
+
+DatiStrumento FormRilievo::messeBattute() const
+{
+    DatiStrumento d;
+    d.stazioni = m_messeBattute;
+    if (const std::optional<MessaInStazione> s = messaInFinestra()) {
+        std::erase_if(d.stazioni, [&](const MessaInStazione &m) { return m.nome == s->nome; });
+        d.stazioni.push_back(*s);
+    }
+    return d;
+}
+
+void FormRilievo::aggiornaPoligonale()
+{
+    if (!m_fileStrumento.isEmpty()) {
+        BtnPoligonale->setEnabled(m_messeFile > 1);
+        BtnPoligonale->setToolTip(m_messeFile > 1
+                                      ? QStringLiteral("Compensa insieme le %1 messe in stazione del file %2")
+                                            .arg(QString::number(m_messeFile), QFileInfo(m_fileStrumento).fileName())
+                                      : QStringLiteral("Il file %1 ha una sola messa in stazione")
+                                            .arg(QFileInfo(m_fileStrumento).fileName()));
+        return;
+    }
+    QStringList nomi;
+    for (const MessaInStazione &s : messeBattute().stazioni)
+        nomi << s.nome;
+    BtnPoligonale->setEnabled(nomi.size() > 1);
+    BtnPoligonale->setToolTip(
+        nomi.size() > 1
+            ? QStringLiteral("Compensa insieme le messe in stazione battute: %1").arg(nomi.join(QStringLiteral(", ")))
+            : QStringLiteral("Servono almeno due messe in stazione: ciascuna entra con «Aggiungi al listato» o "
+                             "«Memorizza nel database», poi si batte la successiva; chiudendo la finestra si "
+                             "dimenticano (finora: %1)")
+                  .arg(nomi.isEmpty() ? QStringLiteral("nessuna") : nomi.join(QStringLiteral(", "))));
+}
+
+void FormRilievo::reject()
+{
+    m_messeBattute.clear();
+    m_memorizzati.clear();
+    aggiornaPoligonale();
+    QDialog::reject();
+}
+
+void FormRilievo::BtnPoligonaleClick()
+{
+    ReteDaAprire rete;
+    rete.precisione = m_precisione;
+    if (!m_fileStrumento.isEmpty()) {
+        if (m_messeFile < 2)
+            throw Errore(QStringLiteral("Il file %1 ha una sola messa in stazione: nessuna rete da compensare")
+                             .arg(QFileInfo(m_fileStrumento).fileName()));
+        rete.percorso = m_fileStrumento;
+    } else {
+        rete.messe = messeBattute();
+        if (rete.messe.stazioni.size() < 2)
+            throw Errore(BtnPoligonale->toolTip());
+        QStringList nomi;
+        for (const MessaInStazione &s : rete.messe.stazioni) {
+            nomi << s.nome;
+            rete.avvisi << s.avvisi;
+        }
+        rete.descrizione = QStringLiteral("battuto a mano (%1)").arg(nomi.join(QStringLiteral(", ")));
+        rete.incogniti = m_memorizzati;
+        if (!m_memorizzati.isEmpty())
+            rete.avvisi << QStringLiteral("Punti memorizzati nel database da «Rilievo celerimetrico» con queste messe "
+                                          "in stazione, incogniti della rete (non punti noti): %1")
+                               .arg(m_memorizzati.join(QStringLiteral(", ")));
+    }
+    m_foglio->apriPoligonale(rete);
 }

@@ -3,6 +3,7 @@
 #include "database/DatabasePunti.h"
 #include "rilievo/Compensazione.h"
 #include "rilievo/Orientamento.h"
+#include "rilievo/Osservazioni.h"
 #include "rilievo/Precisione.h"
 
 #include <QDateTime>
@@ -34,7 +35,9 @@ class QTableWidget;
 // observation's residual, standardized residual and redundancy number.
 // The observed rows become direction angles and
 // coordinates, and "Aggiungi al listato" types them into the worksheet as a
-// user would.  Non-modal, one per worksheet.
+// user would.  "Poligonale…" opens the network of all the set-ups: those
+// of the raw file the panel shows, or those typed here one after another.
+// Non-modal, one per worksheet.
 class FormRilievo : public QDialog
 {
     Q_OBJECT
@@ -107,6 +110,7 @@ public:
     QPushButton *BtnAggiungi;
     QPushButton *BtnMemorizza;
     QPushButton *BtnChiudi;
+    QPushButton *BtnPoligonale;
 
     // Columns of the two grids.
     enum ColonnaRiferimento {
@@ -129,6 +133,18 @@ public:
     void BtnCalcolaClick();
     void BtnAggiungiClick();
     void BtnMemorizzaClick();
+    // "Poligonale…": the network window beside the worksheet, on the raw
+    // file the panel shows or on the typed set-ups; from two set-ups on.
+    void BtnPoligonaleClick();
+    // The raw file the panel shows and its set-ups; an empty path: none,
+    // the set-ups are typed.
+    void impostaFileStrumento(const QString &percorso, int messe);
+    // The typed set-ups as the network takes them: each one added to the
+    // listing or stored in the database, the latest of a station's name,
+    // then the one in the window where it has a result.  The lines of what
+    // the network takes otherwise than the window are in each set-up's
+    // avvisi.
+    rilievo::DatiStrumento messeBattute() const;
     // Computes from what the window holds; a refusal is shown in place of
     // the results.  Returns whether a result stands.
     bool ricalcola();
@@ -158,6 +174,11 @@ public:
 signals:
     // Emitted after every computation, with or without a result.
     void calcolato();
+
+public:
+    // Closing the window (its button, the title bar's, Esc) ends the typed
+    // survey: the set-ups kept for "Poligonale…" are forgotten.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -201,6 +222,13 @@ private:
     // The station as the worksheet gets it: name and coordinate texts.
     QString testoStazioneX() const;
     QString testoStazioneY() const;
+    // The set-up in the window as the network takes it: the station (its
+    // coordinates, where known, as starting values), the references used
+    // and the observed rows; none without a result or a station name.
+    std::optional<rilievo::MessaInStazione> messaInFinestra() const;
+    // Keeps the set-up in the window among the typed ones.
+    void ricordaMessa();
+    void aggiornaPoligonale();
 
     FoglioPunti *m_foglio;
     QHash<QString, TRecordPunto> m_noti;
@@ -219,4 +247,12 @@ private:
     QStringList m_distanzeDiscordi;
     std::vector<std::pair<QString, TPuntoXY>> m_puntiFile;
     bool m_riempiendo = false;
+    // The raw file the panel shows (empty: none) and its set-ups; the
+    // set-ups typed and kept.
+    QString m_fileStrumento;
+    int m_messeFile = 0;
+    std::vector<rilievo::MessaInStazione> m_messeBattute;
+    // The names this window stored in the database from the typed set-ups:
+    // no known points of their network.
+    QStringList m_memorizzati;
 };

@@ -185,6 +185,8 @@ void PannelloStrumento::imposta(DatiStrumento dati, const QString &percorso)
     attribuisciVisatePrecedenti(m_dati, cercaNoto());
     // A set-up left with no observation has nothing to show.
     std::erase_if(m_dati.stazioni, [](const MessaInStazione &s) { return s.osservazioni.empty(); });
+    // "Poligonale…" of the window opens this file, all its set-ups together.
+    m_finestra->impostaFileStrumento(percorso, int(m_dati.stazioni.size()));
     const char *formato = m_dati.formato == Formato::Sdr33   ? "Sokkia SDR33"
                           : m_dati.formato == Formato::Gsi16 ? "Leica GSI-16"
                                                              : "Leica GSI-8";

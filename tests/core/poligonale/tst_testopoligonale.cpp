@@ -1,6 +1,7 @@
 // The report of a survey network in words: what a cadastral reviewer reads
 // for each outcome (accepted, a tolerance exceeded, a blunder, a hanging
-// traverse, no traverse at all), and the listings beside it.
+// traverse, no traverse at all), and the listings beside it, also as the
+// worksheet takes them in polar form.
 
 #include "DatiStrumento.h"
 #include "listato/Listato.h"
@@ -36,6 +37,9 @@ private slots:
     void esiti_data();
     void esiti();
     void listati();
+    void senzaRigheDelFile();
+    void listatiPolari_data();
+    void listatiPolari();
 };
 
 void TestTestoPoligonale::esiti_data()
@@ -135,6 +139,108 @@ void TestTestoPoligonale::listati()
                 QVERIFY(std::abs(numeri::leggi(r.campi.campo2) - p.xy.X) < 0.0005L);
     }
     QCOMPARE(nomi, (QStringList{"S2", "P2"})); // A is known: not listed
+}
+
+// Set-ups typed by hand come from no file: the blunder and the observations
+// named without a line number, never "line 0".
+void TestTestoPoligonale::senzaRigheDelFile()
+{
+    const DatiStrumento d = leggiDatiStrumento(dati("poligonale-errore.gsi"));
+    Esito e = calcola(d, notiDelFile(d), {});
+    for (Origine &o : e.rete.origini)
+        o.riga = 0;
+    const TestoPoligonale t = testoPoligonale(e, QStringLiteral("battuto a mano"));
+    const QString testo = t.comeTesto();
+    QVERIFY2(testo.contains(QStringLiteral("Probabile errore grossolano: la direzione da \"S2\" verso \"Q\" (residuo "
+                                           "standardizzato")),
+             qPrintable(testo));
+    QVERIFY(!testo.contains(QStringLiteral("riga 0")));
+    const qsizetype colonna = t.osservazioni.intestazione.indexOf(QStringLiteral("Riga"));
+    QVERIFY(colonna >= 0);
+    for (const QStringList &r : t.osservazioni.righe)
+        QCOMPARE(r[colonna], QString());
+}
+
+void TestTestoPoligonale::listatiPolari_data()
+{
+    QTest::addColumn<QString>("file"); // empty: the hand-made network below
+    for (const char *f : {"poligonale-collegata.gsi", "poligonale-chiusa.gsi", "poligonale-punto-noto.gsi",
+                          "poligonale-errore.gsi", "stazioni-libere.gsi"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+    QTest::newRow("a un soffio dal nord, sul mezzo millimetro") << QString();
+}
+
+void TestTestoPoligonale::listatiPolari()
+{
+    // The worksheet computes each point from the texts it is given, the
+    // station's and the point's, and writes it to the millimetre: that must
+    // be the listing written beside the report, line for line.
+    QFETCH(QString, file);
+    // The hand-made network's point 5 km off, a hair short of north.
+    const TPuntoXY L{5000.1234L + 5000, 2000.9877L - 5000 * std::tan(0.00003L * PiGreco / 200)};
+    Esito e;
+    if (!file.isEmpty()) {
+        const DatiStrumento d = leggiDatiStrumento(dati(file.toUtf8().constData()));
+        e = calcola(d, notiDelFile(d), {});
+    } else {
+        // A station whose texts round it; from there a point a hair west of
+        // north (the direction rounds to 400, which the worksheet refuses),
+        // one that the distance to the millimetre puts on the wrong one, a
+        // known point, and one 5 km off in that sliver short of 400, where
+        // neither 399,9999 nor 0 gives its millimetre.
+        const TPuntoXY S{5000.12344L, 2000.98766L}; // 5000,1234 and 2000,9877 in the worksheet
+        const Esteso piccolo = 100 * std::tan(0.00004L * PiGreco / 200);
+        const TPuntoXY N{5100.3L, 2000.9877L - piccolo}, M{5000.1234L + 12.34449L, 2000.9877L};
+        e.punti = {{QStringLiteral("S"), false, true, S},
+                   {QStringLiteral("N"), false, false, N},
+                   {QStringLiteral("M"), false, false, M},
+                   {QStringLiteral("K"), true, false, {5100, 2100}},
+                   {QStringLiteral("L"), false, false, L}};
+        for (const PuntoRisultato &p : e.punti)
+            e.rete.rete.punti.push_back({p.nome, p.xy, !p.noto});
+        e.rete.rete.messe = {{0, 0}};
+        for (int p = 1; p < 5; ++p)
+            e.rete.rete.misure.push_back({TipoOsservazione::Direzione, 0, p, 0});
+    }
+    const auto cartesiani = listatiPoligonale(e);
+    const auto polari = poligonale::listatiPolari(e);
+    QCOMPARE(polari.size(), cartesiani.size());
+    QVERIFY(!polari.empty());
+    for (size_t m = 0; m < polari.size(); ++m) {
+        const StazionePolarePoligonale &l = polari[m];
+        QCOMPARE(l.stazione, cartesiani[m].stazione);
+        const TPuntoXY S{numeri::leggi(l.x), numeri::leggi(l.y)};
+        const TPuntoXY vero = e.punti[e.rete.rete.messe[m].stazione].xy;
+        QVERIFY(std::abs(S.X - vero.X) <= 0.00005L && std::abs(S.Y - vero.Y) <= 0.00005L);
+        QStringList righe, attese;
+        for (size_t i = 0; i < l.punti.size(); ++i) {
+            const PuntoPolarePoligonale &p = l.punti[i];
+            const Esteso angolo = numeri::leggi(p.angolo);
+            QVERIFY2(angolo >= 0 && angolo <= 399.9999L, qPrintable(p.angolo));
+            const TPuntoXY Q = PolariCartesiane(S, {numeri::leggi(p.distanza), angolo});
+            QCOMPARE(p.esatto, p.nome != QStringLiteral("L"));
+            if (!p.esatto) {
+                // The nearer of the two angles: within the sliver's half.
+                const Esteso d = std::hypot(Q.X - L.X, Q.Y - L.Y);
+                QVERIFY2(d > 0.0005L && d < 5000 * 0.00005L * PiGreco / 200, qPrintable(numeri::fisso(d, 5)));
+                continue;
+            }
+            righe << listato::rigaSeparatore()
+                  << listato::rigaPuntoCartesiano(p.nome, numeri::fisso(Q.X, 3), numeri::fisso(Q.Y, 3));
+            attese << cartesiani[m].righe.mid(1 + 2 * qsizetype(i), 2);
+        }
+        QCOMPARE(righe, attese);
+        QCOMPARE(cartesiani[m].righe.size(), 1 + 2 * qsizetype(l.punti.size()));
+    }
+    if (file.isEmpty()) {
+        // The known point is no point of the listing; the others got the
+        // decimals they needed, and no more where the worksheet's own do.
+        QCOMPARE(polari[0].punti.size(), size_t(3));
+        QCOMPARE(polari[0].x, numeri::fisso(5000.1234L, 4));
+        QCOMPARE(polari[0].punti[0].angolo, numeri::fisso(0, 4));
+        QCOMPARE(polari[0].punti[0].distanza, numeri::fisso(100.1766L, 3));
+        QCOMPARE(polari[0].punti[1].distanza, numeri::fisso(12.3445L, 4));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTestoPoligonale)

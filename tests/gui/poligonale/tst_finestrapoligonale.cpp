@@ -4,7 +4,8 @@
 // red) and the drawing; the report and the listings saved; a file that is
 // no raw file leaves the window as it was; a refusal leaves no stale figures;
 // the network opens in the sketch, drawn as the report draws it, and follows
-// the window's computations.
+// the window's computations; each station's listing goes into the worksheet
+// as the survey window sends a set-up's.
 
 #include "Ambiente.h"
 #include "DatiStrumento.h"
@@ -17,15 +18,19 @@
 #include "gui/schizzo/EsportaSchizzo.h"
 #include "gui/schizzo/FormSchizzo.h"
 #include "gui/schizzo/TelaSchizzo.h"
+#include "gui/widget/Controlli.h"
 #include "gui/widget/DialoghiFile.h"
+#include "gui/widget/ListaRighe.h"
 #include "gui/widget/Messaggi.h"
 #include "listato/Listato.h"
 #include "numeri/NumeriTesto.h"
 #include "schizzo/Tavolozza.h"
+#include "poligonale/TestoPoligonale.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +55,11 @@ private slots:
     void fileNonLeggibile();
     void precisioneNonValida();
     void schizzoDellaRete();
+    void aggiungiAlListato_data();
+    void aggiungiAlListato();
+    void stazionePerStazione_data();
+    void stazionePerStazione();
+    void sospesaNonVaNelListato();
 
 private:
     QTemporaryDir m_cartella;
@@ -84,7 +94,8 @@ void TestFinestraPoligonale::dalMenu()
     QAction *principale = FormMain->findChild<QAction *>(QStringLiteral("AzionePoligonale"));
     QVERIFY(principale && FormMain->actions().contains(principale));
     principale->trigger();
-    QVERIFY(f->isVisible()); // the one window
+    QVERIFY(f->isVisible());                    // the one window
+    QCOMPARE(f->parentWidget(), FormPolarCart); // beside the worksheet whose listing it fills
     f->hide();
 }
 
@@ -206,6 +217,25 @@ int pixelEllisse(const QImage &immagine)
     return n;
 }
 
+// The worksheet emptied, as "Nuova Stazione" answered Ok does.
+void svuotaFoglio()
+{
+    messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+    FormPolarCart->LMDButton1Click();
+    FormPolarCart->hide();
+}
+
+// What the worksheet must hold once it has a set-up's listing: its station
+// where the window put it, then the listing written beside the report.
+QStringList listatoAtteso(const poligonale::Esito &e, int messa)
+{
+    const auto polari = poligonale::listatiPolari(e);
+    const auto righe = poligonale::listatiPoligonale(e)[size_t(messa)].righe;
+    return QStringList{listato::rigaStazione(polari[size_t(messa)].stazione, numeri::leggi(polari[size_t(messa)].x),
+                                             numeri::leggi(polari[size_t(messa)].y))} +
+           righe.mid(1);
+}
+
 } // namespace
 
 void TestFinestraPoligonale::schizzoDellaRete()
@@ -311,6 +341,101 @@ void TestFinestraPoligonale::schizzoDellaRete()
     f->hide();
     QVERIFY(!s->isVisible());
     f->EditPrecisione->setText(QStringLiteral("3 2 2 1"));
+}
+
+void TestFinestraPoligonale::aggiungiAlListato_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("messa");
+    QTest::addColumn<QString>("stazione");
+    QTest::newRow("collegata, sul punto noto di partenza") << "poligonale-collegata.gsi" << 0 << "A";
+    QTest::newRow("collegata, stazione intermedia") << "poligonale-collegata.gsi" << 2 << "S2";
+    QTest::newRow("collegata, sul punto noto d'arrivo") << "poligonale-collegata.gsi" << 4 << "B";
+    QTest::newRow("chiusa") << "poligonale-chiusa.gsi" << 3 << "S3";
+    QTest::newRow("stazioni libere") << "stazioni-libere.gsi" << 1 << "F2";
+}
+
+// The station chosen beside the button into an empty worksheet: every point
+// of its listing computed there from the texts sent, to the millimetre of
+// the listing saved beside the report; the worksheet in front, the last
+// line chosen; the selector on the next station.
+void TestFinestraPoligonale::aggiungiAlListato()
+{
+    QFETCH(QString, file);
+    QFETCH(int, messa);
+    QFETCH(QString, stazione);
+    svuotaFoglio();
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart, FormPolarCart);
+    f->CheckInsisti->setChecked(false);
+    f->apriFile(dati(file.toUtf8().constData()));
+    QVERIFY(f->BtnAggiungi->isEnabled());
+    QCOMPARE(f->ComboListato->count(), int(f->esito()->rete.rete.messe.size()));
+    f->ComboListato->setCurrentIndex(messa);
+    QVERIFY2(f->ComboListato->currentText().startsWith(stazione + QStringLiteral(" (")),
+             qPrintable(f->ComboListato->currentText()));
+    messaggi::azzeraUltimoRiquadro();
+    clic(f->BtnAggiungi);
+    QVERIFY2(messaggi::ultimoRiquadro().testo.isEmpty(), qPrintable(messaggi::ultimoRiquadro().testo));
+    const QStringList righe = FormPolarCart->ListBox1->righe();
+    QCOMPARE(righe, listatoAtteso(*f->esito(), messa));
+    QVERIFY(righe.size() > 1);
+    QCOMPARE(FormPolarCart->EditNomeStaz->text(), stazione);
+    QVERIFY(FormPolarCart->isVisible());
+    QCOMPARE(FormPolarCart->ListBox1->currentIndex().row(), int(righe.size()) - 1);
+    const int prossima = std::min(messa + 1, f->ComboListato->count() - 1);
+    QCOMPARE(f->ComboListato->currentIndex(), prossima);
+    f->calcola(); // computed again, the choice stays
+    QCOMPARE(f->ComboListato->currentIndex(), prossima);
+    f->hide();
+}
+
+void TestFinestraPoligonale::stazionePerStazione_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("nuova stazione") << int(QMessageBox::Ok);
+    QTest::newRow("listato tenuto") << int(QMessageBox::Cancel);
+}
+
+// The button again, on the next station: the worksheet's own question; Ok
+// and the listing is the next station's, Cancel and it stays as it was.
+void TestFinestraPoligonale::stazionePerStazione()
+{
+    QFETCH(int, risposta);
+    svuotaFoglio();
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart, FormPolarCart);
+    f->apriFile(dati("poligonale-collegata.gsi"));
+    f->ComboListato->setCurrentIndex(1);
+    clic(f->BtnAggiungi);
+    const QStringList prima = FormPolarCart->ListBox1->righe();
+    QCOMPARE(prima, listatoAtteso(*f->esito(), 1));
+    QCOMPARE(f->ComboListato->currentIndex(), 2);
+    messaggi::impostaProssimaRisposta(QMessageBox::StandardButton(risposta));
+    clic(f->BtnAggiungi);
+    QCOMPARE(messaggi::ultimoRiquadro().testo, FoglioLavoro::TestoNuovaStazione);
+    QCOMPARE(FormPolarCart->ListBox1->righe(), risposta == QMessageBox::Ok ? listatoAtteso(*f->esito(), 2) : prima);
+    f->hide();
+}
+
+// A hanging traverse not insisted on gives nothing to the worksheet, as it
+// gives nothing to the database; insisted on, it does.
+void TestFinestraPoligonale::sospesaNonVaNelListato()
+{
+    svuotaFoglio();
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart, FormPolarCart);
+    f->CheckInsisti->setChecked(false);
+    f->apriFile(dati("poligonale-sospesa.gsi"));
+    QVERIFY(!f->BtnAggiungi->isEnabled());
+    QVERIFY(!f->ComboListato->isEnabled());
+    QVERIFY_THROWS_EXCEPTION(Errore, f->aggiungiAlListato(0));
+    QVERIFY(FormPolarCart->ListBox1->righe().isEmpty());
+
+    f->CheckInsisti->setChecked(true);
+    f->calcola();
+    QVERIFY(f->BtnAggiungi->isEnabled());
+    f->aggiungiAlListato(1);
+    QCOMPARE(FormPolarCart->ListBox1->righe(), listatoAtteso(*f->esito(), 1));
+    f->CheckInsisti->setChecked(false);
+    f->hide();
 }
 
 ZEQ_TEST_MAIN(TestFinestraPoligonale)

@@ -3,9 +3,11 @@
 // read off the window, the points sent to the polar-to-cartesian worksheet
 // and to the database.  Message boxes are answered through the seam.
 #include "Ambiente.h"
+#include "DatiStrumento.h"
 #include "database/DatabasePunti.h"
 #include "gui/app/FormMain.h"
 #include "gui/fogli/FormPolarCart.h"
+#include "gui/poligonale/FormPoligonale.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/widget/Controlli.h"
 #include "gui/widget/ListaRighe.h"
@@ -13,6 +15,7 @@
 #include "listato/Listato.h"
 #include "numeri/Calcoli.h"
 #include "numeri/NumeriTesto.h"
+#include "poligonale/Poligonale.h"
 #include "rilievo/Orientamento.h"
 
 #include <QAction>
@@ -180,6 +183,9 @@ private slots:
     void riferimentoSenzaDistanzaInStazioneLibera();
     void erroreGrossolanoTogliERicalcola();
     void precisioneModificataERicordata();
+    void poligonaleDelleMesseBattute();
+    void messaBattutaComeCalcolata_data();
+    void messaBattutaComeCalcolata();
 
 private:
     std::unique_ptr<QTemporaryDir> m_cartella;
@@ -593,6 +599,136 @@ void TestFinestraRilievo::precisioneModificataERicordata()
     f->EditPrecCentramento->setText(QStringLiteral("1"));
     QCOMPARE(FormRilievo::precisioneRicordata(), rilievo::PrecisioneStrumento{});
     QCOMPARE(sigmaOmega(), prima);
+}
+
+// A traverse typed set-up by set-up as a surveyor types it: each station
+// oriented on the one before, which the window stored in the database with
+// its points; the last set-up still in the window.  "Poligonale…" adjusts
+// them as one network: the very network of the instrument's file, the
+// stations the window stored being unknowns again, not fixed points.
+void TestFinestraRilievo::poligonaleDelleMesseBattute()
+{
+    const rilievo::DatiStrumento file = rilievo::leggiDatiStrumento(dati("poligonale-collegata.gsi"));
+    QTemporaryDir cartella; // only the file's known points in the database
+    database::impostaCartella(cartella.path());
+    QList<std::pair<QString, TPuntoXY>> noti;
+    for (const rilievo::PuntoNoto &p : file.puntiNoti)
+        noti.append({p.nome, {p.coordinate.x, p.coordinate.y}});
+    scriviDatabase(noti);
+
+    FormRilievo *f = FormRilievo::perFoglio(FormPolarCart);
+    f->reject(); // nothing typed before
+    f->show();
+    QVERIFY(!f->BtnPoligonale->isEnabled());
+    for (size_t i = 0; i < file.stazioni.size(); ++i) {
+        const rilievo::MessaInStazione &s = file.stazioni[i];
+        f->riempi({});
+        f->CheckLibera->setChecked(false);
+        f->EditNomeStaz->setText(s.nome);
+        emit f->EditNomeStaz->editingFinished();
+        QVERIFY2(f->EditStazX->text() != QString(), qPrintable(s.nome)); // from the database
+        int rif = 0, oss = 0;
+        for (const rilievo::Osservazione &o : s.osservazioni) {
+            TRecordPunto r;
+            const bool noto = CercaPunto(o.punto, r);
+            QTableWidget *g = noto ? f->GrigliaRiferimenti : f->GrigliaOsservati;
+            const int riga = noto ? rif++ : oss++;
+            cella(f, g, riga, noto ? FormRilievo::RNome : FormRilievo::ONome, o.punto);
+            cella(f, g, riga, noto ? FormRilievo::RHz : FormRilievo::OHz, numeri::generale(o.hz));
+            if (o.distanzaOrizzontale())
+                cella(f, g, riga, noto ? FormRilievo::RDistanza : FormRilievo::ODistanza,
+                      numeri::generale(*o.distanzaOrizzontale()));
+        }
+        QVERIFY2(f->risultato(), qPrintable(s.nome + QLatin1Char(' ') + f->LabelRisultati->text()));
+        // Two set-ups from the second on: the kept one and the one in view.
+        QCOMPARE(f->BtnPoligonale->isEnabled(), i > 0);
+        if (i + 1 == file.stazioni.size())
+            break; // the last one stays in the window
+        if (i > 0) // the worksheet holds the station before
+            messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        clic(f->BtnAggiungi);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        clic(f->BtnMemorizza);
+    }
+    clic(f->BtnPoligonale);
+    FormPoligonale *p = FormPolarCart->findChild<FormPoligonale *>();
+    QVERIFY(p && p->isVisible());
+    QVERIFY2(p->esito(), qPrintable(p->LabelEsito->text()));
+    QVERIFY(p->LabelFile->text().contains(QStringLiteral("A, S1, S2, S3, B")));
+    QVERIFY2(
+        p->LabelEsito->text().contains(QStringLiteral("incogniti della rete (non punti noti): S1, P1, S2, P2, S3")),
+        qPrintable(p->LabelEsito->text()));
+
+    // The file's network, its own known points alone, the same precision.
+    QHash<QString, TPuntoXY> h;
+    for (const auto &[nome, xy] : noti)
+        h.insert(nome, xy);
+    poligonale::Opzioni op;
+    op.precisione = f->precisione();
+    const poligonale::Esito atteso = poligonale::calcola(
+        file, [&](const QString &n) { return h.contains(n) ? std::optional<TPuntoXY>(h[n]) : std::nullopt; }, op);
+    const poligonale::Esito &e = *p->esito();
+    QCOMPARE(e.figure.tipo, poligonale::TipoPoligonale::Collegata);
+    QCOMPARE(e.figure.vertici, atteso.figure.vertici);
+    QVERIFY(std::abs(e.figure.chiusuraAngolare - atteso.figure.chiusuraAngolare) < 0.1L / 10000);
+    QCOMPARE(e.punti.size(), atteso.punti.size());
+    for (const poligonale::PuntoRisultato &a : atteso.punti) {
+        const auto q = std::find_if(e.punti.begin(), e.punti.end(),
+                                    [&](const poligonale::PuntoRisultato &x) { return x.nome == a.nome; });
+        QVERIFY2(q != e.punti.end(), qPrintable(a.nome));
+        QCOMPARE(q->noto, a.noto);
+        QVERIFY2(std::abs(q->xy.X - a.xy.X) < 0.00001L && std::abs(q->xy.Y - a.xy.Y) < 0.00001L, qPrintable(a.nome));
+    }
+    p->hide();
+    f->reject(); // closing forgets them
+    QVERIFY(!f->BtnPoligonale->isEnabled());
+}
+
+void TestFinestraRilievo::messaBattutaComeCalcolata_data()
+{
+    QTest::addColumn<QString>("tolta");      // what the user leaves out, on PF1
+    QTest::addColumn<QStringList>("misure"); // the set-up's observations: point and d where it has a distance
+    QTest::addColumn<QString>("avviso");     // a line naming what the network does not take; empty: none
+    QTest::newRow("tutto") << QString() << QStringList{"PF1 d", "PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("riga spenta") << "riga" << QStringList{"PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("distanza tolta") << "Distanza" << QStringList{"PF1", "PF2 d", "P1 d", "P2 d", "P3 d"} << QString();
+    QTest::newRow("direzione tolta") << "Direzione" << QStringList{"PF2 d", "P1 d", "P2 d", "P3 d"}
+                                     << "la distanza verso PF1, senza la sua direzione";
+}
+
+// The set-up the window hands to the network is the one it computes: a
+// reference row unchecked or a reading left out by "Togli e ricalcola" is
+// not in it, the readings as typed, the station known from the database.
+void TestFinestraRilievo::messaBattutaComeCalcolata()
+{
+    QFETCH(QString, tolta);
+    QFETCH(QStringList, misure);
+    QFETCH(QString, avviso);
+    FormRilievo *f = finestraConLetture(true);
+    if (tolta == QStringLiteral("riga"))
+        f->GrigliaRiferimenti->item(0, FormRilievo::RNome)->setCheckState(Qt::Unchecked);
+    else if (!tolta.isEmpty())
+        f->togliERicalcola(rigaOsservazione(f, QStringLiteral("PF1"), tolta));
+    QVERIFY(f->risultato());
+    const rilievo::DatiStrumento d = f->messeBattute();
+    QCOMPARE(d.stazioni.size(), size_t(1));
+    const rilievo::MessaInStazione &s = d.stazioni[0];
+    QCOMPARE(s.nome, QStringLiteral("S1"));
+    QVERIFY(s.coordinate && s.coordinate->x == 1000 && s.coordinate->y == 1000);
+    QStringList lette;
+    for (const rilievo::Osservazione &o : s.osservazioni) {
+        lette << o.punto + (o.orizzontale ? QStringLiteral(" d") : QString());
+        const QTableWidget *g = o.punto.startsWith(QStringLiteral("PF")) ? f->GrigliaRiferimenti : f->GrigliaOsservati;
+        const int r = o.punto == QStringLiteral("PF2")   ? 1
+                      : o.punto == QStringLiteral("PF1") ? 0
+                                                         : o.punto.mid(1).toInt() - 1;
+        const QString hz = g->item(r, g == f->GrigliaRiferimenti ? FormRilievo::RHz : FormRilievo::OHz)->text();
+        QVERIFY2(std::abs(numeri::leggi(hz) - o.hz) < 1e-9L, qPrintable(o.punto));
+    }
+    QCOMPARE(lette, misure);
+    QCOMPARE(s.avvisi.join(QLatin1Char('\n')).contains(QStringLiteral("PF1")), !avviso.isEmpty());
+    if (!avviso.isEmpty())
+        QVERIFY2(s.avvisi.join(QLatin1Char('\n')).contains(avviso), qPrintable(s.avvisi.join(QLatin1Char('\n'))));
 }
 
 ZEQ_TEST_MAIN(TestFinestraRilievo)

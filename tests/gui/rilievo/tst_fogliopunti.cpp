@@ -35,6 +35,13 @@ public:
         chiamate << QStringLiteral("punto %1 %2 %3").arg(nome, distanza, angolo);
     }
     void mostraAggiunti() override { chiamate << QStringLiteral("mostra"); }
+    void apriPoligonale(const ReteDaAprire &rete) override
+    {
+        QStringList stazioni;
+        for (const rilievo::MessaInStazione &s : rete.messe.stazioni)
+            stazioni << s.nome;
+        chiamate << QStringLiteral("poligonale %1 %2").arg(rete.percorso, stazioni.join(QLatin1Char(',')));
+    }
 };
 
 QString cella(QTableWidget *g, int riga, int colonna)

@@ -2,13 +2,14 @@
 // from the file with the database's known points and the file's own as
 // references (the database first, a disagreement named), the set-up
 // selector, the refused lines, a set-up with no orientation said so and
-// "Letture già orientate", "Salva listati…", the menu entries and the
-// command line.  Real files (the core tests' fixtures), real windows.
+// "Letture già orientate", "Salva listati…", "Poligonale…" on the file, the
+// menu entries and the command line.  Real files (the core tests' fixtures), real windows.
 #include "Ambiente.h"
 #include "database/DatabasePunti.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/RigaComando.h"
 #include "gui/fogli/FormPolarCart.h"
+#include "gui/poligonale/FormPoligonale.h"
 #include "gui/rilievo/FormRilievo.h"
 #include "gui/rilievo/ImportaStrumento.h"
 #include "gui/widget/Controlli.h"
@@ -23,7 +24,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -134,6 +137,8 @@ private slots:
     void unSoloAggiungiEDatabaseSubito();
     void entraNelloSchermo();
     void nessunaStazioneVuota();
+    void poligonaleDelFile_data();
+    void poligonaleDelFile();
     void usoSenzaFinestra_data();
     void usoSenzaFinestra();
     void testDellaStazioneSenzaFinestra_data();
@@ -816,6 +821,57 @@ void TestImportaStrumento::nessunaStazioneVuota()
     QComboBox *c = pannello()->ComboStazioni;
     QCOMPARE(c->count(), 1);
     QCOMPARE(c->itemText(0), QStringLiteral("S2 (1 osservazioni)"));
+}
+
+void TestImportaStrumento::poligonaleDelFile_data()
+{
+    QTest::addColumn<QString>("file"); // empty: a file of one set-up, written here
+    QTest::addColumn<int>("messe");
+    QTest::newRow("poligonale collegata") << "poligonale-collegata.gsi" << 5;
+    QTest::newRow("due stazioni libere") << "stazioni-libere.gsi" << 2;
+    QTest::newRow("una sola stazione") << QString() << 1;
+}
+
+// "Poligonale…" of the window with a raw file: from two set-ups on, the
+// network window on that very file, beside the same worksheet, with the
+// window's a priori precision; with one set-up, disabled and saying why.
+void TestImportaStrumento::poligonaleDelFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, messe);
+    CancellaPunto(QStringLiteral("K1")); // the files' own known points alone
+    if (file.isEmpty()) {
+        file = m_cartella->filePath("una.gsi");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("110001+000000S1 84..10+02000000 85..10+01000000\r\n"
+                "110002+000000K1 21.102+01000000 22.102+10000000 31..00+00200000\r\n"
+                "110003+00000201 21.102+10000000 22.102+10000000 31..00+00010000\r\n");
+    } else {
+        file = dati(file.toUtf8().constData());
+    }
+    importaStrumento::apri(FormPolarCart, file);
+    FormRilievo *w = finestra();
+    QCOMPARE(pannello()->ComboStazioni->count(), messe);
+    QVERIFY(w->BtnPoligonale->isVisible());
+    QCOMPARE(w->BtnPoligonale->isEnabled(), messe > 1);
+    if (messe == 1) {
+        QVERIFY2(w->BtnPoligonale->toolTip().contains(QStringLiteral("una sola messa in stazione")),
+                 qPrintable(w->BtnPoligonale->toolTip()));
+        return;
+    }
+    w->EditPrecDirezioni->setText(QStringLiteral("1,5"));
+    clic(w->BtnPoligonale);
+    FormPoligonale *p = FormPolarCart->findChild<FormPoligonale *>();
+    QVERIFY(p && p->isVisible());
+    QVERIFY2(p->LabelFile->text().startsWith(QFileInfo(file).fileName() + QStringLiteral(": ") +
+                                             QString::number(messe) + QStringLiteral(" messe in stazione")),
+             qPrintable(p->LabelFile->text()));
+    QVERIFY(p->esito());
+    QCOMPARE(p->EditPrecisione->text(), QStringLiteral("1,5 2 2 1"));
+    QCOMPARE(p->esito()->opzioni.precisione.direzioneCc, Esteso(1.5));
+    w->EditPrecDirezioni->setText(QStringLiteral("3"));
+    p->hide();
 }
 
 void TestImportaStrumento::usoSenzaFinestra_data()
