@@ -517,6 +517,21 @@ Esito calcola(const DatiStrumento &dati, const CercaNoto &noto, const Opzioni &o
     return e;
 }
 
+Esito calcolaFile(DatiStrumento dati, const CercaNoto &noto, const Opzioni &opzioni)
+{
+    std::vector<qsizetype> prima;
+    for (const MessaInStazione &s : dati.stazioni)
+        prima.push_back(s.avvisi.size());
+    attribuisciVisatePrecedenti(dati, noto);
+    Esito e = calcola(dati, noto, opzioni);
+    QStringList spostate;
+    for (size_t j = 0; j < dati.stazioni.size(); ++j)
+        for (qsizetype k = prima[j]; k < dati.stazioni[j].avvisi.size(); ++k)
+            spostate << QStringLiteral("Stazione \"%1\": %2").arg(dati.stazioni[j].nome, dati.stazioni[j].avvisi[k]);
+    e.avvisi = spostate + e.avvisi;
+    return e;
+}
+
 bool accettabile(const Esito &e)
 {
     if (e.rifiutata || e.soluzione.test != EsitoTest::Superato)

@@ -134,6 +134,13 @@ struct Esito
 // set-up tied to a known point, a figure that does not fix the unknowns).
 Esito calcola(const rilievo::DatiStrumento &dati, const rilievo::CercaNoto &noto, const Opzioni &opzioni);
 
+// A raw file's network, its set-ups taken as the survey window takes them:
+// the sightings a free-station program writes before its station block go
+// to that block (rilievo::attribuisciVisatePrecedenti), each move said among
+// the outcome's warnings; then calcola.  Set-ups typed by hand are given to
+// calcola as they are.
+Esito calcolaFile(rilievo::DatiStrumento dati, const rilievo::CercaNoto &noto, const Opzioni &opzioni);
+
 // The classic figures alone, of the network's observations as read (the
 // adjustment is not needed for them).
 FigurePoligonale figurePoligonale(const ReteRilievo &rete, const Opzioni &opzioni);

@@ -532,7 +532,7 @@ int poligonale(const QStringList &argomenti, QTextStream &uscita, QTextStream &e
                 return *i;
             return std::nullopt;
         };
-        const poligonale::Esito esito = poligonale::calcola(dati, noto, opzioni);
+        const poligonale::Esito esito = poligonale::calcolaFile(dati, noto, opzioni);
         const poligonale::TestoPoligonale testo = poligonale::testoPoligonale(esito, QFileInfo(file).fileName());
         relazionePoligonale::scriviPdf(relazione, esito, testo);
         uscita << testo.titolo << '\n';

@@ -215,7 +215,8 @@ void FormPoligonale::calcola()
     BtnMemorizza->setEnabled(false);
     aggiornaAggiunta();
     try {
-        m_esito = poligonale::calcola(*m_dati, cerca, op);
+        m_esito = m_percorso.isEmpty() ? poligonale::calcola(*m_dati, cerca, op)
+                                       : poligonale::calcolaFile(*m_dati, cerca, op);
     } catch (const Errore &e) {
         LabelEsito->setText(e.testo());
         GrigliaPunti->setRowCount(0);

@@ -332,6 +332,7 @@ private slots:
     void reti_data();
     void reti();
     void sospesa();
+    void visatePrimaDelBlocco();
     void rifiutate_data();
     void rifiutate();
     void montecarlo();
@@ -501,6 +502,48 @@ void TestPoligonale::sospesa()
     QVERIFY(!insistita.rifiutata);
     QVERIFY(!accettabile(insistita));
     QVERIFY(insistita.avvisi.join('\n').contains("NON CONTROLLATA"));
+}
+
+// A free-station program writes its sightings of the references before the
+// station block: K2 and K3 on lines 8 and 9 are S2's, measured from there
+// (S1 sees them elsewhere).  The network of the file takes them as the
+// survey window does, says so, and puts S2 and P1 where they are.
+void TestPoligonale::visatePrimaDelBlocco()
+{
+    const DatiStrumento d = leggiDatiStrumento(QByteArray(
+        "110001+000000K1 81..00+01100000 82..00+01200000 \n"
+        "110002+000000K2 81..00+01200000 82..00+01100000 \n"
+        "110003+000000K3 81..00+01100000 82..00+01000000 \n"
+        "410004+00000002 42....+000000S1 \n"
+        "110005+000000K1 21.102+00000000 22.102+10000000 31..00+00100000 \n"
+        "110006+000000K2 21.102+10000000 22.102+10000000 31..00+00100000 \n"
+        "110007+000000P1 21.102+05000000 22.102+10000000 31..00+00070711 \n"
+        "110008+000000K2 21.102+00000000 22.102+10000000 31..00+00100000 \n"
+        "110009+000000K3 21.102+30000000 22.102+10000000 31..00+00100000 \n"
+        "110010+000000S2 84..10+01200000 85..10+01000000 \n"
+        "110011+000000P1 21.102+37951672 22.102+10000000 31..00+00158114 \n"));
+    const auto stazioneDellaRiga = [](const Esito &e, qint64 riga) {
+        const rilievo::Rete &R = e.rete.rete;
+        for (size_t i = 0; i < R.misure.size(); ++i)
+            if (e.rete.origini[i].riga == riga)
+                return R.punti[size_t(R.messe[size_t(R.misure[i].messa)].stazione)].nome;
+        return QString();
+    };
+    // Read in order, K2 and K3 end S1's set-up and S2 sees P1 alone.
+    try {
+        QVERIFY(stazioneDellaRiga(calcola(d, notiDelFile(d), {}), 8) != "S2");
+    } catch (const Errore &) {
+    }
+    const Esito e = calcolaFile(d, notiDelFile(d), {});
+    QCOMPARE(stazioneDellaRiga(e, 8), QStringLiteral("S2"));
+    QCOMPARE(stazioneDellaRiga(e, 9), QStringLiteral("S2"));
+    QCOMPARE(stazioneDellaRiga(e, 6), QStringLiteral("S1"));
+    QVERIFY2(e.avvisi.join('\n').contains("K2 (riga 8), K3 (riga 9)"), qPrintable(e.avvisi.join('\n')));
+    const std::map<QString, TPuntoXY> attesi = {{"S1", {1100, 1100}}, {"S2", {1000, 1200}}, {"P1", {1150, 1150}}};
+    for (const PuntoRisultato &p : e.punti)
+        if (const auto a = attesi.find(p.nome); a != attesi.end())
+            QVERIFY2(std::abs(p.xy.X - a->second.X) < 0.001 && std::abs(p.xy.Y - a->second.Y) < 0.001,
+                     qPrintable(p.nome));
 }
 
 void TestPoligonale::rifiutate_data()
