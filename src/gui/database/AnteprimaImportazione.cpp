@@ -242,6 +242,11 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     CheckDoppi = new QCheckBox(QStringLiteral("Importa anche i punti con un nome già presente"), this);
     CheckDoppi->setObjectName(QStringLiteral("CheckDoppi"));
     layout->addWidget(CheckDoppi);
+    // Where the names already present can only be skipped, the table's
+    // heading says so instead of the box.
+    m_titoloDoppi = new QLabel(QStringLiteral("Punti con un nome già presente, saltati:"), this);
+    m_titoloDoppi->hide();
+    layout->addWidget(m_titoloDoppi);
     TabellaDoppi = tabella(QStringLiteral("TabellaDoppi"), this);
     TabellaDoppi->setModel(new ModelloTesti(
         {QStringLiteral("Riga"), QStringLiteral("Nome"), QStringLiteral("Motivo")},
@@ -318,6 +323,7 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
             ->impostaIntestazione({QStringLiteral("N."), QStringLiteral("Nome"), QStringLiteral("Motivo")});
         CheckDoppi->setText(QStringLiteral("Copia anche i punti con un nome già presente"));
         CheckDoppi->setVisible(m_copia.doppiAmmessi);
+        m_titoloDoppi->setVisible(!m_copia.doppiAmmessi);
         BtnImporta->setText(QStringLiteral("Copia"));
         m_imp = m_copia.confronta(false);
         mostraEsito(QString());

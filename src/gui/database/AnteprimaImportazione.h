@@ -120,6 +120,7 @@ private:
     // The CSV file's settings, hidden for a copy.
     QWidget *m_impostazioni = nullptr;
     QLabel *m_titoloScartate = nullptr;
+    QLabel *m_titoloDoppi = nullptr;
     // Set for a copy: every reading comes from it.
     Copia m_copia;
 
