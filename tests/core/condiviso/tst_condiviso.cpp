@@ -11,6 +11,7 @@
 #include "database/DatabasePunti.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,30 @@ const QString Versione2 = QString(Versione1).replace(QStringLiteral("VALUES (1)"
 const QString Versione3 = QString(Versione2).replace(QStringLiteral("VALUES (2)"), QStringLiteral("VALUES (3)")) +
                           QStringLiteral("ALTER TABLE zeq_schema ADD COLUMN srid integer;"
                                          "INSERT INTO zeq_punti (nome, x, y, foglio) VALUES ('a', 5, 5, 1);");
+
+// The same points on the server and as the file's bytes.
+QByteArray suEntrambi(DatabaseCondiviso &db, const std::vector<TRecordPunto> &lista)
+{
+    QByteArray byte;
+    for (const TRecordPunto &r : lista)
+        byte.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+    if (db.aggiungiTutti(lista) != lista.size())
+        qFatal("punti non aggiunti");
+    return byte;
+}
+
+// The first cell where two grids differ; empty where they show the same.
+QString differenza(const ModelloPunti &a, const ModelloPunti &b)
+{
+    if (a.numeroRecord() != b.numeroRecord())
+        return QStringLiteral("righe %1 / %2").arg(QString::number(a.numeroRecord()), QString::number(b.numeroRecord()));
+    for (int r = 0; r < a.numeroRecord(); ++r)
+        for (int c = 0; c < ModelloPunti::Colonne; ++c)
+            if (a.cella(r, c) != b.cella(r, c))
+                return QStringLiteral("riga %1 colonna %2: %3 / %4")
+                    .arg(QString::number(r), QString::number(c), a.cella(r, c), b.cella(r, c));
+    return {};
+}
 
 QString messaggioDi(const std::function<void()> &f)
 {
@@ -474,30 +499,19 @@ private slots:
         const QString nome = nuovoDatabase();
         auto db = std::shared_ptr<DatabaseCondiviso>(apri(nome));
         std::vector<TRecordPunto> lista;
-        QByteArray byte;
         const QStringList nomiPunti{"b2", "A", "ab", "AB", "a", "Z", "_x", "b10", "B1", "10", "9"};
-        for (int i = 0; i < 600; ++i) {
-            const TRecordPunto r =
+        for (int i = 0; i < 600; ++i)
+            lista.push_back(
                 punto(nomiPunti[i % nomiPunti.size()] + (i < nomiPunti.size() ? QString() : QString::number(i)), i, i,
-                      (i * 7) % 5);
-            lista.push_back(r);
-            byte.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
-        }
-        QCOMPARE(db->aggiungiTutti(lista), lista.size());
+                      (i * 7) % 5));
+        const QByteArray byte = suEntrambi(*db, lista);
         ModelloGriglia file(nullptr);
         file.impostaRecord(byte);
         ModelloCondiviso server(db, nullptr);
         QAbstractItemModelTester tester(&server);
         server.ricarica();
         QCOMPARE(server.rowCount(), 600);
-        const auto uguali = [&] {
-            for (int r = 0; r < 600; ++r)
-                for (int c = 0; c < ModelloPunti::Colonne; ++c)
-                    if (file.cella(r, c) != server.cella(r, c))
-                        return QStringLiteral("riga %1 colonna %2: %3 / %4")
-                            .arg(QString::number(r), QString::number(c), file.cella(r, c), server.cella(r, c));
-            return QString();
-        };
+        const auto uguali = [&] { return differenza(file, server); };
         QCOMPARE(uguali(), QString());
         file.ordinaPerFoglio();
         server.ordinaPerFoglio();
@@ -536,24 +550,20 @@ private slots:
                                         "\u0161x",      "\u201cq",    "\u2122",     "\u00ff",     "_",
                                         "z",            "Z",          "\u0152",     "\u0153",     "\u00e0"};
             std::vector<TRecordPunto> lista;
+            QSet<QString> visti;
             for (int i = 0; i < 200; ++i) {
-                const TRecordPunto r =
-                    punto(nomiPunti[i % nomiPunti.size()] + (i < nomiPunti.size() ? QString() : QString::number(i % 7)),
-                          i, -i, (i * 5) % 3, QString::number(i));
-                if (std::find_if(lista.begin(), lista.end(), [&](const TRecordPunto &p) {
-                        return p.Nome() == r.Nome();
-                    }) != lista.end())
-                    continue;
-                lista.push_back(r);
-                byte.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+                const QString n =
+                    nomiPunti[i % nomiPunti.size()] + (i < nomiPunti.size() ? QString() : QString::number(i % 7));
+                if (!visti.contains(n))
+                    lista.push_back(punto(n, i, -i, (i * 5) % 3, QString::number(i)));
+                visti.insert(n);
             }
-            QCOMPARE(db->aggiungiTutti(lista), lista.size());
+            byte = suEntrambi(*db, lista);
         }
         ModelloGriglia file(nullptr);
         file.impostaRecord(byte);
         ModelloCondiviso server(db, nullptr);
         server.ricarica();
-        QCOMPARE(server.numeroRecord(), file.numeroRecord());
         for (const QChar o : ordini) {
             if (o == QLatin1Char('n')) {
                 file.ordinaPerNome();
@@ -563,12 +573,7 @@ private slots:
                 server.ordinaPerFoglio();
             }
         }
-        for (int r = 0; r < file.numeroRecord(); ++r)
-            for (int c = 0; c < ModelloPunti::Colonne; ++c)
-                QVERIFY2(file.cella(r, c) == server.cella(r, c),
-                         qPrintable(QStringLiteral("riga %1 colonna %2: %3 / %4")
-                                        .arg(QString::number(r), QString::number(c), file.cella(r, c),
-                                             server.cella(r, c))));
+        QCOMPARE(differenza(file, server), QString());
     }
 
     // The copy's preview in the import's terms: a point the rules refuse,
