@@ -79,6 +79,9 @@ void misuraStore(const std::string &store, const std::vector<TRecordPunto> &list
     QScrollBar *barra = FormDBP->SGrid->verticalScrollBar();
     misure::riga(pre + "scroll to the last row", misura([barra] { barra->setValue(barra->maximum()); }), "cat", cat);
     misure::riga(pre + "sort by sheet", misura([] { FormDBP->BtnOrdinaFoglio->click(); }), "cat", cat);
+    // Each sheet's points stay by name; a name sort now keeps the sheets
+    // among its ties.
+    misure::riga(pre + "sort by name after the sheet", misura([] { FormDBP->BtnOrdinaNome->click(); }), "cat", cat);
     TRecordPunto nuovo;
     nuovo.setNome(QStringLiteral("NUOVO"));
     misure::riga(pre + "Aggiungi, grid open", misura([&nuovo] {

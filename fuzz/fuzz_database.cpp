@@ -3,10 +3,12 @@
 // each against a plain model of the file: whole records followed by a
 // cut-short tail.  Inputs run past the reader's buffer (1489 records), so its
 // refills are covered.  The whole records also go through the database
-// grid's two sorts, checked against a plain stable sort of their keys.
+// grid's two sorts, checked against a plain stable sort of their keys, and
+// through a copy's reading and check of them.
 #include "base/Avvisi.h"
 #include "database/DatabasePunti.h"
 #include "base/Errore.h"
+#include "condiviso/CopiaPunti.h"
 #include "database/ModelloGriglia.h"
 #include "Verifica.h"
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,57 @@ void ordinamenti(const std::vector<QByteArray> &record)
 
 } // namespace
 
+// The file as a copy reads it (a damaged one refused as it is), and the
+// copy's check of it against the names of its first half: every record is
+// added, refused or a name already present, each once and in order; a
+// record added passes the rules, and without importaDoppi no name is added
+// twice nor one present.
+void copia(const std::vector<QByteArray> &record, bool coda)
+{
+    std::vector<TRecordPunto> punti;
+    const auto e = errore([&] { punti = copiaPunti::leggiFile(database::percorso()); });
+    VERIFICA(e.has_value() == coda);
+    VERIFICA(!e || e->contains(QLatin1String("danneggiato")));
+    if (coda) {
+        VERIFICA(leggiFile().size() % qsizetype(kDim) != 0);
+        return;
+    }
+    VERIFICA(punti.size() == record.size());
+    for (std::size_t i = 0; i < punti.size(); ++i)
+        VERIFICA(grezzo(punti[i]) == record[i]);
+    const std::vector<csvPunti::ChiaveNome> presenti =
+        copiaPunti::nomi(std::vector<TRecordPunto>(punti.begin(), punti.begin() + std::ptrdiff_t(punti.size() / 2)));
+    for (const bool doppi : {false, true}) {
+        const csvPunti::Importazione imp = copiaPunti::confronta(punti, presenti, doppi);
+        std::size_t a = 0, s = 0, d = 0;
+        std::set<csvPunti::ChiaveNome> visti;
+        for (std::size_t i = 0; i < punti.size(); ++i) {
+            const auto numero = qint64(i) + 1;
+            if (s < imp.scartate.size() && imp.scartate[s].riga == numero) {
+                VERIFICA(DatabaseCondiviso::rifiutoRecord(punti[i]).has_value());
+                ++s;
+                continue;
+            }
+            VERIFICA(!DatabaseCondiviso::rifiutoRecord(punti[i]));
+            const csvPunti::ChiaveNome k = csvPunti::chiaveNome(punti[i]);
+            const bool doppio = d < imp.doppi.size() && imp.doppi[d].riga == numero;
+            const bool presente = std::binary_search(presenti.begin(), presenti.end(), k);
+            const bool ripetuto = visti.count(k) > 0;
+            if (doppio) {
+                VERIFICA(imp.doppi[d].nome == k && imp.doppi[d].nelDatabase == presente);
+                ++d;
+            }
+            if (doppi || !doppio) {
+                VERIFICA(a < imp.record.size() && grezzo(imp.record[a]) == record[i]);
+                ++a;
+            }
+            VERIFICA(doppio == (presente || ripetuto));
+            visti.insert(k);
+        }
+        VERIFICA(a == imp.record.size() && s == imp.scartate.size() && d == imp.doppi.size());
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dimensione)
 {
     database::impostaCartella(cartella());
@@ -206,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dati, std::size_t dime
     VERIFICA(eTutti == e);
 
     ordinamenti(record);
+    copia(record, coda);
 
     // A name to look for: one of the records' (chosen by the first byte), or
     // one no record has.

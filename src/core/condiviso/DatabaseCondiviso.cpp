@@ -58,6 +58,34 @@ const char *const Passi[] = {
     // with PostGIS carries (set by the database's administrator: never
     // guessed).
     R"(ALTER TABLE zeq_schema ADD COLUMN srid integer)",
+    // 4: the name's key in the file grid's order, the code page's bytes:
+    // on a UTF-8 server each of the code page's characters from 0x80 to
+    // 0x9F (the euro sign, the curly quotes...) stands for the code point
+    // of its byte, so that comparing the text compares those bytes; on a
+    // server in the code page itself its bytes are compared as they are.
+    // The grid's orders after one sort and then the other: a sort keeps
+    // among its ties the order shown before it, as the file's grid does.
+    R"(DO $$
+       DECLARE
+         da text := 'abcdefghijklmnopqrstuvwxyz';
+         a text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+         coppia integer[];
+       BEGIN
+         IF current_setting('server_encoding') = 'UTF8' THEN
+           FOREACH coppia SLICE 1 IN ARRAY ARRAY[[128, 8364], [130, 8218], [131, 402], [132, 8222], [133, 8230],
+               [134, 8224], [135, 8225], [136, 710], [137, 8240], [138, 352], [139, 8249], [140, 338], [142, 381],
+               [145, 8216], [146, 8217], [147, 8220], [148, 8221], [149, 8226], [150, 8211], [151, 8212],
+               [152, 732], [153, 8482], [154, 353], [155, 8250], [156, 339], [158, 382], [159, 376]] LOOP
+             da := da || chr(coppia[2]);
+             a := a || chr(coppia[1]);
+           END LOOP;
+         END IF;
+         EXECUTE format('ALTER TABLE zeq_punti DROP COLUMN chiave, ADD COLUMN chiave text COLLATE "C" '
+                        'GENERATED ALWAYS AS (translate(nome, %L, %L)) STORED', da, a);
+       END$$;
+       CREATE INDEX zeq_punti_per_nome ON zeq_punti (chiave, id);
+       CREATE INDEX zeq_punti_per_nome_foglio ON zeq_punti (chiave, foglio, id);
+       CREATE INDEX zeq_punti_per_foglio_nome ON zeq_punti (foglio, chiave, id))",
 };
 static_assert(std::size(Passi) == DatabaseCondiviso::VersioneSchema);
 
@@ -70,6 +98,10 @@ const char *ordineSql(DatabaseCondiviso::Ordine o)
         return "chiave, id";
     case DatabaseCondiviso::Ordine::Foglio:
         return "foglio, id";
+    case DatabaseCondiviso::Ordine::NomeFoglio:
+        return "chiave, foglio, id";
+    case DatabaseCondiviso::Ordine::FoglioNome:
+        return "foglio, chiave, id";
     case DatabaseCondiviso::Ordine::Inserimento:
         break;
     }
@@ -501,7 +533,8 @@ void DatabaseCondiviso::aggiungiNuovi(const std::vector<TRecordPunto> &record)
 }
 
 std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &record,
-                                             const std::function<void(std::size_t)> &avanzamento, bool soloNuovi)
+                                             const std::function<void(std::size_t)> &avanzamento, bool soloNuovi,
+                                             QStringList *saltati)
 {
     if (record.empty())
         return 0;
@@ -569,13 +602,31 @@ std::size_t DatabaseCondiviso::aggiungiTutti(const std::vector<TRecordPunto> &re
         }
         // Without ON CONFLICT a name that arrives meanwhile (or twice in the
         // list) fails the whole insert.
-        const Risultato r = esegui(soloNuovi ? "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
-                                               "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n"
-                                             : "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
-                                               "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n "
-                                               "ON CONFLICT (nome) DO NOTHING",
-                                   {}, "INSERT", azione);
-        const auto aggiunti = static_cast<std::size_t>(r.toccate());
+        std::size_t aggiunti = 0;
+        if (saltati && !soloNuovi) {
+            // The names skipped, said by the insert itself: a colleague's
+            // stored meanwhile is among them.  A point is added when it is
+            // the first of its name in the list and its name went in.
+            const Risultato r = esegui("WITH nuovi AS (INSERT INTO zeq_punti (nome, x, y, foglio, note) "
+                                       "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n "
+                                       "ON CONFLICT (nome) DO NOTHING RETURNING nome) "
+                                       "SELECT a.nome FROM (SELECT nome, n, row_number() OVER (PARTITION BY nome "
+                                       "ORDER BY n) AS k FROM zeq_arrivo) a "
+                                       "WHERE a.k > 1 OR NOT EXISTS (SELECT 1 FROM nuovi WHERE nuovi.nome = a.nome) "
+                                       "ORDER BY a.n",
+                                       {}, "INSERT", azione);
+            for (int i = 0; i < r.righe(); ++i)
+                *saltati << r.testo(i, 0);
+            aggiunti = record.size() - std::size_t(r.righe());
+        } else {
+            const Risultato r = esegui(soloNuovi ? "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
+                                                   "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n"
+                                                 : "INSERT INTO zeq_punti (nome, x, y, foglio, note) "
+                                                   "SELECT nome, x, y, foglio, note FROM zeq_arrivo ORDER BY n "
+                                                   "ON CONFLICT (nome) DO NOTHING",
+                                       {}, "INSERT", azione);
+            aggiunti = static_cast<std::size_t>(r.toccate());
+        }
         comando("COMMIT", nullptr, azione);
         // After many new rows, the map of pages all visible lets the grid's
         // pages come from the indexes alone at once, rather than when the

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ class DatabaseCondiviso : public QObject, public ArchivioPunti
 {
     Q_OBJECT
 public:
-    static constexpr int VersioneSchema = 3;
+    static constexpr int VersioneSchema = 4;
     static inline const char *const Tabella = "zeq_punti";
 
     // Asked for the password with a line naming user and server; nullopt
@@ -71,13 +72,18 @@ public:
     // The import itself: COPY into a temporary table, then the new names into
     // zeq_punti, in one transaction.  After each block of points sent,
     // avanzamento (when given) hears how many have gone.
-    // With soloNuovi a name present refuses them all (aggiungiNuovi).
+    // With soloNuovi a name present refuses them all (aggiungiNuovi);
+    // otherwise those present (or earlier in the list) are skipped, and,
+    // with saltati given, named there in the list's order.
     std::size_t aggiungiTutti(const std::vector<TRecordPunto> &record,
-                              const std::function<void(std::size_t)> &avanzamento, bool soloNuovi = false);
+                              const std::function<void(std::size_t)> &avanzamento, bool soloNuovi = false,
+                              QStringList *saltati = nullptr);
 
     // The grid's view of the table: how many points, and a page of them in an
     // order, without reading the rest.
-    enum class Ordine { Inserimento, Nome, Foglio };
+    // Ties in the order of addition; NomeFoglio: by name, equal names by
+    // sheet; FoglioNome: by sheet, equal sheets by name.
+    enum class Ordine { Inserimento, Nome, Foglio, NomeFoglio, FoglioNome };
     struct Riga
     {
         QString nome;

@@ -83,12 +83,17 @@ void ModelloCondiviso::ordina(DatabaseCondiviso::Ordine ordine)
         emit dataChanged(index(0, 0), index(rowCount() - 1, Colonne - 1));
 }
 
+// As the file's grid, a sort keeps among its ties the order shown before it:
+// by sheet after by name leaves each sheet's points by name, and the other
+// way round; ties of both in the order of addition.
 void ModelloCondiviso::ordinaPerNome()
 {
-    ordina(DatabaseCondiviso::Ordine::Nome);
+    using O = DatabaseCondiviso::Ordine;
+    ordina(m_ordine == O::Foglio || m_ordine == O::FoglioNome || m_ordine == O::NomeFoglio ? O::NomeFoglio : O::Nome);
 }
 
 void ModelloCondiviso::ordinaPerFoglio()
 {
-    ordina(DatabaseCondiviso::Ordine::Foglio);
+    using O = DatabaseCondiviso::Ordine;
+    ordina(m_ordine == O::Nome || m_ordine == O::NomeFoglio || m_ordine == O::FoglioNome ? O::FoglioNome : O::Foglio);
 }

@@ -32,8 +32,9 @@ public:
     int numeroRecord() const override { return int(m_numero); }
     TRecordPunto record(int riga) const override;
     QString cella(int riga, int colonna) const override;
-    // Stable on the order points were added in, which the server keeps by
-    // their number; by name, a-z taken as A-Z.
+    // Stable as the file's grid sorts: ties keep the order shown before,
+    // and at first the order points were added in, which the server keeps
+    // by their number; by name, the code page's bytes with a-z taken as A-Z.
     void ordinaPerNome() override;
     void ordinaPerFoglio() override;
 

@@ -339,7 +339,11 @@ std::optional<int> copiaPunti(int argc, char **argv)
         QTextStream(stdout) << QStringLiteral("Copiati %1 punti di %2 da %3 nel database condiviso %4; %5 già "
                                               "presenti, saltati\n")
                                    .arg(QString::number(esito.aggiunti), QString::number(esito.letti),
-                                        argomenti.at(c + 1), db->descrizione(), QString::number(esito.saltati()));
+                                        argomenti.at(c + 1), db->descrizione(),
+                                        QString::number(esito.saltati.size()));
+        // Each name passed over on a line of its own, for the script to read.
+        for (const QString &nome : esito.saltati)
+            err << QStringLiteral("zeqombrex: punto %1 saltato: nome già presente nel database condiviso\n").arg(nome);
         return 0;
     } catch (const Errore &e) {
         err << "zeqombrex: " << e.testo() << '\n';
@@ -356,7 +360,8 @@ QString aiutoDatabaseCondiviso()
         "      la password viene da .pgpass o dal file dei servizi (mai dalla riga di comando)\n"
         "  --database-condiviso CONNESSIONE --copia-punti FILE.zqpt\n"
         "      copia i punti del file nel database condiviso in una transazione (tutti o nessuno);\n"
-        "      i nomi già presenti sono saltati e contati; esce con 0 se fatto, 1 se rifiutato\n");
+        "      i nomi già presenti sono saltati, contati e scritti sull'errore standard;\n"
+        "      esce con 0 se fatto, 1 se rifiutato\n");
 }
 
 } // namespace rigaComando

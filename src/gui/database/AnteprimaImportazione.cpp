@@ -35,6 +35,12 @@ public:
     {
     }
 
+    void impostaIntestazione(QStringList intestazione)
+    {
+        m_intestazione = std::move(intestazione);
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_intestazione.size()) - 1);
+    }
+
     void impostaRighe(int righe)
     {
         beginResetModel();
@@ -112,6 +118,13 @@ void seleziona(QComboBox *c, const QVariant &dato)
     c->setCurrentIndex(i >= 0 ? i : 0);
 }
 
+// A copy compares its names itself: the dialog's own list stays empty.
+const std::vector<csvPunti::ChiaveNome> &nessunNome()
+{
+    static const std::vector<csvPunti::ChiaveNome> nessuno;
+    return nessuno;
+}
+
 } // namespace
 
 AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
@@ -130,10 +143,17 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, csvPunti::Importaz
 {
 }
 
+AnteprimaImportazione::AnteprimaImportazione(Copia copia, QWidget *genitore)
+    : AnteprimaImportazione(QByteArray(), csvPunti::Lettura(), TRecordPunto(), nessunNome(), copia.origine, genitore,
+                            nullptr, QString(), &copia)
+{
+}
+
 AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura,
                                              const TRecordPunto &iniziale,
                                              const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile,
-                                             QWidget *genitore, csvPunti::Importazione *letta, const QString &rifiuto)
+                                             QWidget *genitore, csvPunti::Importazione *letta, const QString &rifiuto,
+                                             Copia *copia)
     : QDialog(genitore), m_dati(std::move(dati)), m_iniziale(iniziale), m_presenti(presenti), m_nomeFile(nomeFile),
       m_lettura(lettura)
 {
@@ -148,7 +168,9 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     layout->addWidget(Riepilogo);
 
     // What was found in the file, each changeable.
-    auto *impostazioni = new QGridLayout;
+    m_impostazioni = new QWidget(this);
+    auto *impostazioni = new QGridLayout(m_impostazioni);
+    impostazioni->setContentsMargins(0, 0, 0, 0);
     ComboCodifica = scelta(QStringLiteral("ComboCodifica"), this);
     for (csv::Codifica c :
          {csv::Codifica::Utf8, csv::Codifica::Utf16LE, csv::Codifica::Utf16BE, csv::Codifica::Windows1252})
@@ -168,7 +190,7 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     CheckIntestazione = new QCheckBox(QStringLiteral("La prima riga è l'intestazione"), this);
     CheckIntestazione->setObjectName(QStringLiteral("CheckIntestazione"));
     const auto riga = [&](int r, int c, const QString &etichetta, QWidget *w) {
-        impostazioni->addWidget(new QLabel(etichetta, this), r, c * 2);
+        impostazioni->addWidget(new QLabel(etichetta, m_impostazioni), r, c * 2);
         impostazioni->addWidget(w, r, c * 2 + 1);
     };
     riga(0, 0, QStringLiteral("Codifica:"), ComboCodifica);
@@ -185,7 +207,7 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
         ComboColonne[size_t(c)] = scelta(oggetti[c], this);
         riga(c, 1, nomiColonne[c], ComboColonne[size_t(c)]);
     }
-    layout->addLayout(impostazioni);
+    layout->addWidget(m_impostazioni);
 
     EtichettaAssi = new QLabel(this);
     EtichettaAssi->setObjectName(QStringLiteral("EtichettaAssi"));
@@ -204,7 +226,8 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
         [this](int r, int c) { return testoCella(m_imp.record[size_t(r)], c); }, TabellaPunti));
     layout->addWidget(TabellaPunti, 3);
 
-    layout->addWidget(new QLabel(QStringLiteral("Righe scartate:"), this));
+    m_titoloScartate = new QLabel(QStringLiteral("Righe scartate:"), this);
+    layout->addWidget(m_titoloScartate);
     TabellaScartate = tabella(QStringLiteral("TabellaScartate"), this);
     TabellaScartate->setModel(new ModelloTesti(
         {QStringLiteral("Riga"), QStringLiteral("Motivo")},
@@ -219,6 +242,11 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     CheckDoppi = new QCheckBox(QStringLiteral("Importa anche i punti con un nome già presente"), this);
     CheckDoppi->setObjectName(QStringLiteral("CheckDoppi"));
     layout->addWidget(CheckDoppi);
+    // Where the names already present can only be skipped, the table's
+    // heading says so instead of the box.
+    m_titoloDoppi = new QLabel(QStringLiteral("Punti con un nome già presente, saltati:"), this);
+    m_titoloDoppi->hide();
+    layout->addWidget(m_titoloDoppi);
     TabellaDoppi = tabella(QStringLiteral("TabellaDoppi"), this);
     TabellaDoppi->setModel(new ModelloTesti(
         {QStringLiteral("Riga"), QStringLiteral("Nome"), QStringLiteral("Motivo")},
@@ -228,11 +256,19 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
                 return QString::number(d.riga);
             if (c == 1)
                 return csvPunti::testoNome(d.nome);
+            const bool comunque = m_imp.lettura.importaDoppi;
+            if (m_copia.confronta) {
+                if (d.nelDatabase)
+                    return comunque ? QStringLiteral("Nome già nella destinazione: copiato comunque")
+                                    : QStringLiteral("Nome già nella destinazione: saltato");
+                return comunque ? QStringLiteral("Nome già in un punto precedente: copiato comunque")
+                                : QStringLiteral("Nome già in un punto precedente: saltato");
+            }
             if (d.nelDatabase)
-                return m_imp.lettura.importaDoppi ? QStringLiteral("Nome già nel database: importato comunque")
-                                                  : QStringLiteral("Nome già nel database: saltato");
-            return m_imp.lettura.importaDoppi ? QStringLiteral("Nome già in una riga precedente: importato comunque")
-                                              : QStringLiteral("Nome già in una riga precedente: saltato");
+                return comunque ? QStringLiteral("Nome già nel database: importato comunque")
+                                : QStringLiteral("Nome già nel database: saltato");
+            return comunque ? QStringLiteral("Nome già in una riga precedente: importato comunque")
+                            : QStringLiteral("Nome già in una riga precedente: saltato");
         },
         TabellaDoppi));
     TabellaDoppi->setColumnWidth(0, 80);
@@ -273,7 +309,25 @@ AnteprimaImportazione::AnteprimaImportazione(QByteArray dati, const csvPunti::Le
     layout->addWidget(pulsanti);
 
     mostraLettura(m_lettura);
-    if (letta) {
+    if (copia) {
+        // Nothing to read: the file's settings go, the tables speak of
+        // points rather than lines.
+        m_copia = std::move(*copia);
+        setWindowTitle(m_copia.titolo);
+        m_impostazioni->hide();
+        EtichettaAssi->hide();
+        EtichettaCodifica->hide();
+        m_titoloScartate->setText(QStringLiteral("Punti scartati:"));
+        modello(TabellaScartate)->impostaIntestazione({QStringLiteral("N."), QStringLiteral("Motivo")});
+        modello(TabellaDoppi)
+            ->impostaIntestazione({QStringLiteral("N."), QStringLiteral("Nome"), QStringLiteral("Motivo")});
+        CheckDoppi->setText(QStringLiteral("Copia anche i punti con un nome già presente"));
+        CheckDoppi->setVisible(m_copia.doppiAmmessi);
+        m_titoloDoppi->setVisible(!m_copia.doppiAmmessi);
+        BtnImporta->setText(QStringLiteral("Copia"));
+        m_imp = m_copia.confronta(false);
+        mostraEsito(QString());
+    } else if (letta) {
         // As rileggi would leave it after the same reading.
         m_imp = std::move(*letta);
         riempiColonne(m_lettura);
@@ -351,7 +405,7 @@ csvPunti::Lettura AnteprimaImportazione::letturaScelta() const
 
 void AnteprimaImportazione::rianalizza()
 {
-    if (m_aggiornando)
+    if (m_aggiornando || m_copia.confronta)
         return;
     const csvPunti::Lettura scelta = letturaScelta();
     try {
@@ -373,6 +427,11 @@ void AnteprimaImportazione::rileggi()
 {
     if (m_aggiornando)
         return;
+    if (m_copia.confronta) {
+        m_imp = m_copia.confronta(CheckDoppi->isChecked());
+        mostraEsito(QString());
+        return;
+    }
     fermaControllo();
     csvPunti::Lettura l = letturaScelta();
     if (ComboColonne[0]->count() == 0)
@@ -526,6 +585,23 @@ void AnteprimaImportazione::mostraEsito(const QString &errore)
     QString decimale = QStringLiteral("«%1»").arg(l.segni.decimale);
     if (!l.segni.decimaleCerto)
         decimale = QStringLiteral("non stabiliti");
+    const QString trattamento = imp.doppi.empty() ? QString()
+                                : l.importaDoppi
+                                    ? (m_copia.confronta ? QStringLiteral(", copiati comunque")
+                                                         : QStringLiteral(", importati comunque"))
+                                    : QStringLiteral(", saltati");
+    if (m_copia.confronta) {
+        Riepilogo->setText(QStringLiteral("Da: %1\nA: %2\nPunti da copiare: %3\nPunti scartati: %4\n"
+                                          "Punti con un nome già presente: %5%6")
+                               .arg(m_copia.origine, m_copia.destinazione, QString::number(imp.record.size()),
+                                    QString::number(imp.scartate.size()), QString::number(imp.doppi.size()),
+                                    elenco(nomiPresenti) + trattamento));
+        modello(TabellaPunti)->impostaRighe(int(std::min<size_t>(imp.record.size(), RighePrimi)));
+        modello(TabellaScartate)->impostaRighe(int(imp.scartate.size()));
+        modello(TabellaDoppi)->impostaRighe(int(imp.doppi.size()));
+        BtnImporta->setEnabled(!imp.record.empty());
+        return;
+    }
     // One arg() call: a "%1" in the file's name stays text.
     QString testo = QStringLiteral("File: %1 (%2, separatore %3, decimali %4, %5)\n"
                                    "Punti da aggiungere: %6\n"
@@ -534,10 +610,7 @@ void AnteprimaImportazione::mostraEsito(const QString &errore)
                         .arg(m_nomeFile, csv::nomeCodifica(l.codifica), nomeSeparatore(l.separatore), decimale,
                              l.intestazione ? QStringLiteral("con intestazione") : QStringLiteral("senza intestazione"),
                              QString::number(imp.record.size()), QString::number(imp.scartate.size()),
-                             QString::number(imp.doppi.size()),
-                             elenco(nomiPresenti) + (imp.doppi.empty() ? QString()
-                                                     : l.importaDoppi  ? QStringLiteral(", importati comunque")
-                                                                       : QStringLiteral(", saltati")));
+                             QString::number(imp.doppi.size()), elenco(nomiPresenti) + trattamento);
     if (controlloInCorso())
         testo += QStringLiteral("\nPrime righe del file: il controllo di tutto il file è in corso, i conteggi "
                                 "sono quelli delle prime righe");

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,10 +33,28 @@ class QTimer;
 // A large file is checked aside from the window: its first lines are read
 // and shown at once, and the whole file's counts and checks follow with a
 // progress bar and "Interrompi"; "Importa" waits for them.
+//
+// The same preview shows a copy of points from another store (a database
+// file into the shared database, or back): nothing to read, so no reading
+// to choose; the points, the refused ones with their number in the list,
+// the names already present, and "Copia" to accept.
 class AnteprimaImportazione : public QDialog
 {
     Q_OBJECT
 public:
+    struct Copia
+    {
+        QString titolo;       // the command's name, the window's caption
+        QString origine;      // where the points come from
+        QString destinazione; // where they go
+        // Whether the destination may hold a name twice: only then can the
+        // names already present be copied all the same.
+        bool doppiAmmessi = false;
+        // The copy as it would be, with or without the names already present.
+        std::function<csvPunti::Importazione(bool importaDoppi)> confronta;
+    };
+    AnteprimaImportazione(Copia copia, QWidget *genitore);
+
     // How many points the table of accepted points shows.
     static constexpr int RighePrimi = 100;
     // Files larger than this (bytes) are checked aside; a test may lower it.
@@ -85,7 +104,7 @@ public:
 private:
     AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,
                           const std::vector<csvPunti::ChiaveNome> &presenti, const QString &nomeFile, QWidget *genitore,
-                          csvPunti::Importazione *letta, const QString &rifiuto);
+                          csvPunti::Importazione *letta, const QString &rifiuto, Copia *copia = nullptr);
     // Encoding or separator changed: everything else is found again.
     void rianalizza();
     // Reads the file with the settings the controls show.
@@ -105,6 +124,13 @@ private:
     void avviaControllo(const csvPunti::Lettura &l);
     void fermaControllo();
     void controlloFinito();
+
+    // The CSV file's settings, hidden for a copy.
+    QWidget *m_impostazioni = nullptr;
+    QLabel *m_titoloScartate = nullptr;
+    QLabel *m_titoloDoppi = nullptr;
+    // Set for a copy: every reading comes from it.
+    Copia m_copia;
 
     QByteArray m_dati;
     TRecordPunto m_iniziale;

@@ -287,11 +287,23 @@ void TFormDBP::riconnettiCondiviso()
 
 namespace {
 
-void riferisciCopia(const copiaPunti::Esito &esito, const QString &dove)
+// The points an import or a copy passed over at the last moment: names
+// stored in the destination since its preview.
+void avvisaSaltati(const QStringList &saltati)
 {
-    messaggi::semplice(QStringLiteral("Copiati %1 punti di %2 %3; %4 già presenti, saltati")
-                           .arg(QString::number(esito.aggiunti), QString::number(esito.letti), dove,
-                                QString::number(esito.saltati())));
+    if (saltati.isEmpty())
+        return;
+    constexpr int Mostrati = 20;
+    QString elenco = saltati.mid(0, Mostrati).join(QStringLiteral(", "));
+    if (saltati.size() > Mostrati)
+        elenco += QStringLiteral("…");
+    const QString quanti = saltati.size() == 1
+                               ? QStringLiteral("1 punto non è stato aggiunto")
+                               : QStringLiteral("%1 punti non sono stati aggiunti").arg(saltati.size());
+    messaggi::tipizzato(messaggi::Tipo::Avviso,
+                        QStringLiteral("%1: nel frattempo il database ha già un punto con lo stesso nome (%2).")
+                            .arg(quanti, elenco),
+                        QMessageBox::Ok);
 }
 
 } // namespace
@@ -305,15 +317,28 @@ void TFormDBP::copiaNelCondiviso()
                                                 QStringLiteral("Copia nel database condiviso"));
     if (percorso.isEmpty())
         return;
-    copiaPunti::Esito esito;
+    // The import's preview and checks; the server holds each name once.
+    std::vector<TRecordPunto> record;
+    {
+        const std::vector<TRecordPunto> punti = copiaPunti::leggiFile(percorso);
+        const std::vector<csvPunti::ChiaveNome> presenti = copiaPunti::nomi(db->leggiTutti());
+        AnteprimaImportazione anteprima({QStringLiteral("Copia nel database condiviso"),
+                                         QDir::toNativeSeparators(percorso), db->descrizione(), false,
+                                         [&](bool doppi) { return copiaPunti::confronta(punti, presenti, doppi); }},
+                                        this);
+        if (anteprima.exec() != QDialog::Accepted)
+            return;
+        record = anteprima.prendiRecord();
+    }
+    // All or none, as the import: a colleague's name stored since the
+    // preview refuses the copy and names it.
     try {
-        esito = copiaPunti::daFile(*db, percorso);
+        db->aggiungiNuovi(record);
     } catch (...) {
         CaricaGriglia();
         throw;
     }
     CaricaGriglia();
-    riferisciCopia(esito, QStringLiteral("nel database condiviso"));
 }
 
 void TFormDBP::copiaInLocale()
@@ -325,8 +350,22 @@ void TFormDBP::copiaInLocale()
                                                  QStringLiteral("Copia in un database locale"));
     if (percorso.isEmpty())
         return;
-    riferisciCopia(copiaPunti::versoFile(*db, percorso),
-                   QStringLiteral("nel file %1").arg(QDir::toNativeSeparators(percorso)));
+    // A file may hold a name twice: the user may ask for them all.
+    std::vector<TRecordPunto> record;
+    bool doppi = false;
+    {
+        const std::vector<csvPunti::ChiaveNome> presenti = copiaPunti::nomiFile(percorso);
+        const std::vector<TRecordPunto> punti = db->leggiTutti();
+        AnteprimaImportazione anteprima(
+            {QStringLiteral("Copia in un database locale"), db->descrizione(), QDir::toNativeSeparators(percorso),
+             true, [&](bool d) { return copiaPunti::confronta(punti, presenti, d); }},
+            this);
+        if (anteprima.exec() != QDialog::Accepted)
+            return;
+        doppi = anteprima.importazione().lettura.importaDoppi;
+        record = anteprima.prendiRecord();
+    }
+    avvisaSaltati(copiaPunti::aggiungiAlFile(percorso, record, doppi));
 }
 
 QString TFormDBP::nomeSelezionato() const
@@ -646,19 +685,7 @@ void TFormDBP::importaDati(QByteArray dati, const QString &nomeFile)
     }
     std::vector<TRecordPunto>().swap(record);
     CaricaGriglia();
-    if (!saltati.isEmpty()) {
-        constexpr int Mostrati = 20;
-        QString elenco = saltati.mid(0, Mostrati).join(QStringLiteral(", "));
-        if (saltati.size() > Mostrati)
-            elenco += QStringLiteral("…");
-        const QString quanti = saltati.size() == 1
-                                   ? QStringLiteral("1 punto non è stato aggiunto")
-                                   : QStringLiteral("%1 punti non sono stati aggiunti").arg(saltati.size());
-        messaggi::tipizzato(messaggi::Tipo::Avviso,
-                            QStringLiteral("%1: nel frattempo il database ha già un punto con lo stesso nome (%2).")
-                                .arg(quanti, elenco),
-                            QMessageBox::Ok);
-    }
+    avvisaSaltati(saltati);
 }
 
 void TFormDBP::esportaPuntiCsv()

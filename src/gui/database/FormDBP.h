@@ -87,8 +87,9 @@ public:
     void riconnettiCondiviso();
     // "Copia nel database condiviso…" (a database file's points into the
     // shared database in use) and "Copia in un database locale…" (the shared
-    // database's points into a file): names already present skipped and
-    // counted in the report.
+    // database's points into a file): the import's preview of what would be
+    // copied (names already present listed and skipped), then all in one
+    // transaction.
     void copiaNelCondiviso();
     void copiaInLocale();
 

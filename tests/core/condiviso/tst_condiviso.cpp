@@ -5,12 +5,15 @@
 // grid's pages in the file grid's orders.
 #include "PostgresPrivato.h"
 #include "base/Errore.h"
+#include "condiviso/CopiaPunti.h"
 #include "condiviso/DatabaseCondiviso.h"
 #include "condiviso/ModelloCondiviso.h"
 #include "database/DatabasePunti.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -36,6 +39,64 @@ QStringList nomi(const std::vector<TRecordPunto> &punti)
     for (const TRecordPunto &p : punti)
         n << p.Nome();
     return n;
+}
+
+// The schemas earlier versions of the program left on the server, each with
+// points of its time.
+const QString Versione1 = QStringLiteral(
+    "CREATE TABLE zeq_schema (versione integer NOT NULL);"
+    "INSERT INTO zeq_schema VALUES (1);"
+    "CREATE TABLE zeq_punti (id bigserial PRIMARY KEY,"
+    " nome varchar(20) NOT NULL UNIQUE CHECK (nome !~ '[\\x01-\\x1f\\x7f]'),"
+    " x double precision NOT NULL CHECK (x > '-Infinity' AND x < 'Infinity'),"
+    " y double precision NOT NULL CHECK (y > '-Infinity' AND y < 'Infinity'),"
+    " foglio smallint NOT NULL DEFAULT 0 CHECK (foglio BETWEEN 0 AND 255),"
+    " note varchar(40) NOT NULL DEFAULT '' CHECK (note !~ '[\\x01-\\x1f\\x7f]'));"
+    "INSERT INTO zeq_punti (nome, x, y, foglio) VALUES ('\u00e9', 1, 1, 2), ('\u20ac', 2, 2, 1);");
+// Author and time, the name's key (the text's UTF-8 bytes, a-z as A-Z), the
+// two indexes of the grid, the notices.
+const QString Versione2 = QString(Versione1).replace(QStringLiteral("VALUES (1)"), QStringLiteral("VALUES (2)")) +
+                          QStringLiteral(
+                              "ALTER TABLE zeq_punti ADD COLUMN autore text NOT NULL DEFAULT current_user,"
+                              " ADD COLUMN creato timestamptz NOT NULL DEFAULT now();"
+                              "ALTER TABLE zeq_punti ADD COLUMN chiave text COLLATE \"C\" GENERATED ALWAYS AS"
+                              " (translate(nome, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')) STORED;"
+                              "CREATE INDEX zeq_punti_per_nome ON zeq_punti (chiave, id);"
+                              "ALTER TABLE zeq_punti ADD CONSTRAINT zeq_punti_cp1252 CHECK (convert_to(nome, "
+                              "'WIN1252') IS NOT NULL AND convert_to(note, 'WIN1252') IS NOT NULL) NOT VALID;"
+                              "CREATE INDEX zeq_punti_per_foglio ON zeq_punti (foglio, id);"
+                              "CREATE FUNCTION zeq_punti_avvisa() RETURNS trigger LANGUAGE plpgsql AS"
+                              " $$BEGIN PERFORM pg_notify('zeq_punti', TG_OP); RETURN NULL; END$$;"
+                              "CREATE TRIGGER zeq_punti_avvisa AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON"
+                              " zeq_punti FOR EACH STATEMENT EXECUTE FUNCTION zeq_punti_avvisa();"
+                              "INSERT INTO zeq_punti (nome, x, y, foglio) VALUES ('b', 3, 3, 2), ('B', 4, 4, 1);");
+// The points' coordinate system.
+const QString Versione3 = QString(Versione2).replace(QStringLiteral("VALUES (2)"), QStringLiteral("VALUES (3)")) +
+                          QStringLiteral("ALTER TABLE zeq_schema ADD COLUMN srid integer;"
+                                         "INSERT INTO zeq_punti (nome, x, y, foglio) VALUES ('a', 5, 5, 1);");
+
+// The same points on the server and as the file's bytes.
+QByteArray suEntrambi(DatabaseCondiviso &db, const std::vector<TRecordPunto> &lista)
+{
+    QByteArray byte;
+    for (const TRecordPunto &r : lista)
+        byte.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
+    if (db.aggiungiTutti(lista) != lista.size())
+        qFatal("punti non aggiunti");
+    return byte;
+}
+
+// The first cell where two grids differ; empty where they show the same.
+QString differenza(const ModelloPunti &a, const ModelloPunti &b)
+{
+    if (a.numeroRecord() != b.numeroRecord())
+        return QStringLiteral("righe %1 / %2").arg(QString::number(a.numeroRecord()), QString::number(b.numeroRecord()));
+    for (int r = 0; r < a.numeroRecord(); ++r)
+        for (int c = 0; c < ModelloPunti::Colonne; ++c)
+            if (a.cella(r, c) != b.cella(r, c))
+                return QStringLiteral("riga %1 colonna %2: %3 / %4")
+                    .arg(QString::number(r), QString::number(c), a.cella(r, c), b.cella(r, c));
+    return {};
 }
 
 QString messaggioDi(const std::function<void()> &f)
@@ -82,7 +143,13 @@ private slots:
         QTest::addColumn<QString>("prima");
         QTest::addColumn<QStringList>("puntiDopo");
         QTest::addColumn<QString>("rifiuto");
-        QTest::newRow("vuoto: creato") << QString() << QStringList() << QString();
+        // The points by name and then by sheet after the upgrade, as the
+        // file's grid orders them: the code page's bytes (the euro sign
+        // 0x80 before e acute 0xE9), the ties in the order of addition or
+        // of the sheets.
+        QTest::addColumn<QStringList>("perNome");
+        QTest::addColumn<QStringList>("perNomeEFoglio");
+        QTest::newRow("vuoto: creato") << QString() << QStringList() << QString() << QStringList() << QStringList();
         // The first version had neither author nor time: its points stay and
         // gain them.
         QTest::newRow("versione 1: aggiornato")
@@ -92,16 +159,32 @@ private slots:
                               " x double precision NOT NULL, y double precision NOT NULL,"
                               " foglio smallint NOT NULL DEFAULT 0, note varchar(40) NOT NULL DEFAULT '');"
                               "INSERT INTO zeq_punti (nome, x, y) VALUES ('V1', 1, 2), ('V2', 3, 4);")
-            << QStringList{QStringLiteral("V1"), QStringLiteral("V2")} << QString();
+            << QStringList{QStringLiteral("V1"), QStringLiteral("V2")} << QString()
+            << QStringList{QStringLiteral("V1"), QStringLiteral("V2")}
+            << QStringList{QStringLiteral("V1"), QStringLiteral("V2")};
+        const QString e = QStringLiteral("\u00e9"), euro = QStringLiteral("\u20ac");
+        QTest::newRow("versione 1 con i vincoli: aggiornato")
+            << Versione1 << QStringList{e, euro} << QString() << QStringList{euro, e} << QStringList{euro, e};
+        QTest::newRow("versione 2: aggiornato")
+            << Versione2 << QStringList{e, euro, QStringLiteral("b"), QStringLiteral("B")} << QString()
+            << QStringList{QStringLiteral("b"), QStringLiteral("B"), euro, e}
+            << QStringList{QStringLiteral("B"), QStringLiteral("b"), euro, e};
+        QTest::newRow("versione 3: aggiornato")
+            << Versione3 << QStringList{e, euro, QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a")}
+            << QString() << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B"), euro, e}
+            << QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b"), euro, e};
         QTest::newRow("versione futura: rifiutato")
             << QStringLiteral("CREATE TABLE zeq_schema (versione integer NOT NULL); INSERT INTO zeq_schema VALUES (9);")
-            << QStringList() << QStringLiteral("schema versione 9, più recente della 3");
+            << QStringList() << QStringLiteral("schema versione 9, più recente della %1").arg(DatabaseCondiviso::VersioneSchema)
+            << QStringList() << QStringList();
     }
     void schema()
     {
         QFETCH(QString, prima);
         QFETCH(QStringList, puntiDopo);
         QFETCH(QString, rifiuto);
+        QFETCH(QStringList, perNome);
+        QFETCH(QStringList, perNomeEFoglio);
         const QString nome = nuovoDatabase(prima);
         std::unique_ptr<DatabaseCondiviso> db;
         const QString messaggio = messaggioDi([&] { db = apri(nome); });
@@ -116,10 +199,20 @@ private slots:
         }
         QVERIFY2(messaggio.isEmpty(), qPrintable(messaggio));
         QCOMPARE(nomi(db->leggiTutti()), puntiDopo);
+        const auto pagina = [&](DatabaseCondiviso::Ordine ordine) {
+            QStringList n;
+            for (const DatabaseCondiviso::Riga &r : db->pagina(ordine, 0, 100))
+                n << r.nome;
+            return n;
+        };
+        QCOMPARE(pagina(DatabaseCondiviso::Ordine::Nome), perNome);
+        QCOMPARE(pagina(DatabaseCondiviso::Ordine::FoglioNome).size(), perNome.size());
+        QCOMPARE(pagina(DatabaseCondiviso::Ordine::NomeFoglio), perNomeEFoglio);
         QVERIFY(db->aggiungi(punto(QStringLiteral("NUOVO"), 5, 6)));
-        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT versione FROM zeq_schema) <> 3 OR EXISTS (SELECT 1 "
+        QVERIFY(m_pg.psql(QStringLiteral("DO $$BEGIN IF (SELECT versione FROM zeq_schema) <> %1 OR EXISTS (SELECT 1 "
                                          "FROM zeq_punti WHERE autore IS NULL OR creato IS NULL) THEN RAISE 'schema'; "
-                                         "END IF; END$$"),
+                                         "END IF; END$$")
+                              .arg(DatabaseCondiviso::VersioneSchema),
                           nome));
         // A second opening finds the schema ready.
         QVERIFY(apri(nome)->cerca(QStringLiteral("NUOVO")));
@@ -282,6 +375,15 @@ private slots:
         QCOMPARE(db->cerca(QStringLiteral("C"))->X(), 0.0);
         QCOMPARE(db->cerca(QStringLiteral("tab\\x"))->Note(), QStringLiteral("nota \\t"));
 
+        // The same list into another database, with the names skipped said
+        // in the list's order: the server's and the one repeated.
+        auto altro = apri(nuovoDatabase());
+        altro->aggiungi(punto(QStringLiteral("C"), 0, 0));
+        QStringList saltati;
+        QCOMPARE(altro->aggiungiTutti(lista, {}, false, &saltati), std::size_t(3));
+        QCOMPARE(saltati, (QStringList{QStringLiteral("C"), QStringLiteral("B")}));
+        QCOMPARE(nomi(altro->leggiTutti()), nomi(db->leggiTutti()));
+
         // The routine the windows use adds all or none: a name a colleague
         // stored since the window looked refuses the lot, naming it.
         database::impostaArchivio(std::shared_ptr<DatabaseCondiviso>(apri(nome)));
@@ -397,45 +499,154 @@ private slots:
         const QString nome = nuovoDatabase();
         auto db = std::shared_ptr<DatabaseCondiviso>(apri(nome));
         std::vector<TRecordPunto> lista;
-        QByteArray byte;
         const QStringList nomiPunti{"b2", "A", "ab", "AB", "a", "Z", "_x", "b10", "B1", "10", "9"};
-        for (int i = 0; i < 600; ++i) {
-            const TRecordPunto r =
+        for (int i = 0; i < 600; ++i)
+            lista.push_back(
                 punto(nomiPunti[i % nomiPunti.size()] + (i < nomiPunti.size() ? QString() : QString::number(i)), i, i,
-                      (i * 7) % 5);
-            lista.push_back(r);
-            byte.append(reinterpret_cast<const char *>(r.byte.data()), TRecordPunto::Dimensione);
-        }
-        QCOMPARE(db->aggiungiTutti(lista), lista.size());
+                      (i * 7) % 5));
+        const QByteArray byte = suEntrambi(*db, lista);
         ModelloGriglia file(nullptr);
         file.impostaRecord(byte);
         ModelloCondiviso server(db, nullptr);
         QAbstractItemModelTester tester(&server);
         server.ricarica();
         QCOMPARE(server.rowCount(), 600);
-        const auto uguali = [&] {
-            for (int r = 0; r < 600; ++r)
-                for (int c = 0; c < ModelloPunti::Colonne; ++c)
-                    if (file.cella(r, c) != server.cella(r, c))
-                        return QStringLiteral("riga %1 colonna %2: %3 / %4")
-                            .arg(QString::number(r), QString::number(c), file.cella(r, c), server.cella(r, c));
-            return QString();
-        };
+        const auto uguali = [&] { return differenza(file, server); };
         QCOMPARE(uguali(), QString());
         file.ordinaPerFoglio();
         server.ordinaPerFoglio();
         QCOMPARE(uguali(), QString());
-        ModelloGriglia file2(nullptr);
-        file2.impostaRecord(byte);
-        file2.ordinaPerNome();
+        file.ordinaPerNome();
         server.ordinaPerNome();
-        for (int r = 0; r < 600; ++r)
-            QCOMPARE(server.cella(r, 0), file2.cella(r, 0));
+        QCOMPARE(uguali(), QString());
         // A colleague's point: counted again on reload.
         db->aggiungi(punto(QStringLiteral("0"), 1, 1));
         server.ricarica();
         QCOMPARE(server.numeroRecord(), 601);
         QCOMPARE(server.cella(0, 0), QStringLiteral("0"));
+    }
+
+    // Rows that tie, by name (names differing only in case) and by sheet,
+    // after one sort and then the other: the server's grid shows row for
+    // row what the file's grid shows for the same points, names of the code
+    // page beyond ASCII in its byte order.
+    void pariComeNelFile_data()
+    {
+        QTest::addColumn<QString>("ordini"); // n: by name, f: by sheet
+        for (const char *o : {"n", "f", "nf", "fn", "nfn", "fnf", "nn", "ff", "fnnf"})
+            QTest::newRow(o) << QString::fromLatin1(o);
+    }
+    void pariComeNelFile()
+    {
+        QFETCH(QString, ordini);
+        static QString nome;
+        static std::shared_ptr<DatabaseCondiviso> db;
+        static QByteArray byte;
+        if (!db) {
+            nome = nuovoDatabase();
+            db = std::shared_ptr<DatabaseCondiviso>(apri(nome));
+            const QStringList nomiPunti{"ab",           "AB",         "Ab",         "aB",         "a",
+                                        "A",            "\u20ac",     "\u00e9",     "\u00c9",     "\u0160x",
+                                        "\u0161x",      "\u201cq",    "\u2122",     "\u00ff",     "_",
+                                        "z",            "Z",          "\u0152",     "\u0153",     "\u00e0"};
+            std::vector<TRecordPunto> lista;
+            QSet<QString> visti;
+            for (int i = 0; i < 200; ++i) {
+                const QString n =
+                    nomiPunti[i % nomiPunti.size()] + (i < nomiPunti.size() ? QString() : QString::number(i % 7));
+                if (!visti.contains(n))
+                    lista.push_back(punto(n, i, -i, (i * 5) % 3, QString::number(i)));
+                visti.insert(n);
+            }
+            byte = suEntrambi(*db, lista);
+        }
+        ModelloGriglia file(nullptr);
+        file.impostaRecord(byte);
+        ModelloCondiviso server(db, nullptr);
+        server.ricarica();
+        for (const QChar o : ordini) {
+            if (o == QLatin1Char('n')) {
+                file.ordinaPerNome();
+                server.ordinaPerNome();
+            } else {
+                file.ordinaPerFoglio();
+                server.ordinaPerFoglio();
+            }
+        }
+        QCOMPARE(differenza(file, server), QString());
+    }
+
+    // The copy's preview in the import's terms: a point the rules refuse,
+    // names the destination holds, names repeated in the list, with and
+    // without copying those all the same.
+    void confronto_data()
+    {
+        QTest::addColumn<bool>("doppi");
+        QTest::addColumn<QStringList>("copiati");
+        QTest::addColumn<QStringList>("doppiDetti"); // number:name:present
+        QTest::newRow("doppi saltati") << false << QStringList{"A", "C", "a"}
+                                       << QStringList{"2:P:1", "5:A:0", "6:P:1"};
+        QTest::newRow("doppi copiati") << true << QStringList{"A", "P", "C", "A", "P", "a"}
+                                       << QStringList{"2:P:1", "5:A:0", "6:P:1"};
+    }
+    void confronto()
+    {
+        QFETCH(bool, doppi);
+        QFETCH(QStringList, copiati);
+        QFETCH(QStringList, doppiDetti);
+        TRecordPunto rotto = punto(QStringLiteral("RX"), 1, 1);
+        rotto.byte[2] = '\t';
+        const std::vector<TRecordPunto> punti{punto(QStringLiteral("A"), 1, 1), punto(QStringLiteral("P"), 2, 2),
+                                              punto(QStringLiteral("C"), 3, 3), rotto,
+                                              punto(QStringLiteral("A"), 4, 4), punto(QStringLiteral("P"), 5, 5),
+                                              punto(QStringLiteral("a"), 6, 6)};
+        const csvPunti::Importazione imp =
+            copiaPunti::confronta(punti, copiaPunti::nomi({punto(QStringLiteral("P"), 0, 0)}), doppi);
+        QCOMPARE(nomi(imp.record), copiati);
+        QCOMPARE(imp.lettura.importaDoppi, doppi);
+        QCOMPARE(imp.scartate.size(), std::size_t(1));
+        QCOMPARE(imp.scartate[0].riga, 4);
+        QVERIFY2(imp.scartate[0].motivo.contains(QStringLiteral("caratteri di controllo")),
+                 qPrintable(imp.scartate[0].motivo));
+        QStringList detti;
+        for (const csvPunti::Doppio &d : imp.doppi)
+            detti << QStringLiteral("%1:%2:%3").arg(QString::number(d.riga), csvPunti::testoNome(d.nome),
+                                                    QString::number(int(d.nelDatabase)));
+        QCOMPARE(detti, doppiDetti);
+    }
+
+    // Into a database file: created when missing, the names it holds by
+    // now checked again (unless asked for all) and named; a damaged file
+    // refused as it is.
+    void aggiuntaAlFile()
+    {
+        QTemporaryDir cartella;
+        const QString percorso = cartella.filePath(QStringLiteral("copia.zqpt"));
+        QCOMPARE(copiaPunti::nomiFile(percorso).size(), std::size_t(0));
+        QVERIFY(!QFile::exists(percorso));
+        const std::vector<TRecordPunto> punti{punto(QStringLiteral("A"), 1, 1), punto(QStringLiteral("B"), 2, 2)};
+        QCOMPARE(copiaPunti::aggiungiAlFile(percorso, punti, false), QStringList());
+        QCOMPARE(nomi(copiaPunti::leggiFile(percorso)), (QStringList{"A", "B"}));
+        QCOMPARE(copiaPunti::aggiungiAlFile(percorso, {punto(QStringLiteral("C"), 3, 3), punti[1], punti[0]}, false),
+                 (QStringList{"B", "A"}));
+        QCOMPARE(copiaPunti::aggiungiAlFile(percorso, punti, true), QStringList());
+        QCOMPARE(nomi(copiaPunti::leggiFile(percorso)), (QStringList{"A", "B", "C", "A", "B"}));
+        QCOMPARE(copiaPunti::nomiFile(percorso).size(), std::size_t(5));
+        {
+            QFile f(percorso);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("mezzo");
+        }
+        const qint64 prima = QFileInfo(percorso).size();
+        for (const auto &prova : std::vector<std::function<void()>>{
+                 [&] { copiaPunti::aggiungiAlFile(percorso, punti, false); },
+                 [&] { copiaPunti::nomiFile(percorso); }, [&] { copiaPunti::leggiFile(percorso); }}) {
+            const QString m = messaggioDi(prova);
+            QVERIFY2(m.contains(QStringLiteral("danneggiato")), qPrintable(m));
+        }
+        QCOMPARE(QFileInfo(percorso).size(), prima);
+        const QString m = messaggioDi([&] { copiaPunti::leggiFile(cartella.filePath(QStringLiteral("no.zqpt"))); });
+        QVERIFY2(m.contains(QStringLiteral("non esiste")), qPrintable(m));
     }
 };
 

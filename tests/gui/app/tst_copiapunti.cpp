@@ -127,6 +127,13 @@ private slots:
         QCOMPARE(nomi, dopo);
         if (stato == 0) {
             QVERIFY2(e.uscita.contains(QStringLiteral("2 già presenti, saltati")), qPrintable(e.uscita));
+            // Each name passed over on standard error, in the file's order:
+            // the server's, then the one the file repeats.
+            QCOMPARE(e.errori.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                     (QStringList{QStringLiteral("zeqombrex: punto GIA saltato: nome già presente nel database "
+                                                 "condiviso"),
+                                  QStringLiteral("zeqombrex: punto A saltato: nome già presente nel database "
+                                                 "condiviso")}));
             QCOMPARE(db->cerca(QStringLiteral("A"))->Note(), QStringLiteral("uno"));
         }
     }

@@ -20,7 +20,12 @@
 #include "gui/widget/Messaggi.h"
 #include "gui/widget/Protezione.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -352,38 +357,162 @@ private slots:
         QCOMPARE(colonna0(), QStringList{"PRIMA"});
     }
 
-    // Points both ways between a file and the server, the names already
-    // present skipped and counted.
+    // Points both ways between a file and the server through the import's
+    // preview: the points, the names already present listed and skipped
+    // (or, into a file, copied all the same when asked), a point the rules
+    // refuse listed; nothing copied until the user confirms, and then all.
+    void copieTraFileEServer_data()
+    {
+        QTest::addColumn<bool>("versoServer");
+        QTest::addColumn<bool>("conferma");
+        QTest::addColumn<bool>("doppi"); // the box ticked
+        QTest::addColumn<QString>("riepilogo");
+        QTest::addColumn<QStringList>("tabellaDoppi"); // name: reason
+        QTest::addColumn<QStringList>("serverDopo");
+        QTest::addColumn<QStringList>("fileDopo");
+        const QStringList server{"S", "COMUNE"};
+        const QStringList file{"F", "COMUNE", "RX", "F"};
+        QTest::newRow("nel server")
+            << true << true << false
+            << QStringLiteral("Punti da copiare: 1\nPunti scartati: 1\nPunti con un nome già presente: 2 (COMUNE, "
+                              "F), saltati")
+            << QStringList{"COMUNE: Nome già nella destinazione: saltato",
+                           "F: Nome già in un punto precedente: saltato"}
+            << QStringList{"S", "COMUNE", "F"} << file;
+        QTest::newRow("nel server, annullata") << true << false << false << QStringLiteral("Punti da copiare: 1")
+                                                << QStringList{} << server << file;
+        QTest::newRow("nel file")
+            << false << true << false
+            << QStringLiteral("Punti da copiare: 1\nPunti scartati: 0\nPunti con un nome già presente: 1 "
+                              "(COMUNE), saltati")
+            << QStringList{"COMUNE: Nome già nella destinazione: saltato"} << server
+            << QStringList{"F", "COMUNE", "RX", "F", "S"};
+        QTest::newRow("nel file, anche i doppi")
+            << false << true << true
+            << QStringLiteral("Punti da copiare: 2\nPunti scartati: 0\nPunti con un nome già presente: 1 "
+                              "(COMUNE), copiati comunque")
+            << QStringList{"COMUNE: Nome già nella destinazione: copiato comunque"} << server
+            << QStringList{"F", "COMUNE", "RX", "F", "S", "COMUNE"};
+        QTest::newRow("nel file, annullata")
+            << false << false << false << QStringLiteral("Punti da copiare: 1") << QStringList{} << server << file;
+    }
     void copieTraFileEServer()
     {
+        QFETCH(bool, versoServer);
+        QFETCH(bool, conferma);
+        QFETCH(bool, doppi);
+        QFETCH(QString, riepilogo);
+        QFETCH(QStringList, tabellaDoppi);
+        QFETCH(QStringList, serverDopo);
+        QFETCH(QStringList, fileDopo);
         apriCondiviso();
         QVERIFY(m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('S', 1, 1), ('COMUNE', 2, 2)"),
                           m_nome));
         const QString file = m_cartella.filePath(QStringLiteral("mio%1.zqpt").arg(m_database));
         {
+            // A name with a tab, which the point dialog refuses.
+            QByteArray rotto = byteDi(recordDi({"RX", 1, 1, 0, ""}));
+            rotto[2] = '\t';
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(byteDi(recordDi({"F", 5, 6, 7, "dal file"})) + byteDi(recordDi({"COMUNE", 9, 9, 0, ""})));
+            f.write(byteDi(recordDi({"F", 5, 6, 7, "dal file"})) + byteDi(recordDi({"COMUNE", 9, 9, 0, ""})) + rotto +
+                    byteDi(recordDi({"F", 8, 8, 0, ""})));
         }
+        struct Visto
+        {
+            QString titolo, riepilogo, pulsante;
+            bool impostazioni = true, casella = false;
+            QStringList primi, scartate, doppi;
+        } visto;
+        modali::quandoAperto([&](QWidget *w) {
+            auto *d = qobject_cast<AnteprimaImportazione *>(w);
+            if (!d)
+                return false;
+            if (doppi)
+                d->CheckDoppi->setChecked(true);
+            visto.titolo = d->windowTitle();
+            visto.riepilogo = d->Riepilogo->text();
+            visto.pulsante = d->BtnImporta->text();
+            visto.impostazioni = d->ComboSeparatore->isVisible() || d->EtichettaAssi->isVisible();
+            visto.casella = d->CheckDoppi->isVisible();
+            const auto righe = [](QTableView *t, int a, int b) {
+                QStringList r;
+                for (int i = 0; i < t->model()->rowCount(); ++i)
+                    r << t->model()->index(i, a).data().toString() + QStringLiteral(": ") +
+                             t->model()->index(i, b).data().toString();
+                return r;
+            };
+            visto.primi = righe(d->TabellaPunti, 0, 4);
+            visto.scartate = righe(d->TabellaScartate, 0, 1);
+            visto.doppi = righe(d->TabellaDoppi, 1, 2);
+            conferma ? d->accept() : d->reject();
+            return true;
+        });
         dialoghiFile::impostaProssimoNome(file);
-        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
-        voceMenu(QStringLiteral("Copia nel database condiviso…"));
-        QCOMPARE(messaggi::ultimoRiquadro().testo,
-                 QStringLiteral("Copiati 1 punti di 2 nel database condiviso; 1 già presenti, saltati"));
-        QCOMPARE(colonna0(), (QStringList{"S", "COMUNE", "F"}));
-
-        dialoghiFile::impostaProssimoNome(file);
-        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
-        voceMenu(QStringLiteral("Copia in un database locale…"));
-        QVERIFY2(messaggi::ultimoRiquadro().testo.startsWith(QStringLiteral("Copiati 1 punti di 3 nel file")),
-                 qPrintable(messaggi::ultimoRiquadro().testo));
+        voceMenu(versoServer ? QStringLiteral("Copia nel database condiviso…")
+                             : QStringLiteral("Copia in un database locale…"));
+        QVERIFY(modali::tuttiEseguiti());
+        QCOMPARE(visto.titolo, versoServer ? QStringLiteral("Copia nel database condiviso")
+                                           : QStringLiteral("Copia in un database locale"));
+        QVERIFY2(visto.riepilogo.contains(riepilogo), qPrintable(visto.riepilogo));
+        QVERIFY2(visto.riepilogo.contains(QDir::toNativeSeparators(file)), qPrintable(visto.riepilogo));
+        QCOMPARE(visto.pulsante, QStringLiteral("Copia"));
+        QVERIFY(!visto.impostazioni);
+        // Only a file may hold a name twice.
+        QCOMPARE(visto.casella, !versoServer);
+        if (conferma) {
+            QCOMPARE(visto.doppi, tabellaDoppi);
+            if (versoServer) {
+                QCOMPARE(visto.primi, QStringList{"F: dal file"});
+                QCOMPARE(visto.scartate.size(), 1);
+                QVERIFY2(visto.scartate[0].startsWith(QStringLiteral("3: ")) &&
+                             visto.scartate[0].contains(QStringLiteral("caratteri di controllo")),
+                         qPrintable(visto.scartate[0]));
+            }
+        }
+        QCOMPARE(colonna0(), serverDopo);
+        QStringList nomiFile;
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray byte = f.readAll();
-        QCOMPARE(byte.size(), 3 * TRecordPunto::Dimensione);
-        TRecordPunto ultimo;
-        std::memcpy(ultimo.byte.data(), byte.constData() + 2 * TRecordPunto::Dimensione, TRecordPunto::Dimensione);
-        QCOMPARE(ultimo.Nome(), QStringLiteral("S"));
+        for (qsizetype p = 0; p + TRecordPunto::Dimensione <= byte.size(); p += TRecordPunto::Dimensione) {
+            TRecordPunto r;
+            std::memcpy(r.byte.data(), byte.constData() + p, TRecordPunto::Dimensione);
+            nomiFile << r.Nome().replace(QLatin1Char('\t'), QLatin1Char('X'));
+        }
+        QCOMPARE(nomiFile, fileDopo);
+        QCOMPARE(f.size() % TRecordPunto::Dimensione, 0);
+        if (versoServer && conferma)
+            QCOMPARE(condiviso::inUso()->cerca(QStringLiteral("F"))->Note(), QStringLiteral("dal file"));
+    }
+
+    // A colleague's point stored under a name of the copy while its preview
+    // is open: the copy is refused whole, naming it, and the grid shows the
+    // table as it is.
+    void copiaConUnNomeDelCollega()
+    {
+        apriCondiviso();
+        const QString file = m_cartella.filePath(QStringLiteral("collega%1.zqpt").arg(m_database));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(byteDi(recordDi({"N1", 1, 1, 0, ""})) + byteDi(recordDi({"N2", 2, 2, 0, ""})));
+        }
+        modali::quandoAperto([this](QWidget *w) {
+            auto *d = qobject_cast<AnteprimaImportazione *>(w);
+            if (!d)
+                return false;
+            m_pg.psql(QStringLiteral("INSERT INTO zeq_punti (nome, x, y) VALUES ('N2', 7, 7)"), m_nome);
+            d->accept();
+            return true;
+        });
+        dialoghiFile::impostaProssimoNome(file);
+        messaggi::impostaProssimaRisposta(QMessageBox::Ok);
+        protetto([] { voceMenu(QStringLiteral("Copia nel database condiviso…")); });
+        QVERIFY(modali::tuttiEseguiti());
+        QVERIFY2(messaggi::ultimoRiquadro().testo.contains(QStringLiteral("N2: nessun punto aggiunto")),
+                 qPrintable(messaggi::ultimoRiquadro().testo));
+        QCOMPARE(colonna0(), QStringList{"N2"});
     }
 
     // The server's process for the window killed: the window says so,
