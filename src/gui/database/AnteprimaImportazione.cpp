@@ -483,6 +483,11 @@ void AnteprimaImportazione::cambiaDoppi()
 {
     if (m_aggiornando)
         return;
+    // A copy compares the points anew, which is what its reading is.
+    if (m_copia.confronta) {
+        rileggi();
+        return;
+    }
     csvPunti::Lettura l = letturaScelta();
     if (ComboColonne[0]->count() == 0)
         l.colonne = m_lettura.colonne;
