@@ -555,6 +555,16 @@ void AnteprimaImportazione::fermaControllo()
     BtnInterrompi->hide();
 }
 
+void AnteprimaImportazione::accept()
+{
+    if (m_controllo) {
+        m_controllo->wait();
+        controlloFinito();
+    }
+    if (BtnImporta->isEnabled())
+        QDialog::accept();
+}
+
 void AnteprimaImportazione::controlloFinito()
 {
     m_controllo->wait();

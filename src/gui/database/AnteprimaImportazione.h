@@ -100,6 +100,11 @@ public:
     ~AnteprimaImportazione() override;
     // Whether the whole file is still being checked.
     bool controlloInCorso() const { return m_controllo != nullptr; }
+    // Accepted by any means while the whole file is still being checked
+    // (the button is off then, not Enter's default or a caller's accept):
+    // the check is waited for, and the dialog closes only where "Importa"
+    // would then be on, never with a large file's first lines alone.
+    void accept() override;
 
 private:
     AnteprimaImportazione(QByteArray dati, const csvPunti::Lettura &lettura, const TRecordPunto &iniziale,

@@ -455,7 +455,7 @@ void TestScambio::anteprimaProveContraddittorie()
 
 // A large file: its first lines at once, the whole of it checked aside with
 // a progress bar; "Importa" waits for the whole count, and "Interrompi"
-// leaves nothing to import.
+// leaves nothing to import; accepting meanwhile waits for the check.
 void TestScambio::anteprimaDiUnFileGrande()
 {
     const qsizetype soglia = AnteprimaImportazione::SogliaControlloASparte;
@@ -493,6 +493,14 @@ void TestScambio::anteprimaDiUnFileGrande()
             QVERIFY(d.BtnImporta->isEnabled());
         }
     }
+    // Accepted while the check still runs (a caller's accept(), Enter):
+    // the whole file, never its first lines alone.
+    AnteprimaImportazione d(dati, l, TRecordPunto(), nessuno, QStringLiteral("grande.csv"), nullptr);
+    QVERIFY(d.controlloInCorso());
+    d.accept();
+    QVERIFY(!d.controlloInCorso());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.importazione().record.size(), size_t(n));
 }
 
 void TestScambio::anteprimaModificabile()
