@@ -206,7 +206,8 @@ void FormPoligonale::calcola()
     for (const rilievo::PuntoNoto &p : m_dati->puntiNoti) {
         const TPuntoXY nelFile{p.coordinate.x, p.coordinate.y};
         if (const auto d = database.constFind(p.nome); d != database.cend()) {
-            if (const auto linea = rilievo::coordinateDiscordi(p.nome, *d, nelFile); linea && !discordi.contains(*linea))
+            if (const auto linea = rilievo::coordinateDiscordi(p.nome, *d, nelFile);
+                linea && !discordi.contains(*linea))
                 discordi << *linea;
         } else if (!noti.contains(p.nome)) {
             noti.insert(p.nome, nelFile);
