@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -25,13 +26,18 @@ namespace aperturaCondivisa {
 
 bool chiediEApri(QWidget *genitore)
 {
-    bool ok = false;
-    const QString connessione =
-        QInputDialog::getText(genitore, QStringLiteral("Apri database condiviso"),
-                              QStringLiteral("Connessione PostgreSQL: service=NOME (pg_service.conf)\n"
-                                             "oppure host=… port=… dbname=… user=… sslmode=…"),
-                              QLineEdit::Normal, g_ultima, &ok);
-    if (!ok || connessione.trimmed().isEmpty())
+    QInputDialog d(genitore);
+    d.setWindowTitle(QStringLiteral("Apri database condiviso"));
+    d.setLabelText(QStringLiteral("Connessione PostgreSQL: service=NOME (pg_service.conf)\n"
+                                  "oppure host=… port=… dbname=… user=… sslmode=…"));
+    d.setTextValue(g_ultima);
+    // A whole connection line in view, not only its tail.
+    d.resize(std::max(d.sizeHint().width(), d.fontMetrics().horizontalAdvance(ConnessioneTipica) + 60),
+             d.sizeHint().height());
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    const QString connessione = d.textValue();
+    if (connessione.trimmed().isEmpty())
         return false;
     return apri(genitore, connessione);
 }

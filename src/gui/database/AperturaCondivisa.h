@@ -14,6 +14,9 @@ namespace aperturaCondivisa {
 
 // True when the shared database was opened; a refusal throws Errore.
 bool chiediEApri(QWidget *genitore);
+// A connection written out in full, that the question shows whole.
+inline const QString ConnessioneTipica =
+    QStringLiteral("host=server.studio.local port=5432 dbname=punti user=geom.rossi sslmode=require");
 // The same without asking for the connection; the password is still asked.
 bool apri(QWidget *genitore, const QString &connessione);
 

@@ -200,9 +200,19 @@ void FormPoligonale::calcola()
         for (const TRecordPunto &r : *punti)
             if (!noti.contains(r.Nome()) && !m_incogniti.contains(r.Nome()))
                 noti.insert(r.Nome(), TPuntoXY{r.X(), r.Y()});
-    for (const rilievo::PuntoNoto &p : m_dati->puntiNoti)
-        if (!noti.contains(p.nome))
-            noti.insert(p.nome, TPuntoXY{p.coordinate.x, p.coordinate.y});
+    // The database's pair wins over the file's; where they disagree it is told.
+    const QHash<QString, TPuntoXY> database = noti;
+    QStringList discordi;
+    for (const rilievo::PuntoNoto &p : m_dati->puntiNoti) {
+        const TPuntoXY nelFile{p.coordinate.x, p.coordinate.y};
+        if (const auto d = database.constFind(p.nome); d != database.cend()) {
+            if (const auto linea = rilievo::coordinateDiscordi(p.nome, *d, nelFile);
+                linea && !discordi.contains(*linea))
+                discordi << *linea;
+        } else if (!noti.contains(p.nome)) {
+            noti.insert(p.nome, nelFile);
+        }
+    }
     const rilievo::CercaNoto cerca = [&](const QString &n) -> std::optional<TPuntoXY> {
         const auto i = noti.constFind(n);
         return i == noti.cend() ? std::nullopt : std::optional<TPuntoXY>(*i);
@@ -223,7 +233,7 @@ void FormPoligonale::calcola()
         GrigliaOsservazioni->setRowCount(0);
         throw;
     }
-    m_esito->avvisi << m_avvisiMesse;
+    m_esito->avvisi << discordi << m_avvisiMesse;
     m_testo = testoPoligonale(*m_esito, m_descrizione.isEmpty() ? QFileInfo(m_percorso).fileName() : m_descrizione);
     mostraRisultati();
 }

@@ -45,7 +45,6 @@ DialogoSistema::DialogoSistema(QWidget *genitore, const QString &titolo, const s
     form->addRow(QStringLiteral("Sistema"), ComboSistema);
     EditCodice = new QLineEdit(this);
     EditCodice->setObjectName(QStringLiteral("EditCodice"));
-    EditCodice->setPlaceholderText(QStringLiteral("EPSG:6707"));
     form->addRow(QStringLiteral("Codice EPSG"), EditCodice);
     v->addLayout(form);
     LabelNome = new QLabel(this);
@@ -75,6 +74,11 @@ void DialogoSistema::aggiorna()
 {
     const QString voce = ComboSistema->currentData().toString();
     EditCodice->setEnabled(voce == VoceAltro);
+    // Greyed, the field shows the chosen system's code, never an example
+    // that could be read as the choice.
+    EditCodice->setPlaceholderText(voce == VoceAltro    ? QStringLiteral("EPSG:6707")
+                                   : voce == VoceLocale ? QString()
+                                                        : voce);
     if (voce == VoceLocale) {
         LabelNome->setText(QStringLiteral("Coordinate in un sistema locale: nessuna conversione possibile."));
         return;

@@ -10,6 +10,7 @@
 #include "condiviso/DatabaseCondiviso.h"
 #include "gui/app/FormMain.h"
 #include "gui/database/AnteprimaImportazione.h"
+#include "gui/database/AperturaCondivisa.h"
 #include "gui/database/FormAggiungi.h"
 #include "gui/database/FormDBP.h"
 #include "gui/database/GrigliaPunti.h"
@@ -158,6 +159,32 @@ private slots:
         voceMenu(QStringLiteral("Apri database locale"));
         QCOMPARE(FormDBP->windowTitle(), QStringLiteral("Database punti noti"));
         QCOMPARE(colonna0(), QStringList{"LOCALE"});
+    }
+
+    // The question has room for a connection written out in full, so that
+    // what is typed is seen whole, not only its tail.
+    void connessioneInVista()
+    {
+        FormDBP->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FormDBP));
+        int spazio = 0;
+        int serve = 0;
+        modali::quandoAperto([&](QWidget *w) {
+            auto *d = qobject_cast<QInputDialog *>(w);
+            if (!d)
+                return false;
+            auto *riga = d->findChild<QLineEdit *>();
+            riga->setText(aperturaCondivisa::ConnessioneTipica);
+            spazio = riga->contentsRect().width();
+            serve = riga->fontMetrics().horizontalAdvance(aperturaCondivisa::ConnessioneTipica);
+            d->reject();
+            return true;
+        });
+        voceMenu(QStringLiteral("Apri database condiviso…"));
+        QVERIFY(modali::tuttiEseguiti());
+        QVERIFY2(spazio >= serve,
+                 qPrintable(QStringLiteral("%1 < %2").arg(QString::number(spazio), QString::number(serve))));
+        QCOMPARE(FormDBP->windowTitle(), QStringLiteral("Database punti noti"));
     }
 
     // "Aggiungi", a name already there, "Cancella" of a point a colleague

@@ -54,6 +54,8 @@ private slots:
     void memorizza();
     void fileNonLeggibile();
     void precisioneNonValida();
+    void databaseDiscorde_data();
+    void databaseDiscorde();
     void schizzoDellaRete();
     void aggiungiAlListato_data();
     void aggiungiAlListato();
@@ -186,6 +188,42 @@ void TestFinestraPoligonale::fileNonLeggibile()
     QVERIFY(!messaggi::ultimoRiquadro().testo.isEmpty());
     QCOMPARE(f->LabelFile->text(), prima);
     QCOMPARE(f->GrigliaOsservazioni->rowCount(), 26);
+}
+
+// A known point both in the database and in the file: the database's pair
+// is used, and where the two are more than 1 mm apart the window says so,
+// above the tabs and in the report's text, as the command line does.
+void TestFinestraPoligonale::databaseDiscorde_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("detto");
+    QTest::newRow("X e Y scambiate") << "RA" << 1890.0 << 5310.0 << true;
+    QTest::newRow("un metro a nord") << "B" << 5042.903 << 2609.538 << true;
+    QTest::newRow("mezzo millimetro") << "A" << 5000.0005 << 2000.0 << false;
+}
+
+void TestFinestraPoligonale::databaseDiscorde()
+{
+    QFETCH(QString, nome);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, detto);
+    TRecordPunto r;
+    r.setNome(nome);
+    r.setX(x);
+    r.setY(y);
+    AggiungiPunto(r);
+    FormPoligonale *f = FormPoligonale::mostra(FormPolarCart);
+    f->apriFile(dati("poligonale-collegata.gsi"));
+    CancellaPunto(nome); // the next cases start from the empty database
+    const QString riga = QStringLiteral("Punto %1: coordinate diverse nel database").arg(nome);
+    QCOMPARE(f->LabelEsito->text().contains(riga), detto);
+    QCOMPARE(poligonale::testoPoligonale(*f->esito(), QStringLiteral("x")).avvisi.join(u'\n').contains(riga), detto);
+    for (const poligonale::PuntoRisultato &p : f->esito()->punti)
+        if (p.nome == nome)
+            QVERIFY(std::abs(double(p.xy.X) - x) < 1e-6 && std::abs(double(p.xy.Y) - y) < 1e-6);
 }
 
 void TestFinestraPoligonale::precisioneNonValida()

@@ -71,6 +71,8 @@ private slots:
     void init();
     void cleanup();
     void sistemaAccantoAlFile();
+    void codiceMostrato_data();
+    void codiceMostrato();
     void conversioneInUnNuovoFile();
     void datumSenzaGriglieChiedeConferma();
     void databaseLocaleRifiutato();
@@ -101,6 +103,38 @@ void TestSistemaDatabase::cleanup()
     QVERIFY(modali::tuttiEseguiti());
     QCOMPARE(dialoghiFile::nomiInAttesa(), 0);
     QCOMPARE(messaggi::risposteInAttesa(), 0);
+}
+
+// The code field, greyed for a system of the list, shows that system's code;
+// the example code only where a code is to be typed.
+void TestSistemaDatabase::codiceMostrato_data()
+{
+    QTest::addColumn<QString>("voce");
+    QTest::addColumn<bool>("attivo");
+    QTest::addColumn<QString>("mostrato");
+    QTest::newRow("Gauss-Boaga Ovest") << "EPSG:3003" << false << "EPSG:3003";
+    QTest::newRow("UTM 33N") << "EPSG:6708" << false << "EPSG:6708";
+    QTest::newRow("locale") << "" << false << "";
+    QTest::newRow("altro codice") << "altro" << true << "EPSG:6707";
+}
+
+void TestSistemaDatabase::codiceMostrato()
+{
+    QFETCH(QString, voce);
+    QFETCH(bool, attivo);
+    QFETCH(QString, mostrato);
+    DialogoSistema d(nullptr, QStringLiteral("Sistema"), std::nullopt, true);
+    int indice = -1;
+    for (int i = 0; i < d.ComboSistema->count(); ++i)
+        if (voce == QLatin1String("altro") ? i == d.ComboSistema->count() - 1
+            : voce.isEmpty()               ? i == 0
+                                           : d.ComboSistema->itemData(i).toString() == voce)
+            indice = i;
+    QVERIFY(indice >= 0);
+    d.ComboSistema->setCurrentIndex(indice);
+    QCOMPARE(d.EditCodice->isEnabled(), attivo);
+    QCOMPARE(d.EditCodice->text(), QString());
+    QCOMPARE(d.EditCodice->placeholderText(), mostrato);
 }
 
 void TestSistemaDatabase::sistemaAccantoAlFile()
