@@ -32,6 +32,8 @@ PACKAGES=(
   # the GeoPackage's spatial index written through SQLite itself, and GDAL's
   # GeoPackage validator for its tests (validate_gpkg.py)
   libsqlite3-dev python3-gdal
+  # the database journal's fingerprints of the records it guards (xxHash)
+  libxxhash-dev
   # DXF export (dxflib) and its tests' independent reader (ezdxf)
   libdxflib-dev python3-ezdxf
   # fuzzing every reader of outside text (libFuzzer; the sanitizers' runtime

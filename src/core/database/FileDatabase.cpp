@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 // What a journal says, as FileAperto reads and writes it.
 struct GiornaleDatabase
@@ -71,6 +72,13 @@ quint64 hashFnv(const void *dati, std::size_t n, quint64 h = 1469598103934665603
         h *= 1099511628211ULL;
     }
     return h;
+}
+
+// The fingerprint of a run of records (those an append adds, those before
+// it the journal guards): XXH3, 64 bits, over many megabytes at memory speed.
+quint64 impronta(const void *dati, std::size_t n)
+{
+    return XXH3_64bits(dati, n);
 }
 
 quint64 hashFnv(const QByteArray &b)
@@ -177,15 +185,17 @@ std::unique_ptr<FileAperto> FileAperto::apri(const QString &percorso)
 
 bool FileAperto::hashTratto(qint64 da, qint64 a, quint64 &h) const
 {
-    h = 1469598103934665603ULL;
+    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stato(XXH3_createState(), &XXH3_freeState);
+    if (!stato || XXH3_64bits_reset(stato.get()) != XXH_OK)
+        return false;
     std::vector<std::uint8_t> blocco(std::size_t(std::min<qint64>(std::max<qint64>(a - da, 0), 1 << 20)));
     for (qint64 pos = da; pos < a;) {
         const auto n = static_cast<std::size_t>(std::min<qint64>(a - pos, qint64(blocco.size())));
-        if (!posix::leggiTutto(m_fd, blocco.data(), n, pos))
+        if (!posix::leggiTutto(m_fd, blocco.data(), n, pos) || XXH3_64bits_update(stato.get(), blocco.data(), n) != XXH_OK)
             return false;
-        h = hashFnv(blocco.data(), n, h);
         pos += qint64(n);
     }
+    h = XXH3_64bits_digest(stato.get());
     return true;
 }
 
@@ -351,7 +361,7 @@ void FileAperto::aggiungiBlocco(const std::uint8_t *dati, std::size_t n, bool co
         d.inode = quint64(st.st_ino);
         d.lunghezza = m_lunghezza;
         d.dopo = pos + qint64(n);
-        d.hashAggiunta = hashFnv(dati, n);
+        d.hashAggiunta = impronta(dati, n);
         d.coda = QByteArray(reinterpret_cast<const char *>(coda), qsizetype(nCoda));
         const QByteArray g = componiGiornale(d);
         const int fd =
