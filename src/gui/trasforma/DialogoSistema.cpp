@@ -25,6 +25,22 @@ namespace {
 const QString VoceLocale = QStringLiteral("locale");
 const QString VoceAltro = QStringLiteral("altro");
 
+// The conversion's description asked to be confirmed: plainly where its
+// accuracy is known and within 1 m, as a warning with its own button where
+// it is not.
+bool confermaConversione(const QString &testo, const sistemi::Operazione &op)
+{
+    if (op.richiedeConferma())
+        return messaggi::domanda(messaggi::Tipo::Avviso,
+                                 testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
+                                                        "Convertire comunque?"),
+                                 {{QMessageBox::Yes, QStringLiteral("Converti comunque")},
+                                  {QMessageBox::Cancel, QStringLiteral("Annulla")}},
+                                 QMessageBox::Cancel) == QMessageBox::Yes;
+    return messaggi::tipizzato(messaggi::Tipo::Conferma, testo, QMessageBox::Ok | QMessageBox::Cancel,
+                               QMessageBox::Ok) == QMessageBox::Ok;
+}
+
 } // namespace
 
 DialogoSistema::DialogoSistema(QWidget *genitore, const QString &titolo, const std::optional<QString> &attuale,
@@ -143,18 +159,8 @@ void convertiDatabase(QWidget *genitore, const std::vector<TRecordPunto> &record
     const QString testo =
         QStringLiteral("Da %1\na %2\n\n%3\n\nPunti da convertire: %4")
             .arg(testoSistema(da), testoSistema(d.scelta()), op.descrizione(), QString::number(record.size()));
-    if (op.richiedeConferma()) {
-        if (messaggi::domanda(messaggi::Tipo::Avviso,
-                              testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
-                                                     "Convertire comunque?"),
-                              {{QMessageBox::Yes, QStringLiteral("Converti comunque")},
-                               {QMessageBox::Cancel, QStringLiteral("Annulla")}},
-                              QMessageBox::Cancel) != QMessageBox::Yes)
-            return;
-    } else if (messaggi::tipizzato(messaggi::Tipo::Conferma, testo, QMessageBox::Ok | QMessageBox::Cancel,
-                                   QMessageBox::Ok) != QMessageBox::Ok) {
+    if (!confermaConversione(testo, op))
         return;
-    }
     const std::vector<TRecordPunto> convertiti = sistemi::converti(conversione, record);
     const QString percorso = dialoghiFile::salva(genitore, QStringLiteral("Database punti"), QStringLiteral("zqpt"),
                                                  QStringLiteral("Database convertito"));
@@ -257,18 +263,8 @@ std::optional<QByteArray> puntiGisComeCsv(const QString &percorso)
         const sistemi::Operazione &op = c.operazione();
         const QString testo = QStringLiteral("I punti di %1 sono in %2, il database in %3.\n\n%4")
                                   .arg(file, testoSistema(l.sistema), testoSistema(db), op.descrizione());
-        if (op.richiedeConferma()) {
-            if (messaggi::domanda(messaggi::Tipo::Avviso,
-                                  testo + QStringLiteral("\n\nL'accuratezza non è nota o è peggiore di 1 m. "
-                                                         "Convertire comunque?"),
-                                  {{QMessageBox::Yes, QStringLiteral("Converti comunque")},
-                                   {QMessageBox::Cancel, QStringLiteral("Annulla")}},
-                                  QMessageBox::Cancel) != QMessageBox::Yes)
-                return std::nullopt;
-        } else if (messaggi::tipizzato(messaggi::Tipo::Conferma, testo, QMessageBox::Ok | QMessageBox::Cancel,
-                                       QMessageBox::Ok) != QMessageBox::Ok) {
+        if (!confermaConversione(testo, op))
             return std::nullopt;
-        }
         for (gis::PuntoLetto &p : l.punti) {
             const TPuntoXY q = c.converti({p.x, p.y}, p.nome);
             p.x = double(q.X);
